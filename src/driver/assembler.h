@@ -1,0 +1,170 @@
+// One assembly run: the command line, the two passes over the source, the
+// per-line steps, the log file and the code file.
+//
+// All state of a run lives in one Assembler object, so tests, the fuzzer and
+// the benchmarks can run any number of assemblies in one process. The member
+// names are the established names of the assembly state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/diagnostics.h"
+#include "driver/source.h"
+#include "io/filesystem.h"
+#include "io/outbuf.h"
+#include "lex/keywords.h"
+#include "lex/scanner.h"
+#include "output/codeblocks.h"
+#include "parse/lr_engine.h"
+#include "symbols/symtab.h"
+
+namespace vorn {
+
+// Line types.
+enum : uint8_t {
+  lt_instruction = 1,
+  lt_data = 2,
+  lt_label = 3,
+  lt_unused = 4,
+  lt_directive = 5,
+  lt_comment = 6,
+};
+
+class Assembler final : private ParserHost {
+ public:
+  static constexpr int kStackLimit = 50;
+  static constexpr int kMaxExpr = 32;
+  static constexpr int kMaxRegs = 20;
+
+  Assembler(FileSystem& fs, OutBuf& console);
+
+  // The whole program: banner, argument check, passes, code file, summary.
+  // Returns the exit status.
+  int main(int argc, const char* const* argv);
+  // main() with the one argument `path`.
+  int run_source(const std::string& path);
+
+  // ---- assembly state ----
+  uint8_t pass = 1;
+  std::string src_fsp;
+  std::string sfname;
+  uint32_t lines = 0;
+  uint8_t sec_type = 0;
+  uint32_t text_address = 0;
+  uint32_t data_address = 0;
+  uint32_t list_address = 0;
+  uint8_t linetype = 0;
+  const keyentry* skwp = nullptr;
+  uint32_t opcode = 0;
+  uint32_t opcodelen = 0;
+  int32_t text_words = 0;
+  int32_t data_bytes = 0;
+  uint8_t data_size = 0;
+  uint8_t org_flag = 0;
+
+  // Keyword tables in force.
+  const keyentry* InstKeysCur = InstKeysBase;
+  int InstKwnCur = InstKwnBase;
+  const keyentry* RegKeysCur = RegKeysBase;
+  int RegKwnCur = RegKwnBase;
+
+  // ---- operand record ----
+  int opffcode = 0;
+  int8_t regnum[kMaxRegs] = {};
+  int8_t regfield = 0;
+  int32_t opf_expr[kMaxExpr] = {};
+  int cexprix = 0;
+  int linsymct = 0;
+  char sym0buf[SymbolTable::kNameMax + 1] = {};
+  char la_back[Scanner::kTextMax + 1] = {};
+
+  // ---- subsystems ----
+  Diagnostics diag;
+  Scanner lex;
+  SymbolTable syms;
+  int32_t loclabix[10] = {};
+  Parser parser;
+  CodeStore code;
+
+  // Current line: its bytes and the end mark; `line_end` is the position of
+  // the first end mark (a 0xFF byte inside the line ends it early).
+  std::vector<unsigned char> line_buf;
+  size_t line_end = 0;
+
+  // Include state.
+  uint8_t include_flag = 0;
+  uint32_t incl_slines = 0;
+  std::string inc_fsp;
+  std::vector<std::string> included;   // every file opened by .include
+
+  // The log file (null when it could not be opened).
+  std::unique_ptr<OutBuf> logfp;
+
+  // ---- driver ----
+  void printlogo();
+  int getarg(int argc, const char* const* argv);
+  void asmpass();
+  void incr_addr();
+  std::string genofilnam(const char* ext) const;
+
+  // ---- line intake ----
+  int readline();
+  void init_line();
+  void src_initlex();
+  void check_linetype();
+  int check_glab();
+  int check_mnemo();
+
+  // ---- symbols ----
+  void add_label(int type);
+  int32_t check_idval();
+  int32_t check_lsym(int k);
+
+  // ---- operand actions ----
+  void set_opffcode(int code) { opffcode = code; }
+  void set_expr(int32_t value);
+  void set_register(int token);
+  int32_t check_int() const { return lex.srclap.val; }
+  void save_istring();
+  // A syntax error found by an action: reported with the current token text.
+  void synerr(int number) { diag.p_error(number, lex.la_ibuf, 255); }
+
+  // ---- format check, directives ----
+  void check_opffcode();
+  void exec_org();
+  void exec_include();
+  void exec_set();
+  void exec_isa();
+  void exec_p2align(int32_t n);
+  void exec_adrofs();
+
+  // ---- storage and output ----
+  void storecode();
+  void gencodfile();
+  void listline();
+  void listtext();
+  void listdata();
+  void listsource();
+  void list_labels();
+  void printstat();
+
+ private:
+  uint16_t getsrclex() override;
+  void mpg_act() override;
+  int32_t binop(int op, int32_t a, int32_t b);
+  void select_isa(bool dsp);
+  bool write_codefile(OutBuf& out);
+  void putcodrec(OutBuf& out, const uint8_t* bytes, int count, uint32_t address, int kind);
+  void gencodrec(OutBuf& out, const codeblk* node, int kind);
+
+  FileSystem& fs_;
+  OutBuf& console_;
+  std::unique_ptr<SourceReader> sfp_;       // the file being read
+  std::unique_ptr<SourceReader> incl_sfp_;  // the main source while an include is read
+  pstack_entry srcpsbp_[kStackLimit];
+};
+
+}  // namespace vorn

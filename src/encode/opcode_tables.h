@@ -1,0 +1,160 @@
+// The instruction words of both instruction sets as data.
+//
+// Two tables describe every encoding, and both the encoders and a decoder
+// read them:
+//
+//  * the field geometry: for each field kind, which value bits go to which
+//    word bits (kind_layout, field_mask, field_extract);
+//  * the encoding rows: one per (mnemonic token, operand format) that the
+//    mnemonic accepts, with the fixed word (mode bits included) and the
+//    operand insertions in the order the encoder performs them.
+//
+// A word decodes as a row when (word & fixed_mask(row)) == row.word; no word
+// matches rows of two different mnemonics.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vorn {
+
+// Mnemonic tokens, as in the instruction keyword tables.
+enum MnemonicToken : int16_t {
+  mn_ldbt = 400, mn_ldsh = 401, mn_stbt = 402, mn_stsh = 403,
+  mn_jump = 410, mn_jpsr = 411, mn_rtsr = 412, mn_rtir = 413, mn_stop = 414,
+  mn_svpc = 415, mn_rspc = 416,
+  mn_brlc = 417, mn_brnc = 418, mn_brcr = 419, mn_brlo = 420, mn_brge = 421,
+  mn_brno = 422, mn_brof = 423, mn_brps = 424, mn_brng = 425, mn_brnz = 426,
+  mn_brzr = 427, mn_brle = 428, mn_brgt = 429, mn_brls = 430, mn_brhi = 431,
+  mn_bral = 432,
+  mn_stie = 433, mn_clie = 434, mn_rsie = 435, mn_scie = 436,
+  mn_shlz = 450, mn_shru = 451, mn_shlf = 452, mn_shrs = 453, mn_mlcu = 454,
+  mn_mult = 455, mn_mlhu = 456, mn_mlhs = 457, mn_andb = 458, mn_iorb = 459,
+  mn_xorb = 460, mn_addt = 461, mn_adcf = 462, mn_addc = 463, mn_addh = 464,
+  mn_subf = 465, mn_subc = 466, mn_sbcf = 467, mn_comp = 468, mn_cmpc = 469,
+  mn_cpcf = 470, mn_clzr = 471, mn_invt = 472, mn_absl = 473, mn_negt = 474,
+  mn_sxbt = 475, mn_sxsh = 476, mn_move = 477, mn_mvsr = 478, mn_mfsr = 479,
+  mn_mtsr = 480, mn_mfdp = 481, mn_mtdp = 482, mn_btst = 483, mn_btcl = 484,
+  mn_bttg = 485, mn_btts = 486,
+  // DSP set only.
+  mn_mlnsd = 500, mn_mlhsd = 501, mn_massd = 502, mn_macsd = 503,
+  mn_msnsd = 504, mn_mshsd = 505, mn_msssd = 506, mn_msasd = 507,
+  mn_subsd = 508, mn_addsd = 509, mn_clipd = 510, mn_clshd = 511,
+  mn_clubd = 512,
+};
+
+// ---------------------------------------------------------------------------
+// Field geometry
+
+// Value bits [from + width - 1 : from] go to word bits [to + width - 1 : to].
+struct FieldPiece {
+  uint8_t from;
+  uint8_t width;
+  uint8_t to;
+};
+
+enum FieldFlags : uint8_t {
+  ff_unmasked = 0x01,   // the whole value is shifted to pieces[0].to, unmasked
+  ff_relative = 0x02,   // the value is a target; the field holds target - address
+  ff_signed = 0x04,     // the field is two's complement (decoding sign-extends)
+  ff_sixteen = 0x08,    // +16 is stored as field value 0 (signed update)
+};
+
+struct FieldLayout {
+  uint8_t pieces;       // 0: the kind inserts nothing
+  FieldPiece piece[4];
+  uint8_t flags;
+  uint8_t reg_base;     // register fields: number of the register in field value 0
+};
+
+// Layout of field kind `kind`; kinds without a field get an empty layout.
+const FieldLayout& kind_layout(int kind);
+
+// The word bits that field `kind` occupies for a value within its range.
+uint32_t field_mask(int kind);
+
+// The value that field `kind` holds in `word`, as the assembler's operand
+// would have been: a register number (accumulators 4..7, address registers
+// 8..15, update registers 20..23, special registers 16..31), a constant, or
+// for branch kinds the target (address + offset, not reduced modulo 65536).
+int32_t field_extract(uint32_t word, int kind, uint32_t address);
+
+// ---------------------------------------------------------------------------
+// Register lists (formats 28..31)
+
+// The register names of the byte and the 16-bit transfers, by position.
+inline constexpr char reglist_bt[] = "02345671CD";
+inline constexpr char reglist_sh[] = "S2345679AB";
+// Word bit of alphabet position 0..9 in a forward list; a reversed list
+// (formats 30, 31) gives position i the bit of position 9 - i.
+inline constexpr uint8_t rgl_flags[10] = {4, 5, 6, 7, 12, 13, 14, 15, 16, 17};
+// All bits a register list can set.
+inline constexpr uint32_t kRegListMask = 0x3F0F0;
+
+// ---------------------------------------------------------------------------
+// Encoding rows
+
+// Where an inserted value comes from.
+enum class Operand : uint8_t {
+  reg0, reg1, reg2, reg3,  // regnum[0..3]
+  expr,                    // opf_expr[0]
+  list,                    // the register-list string, forward
+  list_reversed,           // the register-list string, reversed bit order
+};
+
+struct FieldInsert {
+  Operand from;
+  uint8_t kind;            // field kind of cgen_insert (unused for lists)
+};
+
+// The few encodings that need more than insertions.
+enum class Special : uint8_t {
+  none,
+  tf_from_cond,    // bit 7 = bit 0 of regnum[0] (t = 1, f = 0)
+  tf_from_sign,    // bit 7 = bit 17 of the word built so far (backward = 1)
+  c10_by_sreg,     // expr kind 24 (signed) when regnum[0] & 15 is 4..7
+                   // (the update registers), else kind 23 (unsigned)
+};
+
+struct Operands {
+  uint8_t count;
+  FieldInsert at[4];
+};
+
+struct EncodingRow {
+  int16_t token;           // MnemonicToken
+  uint8_t format;          // operand format 0..34
+  uint32_t word;           // fixed bits, mode bits included
+  Operands ops;            // insertions, in order
+  Special special;
+  const char* alphabet;    // register-list alphabet (formats 28..31), else null
+};
+
+// Bit 7: the t/f bit of the conditional branches.
+inline constexpr uint32_t kTfBit = 0x80;
+
+// The row for (token, format), or null when the mnemonic has no such form.
+const EncodingRow* find_encoding(int token, int format);
+
+// Every row, grouped by format.
+std::span<const EncodingRow> encoding_rows();
+
+// Word bits fixed by the row: all of bits 19..0 except the operand fields
+// (and the t/f bit of conditional branches).
+uint32_t fixed_mask(const EncodingRow& row);
+
+inline bool encoding_matches(const EncodingRow& row, uint32_t word) {
+  return (word & fixed_mask(row)) == row.word;
+}
+
+// The field kind used for insertion i of the row, given the register numbers
+// of the line (only the c10_by_sreg rule depends on them).
+int insertion_kind(const EncodingRow& row, int i, const int8_t* regnum);
+
+// The mnemonic's name from the instruction keyword tables, or null.
+const char* mnemonic_name(int token);
+
+// True when the mnemonic exists in the DSP set only.
+bool dsp_only(int token);
+
+}  // namespace vorn

@@ -1,0 +1,132 @@
+#include "io/filesystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+class FileStream final : public SourceStream {
+ public:
+  explicit FileStream(std::FILE* fp) : fp_(fp) {}
+  ~FileStream() override { std::fclose(fp_); }
+  long read(char* buf, size_t n) override {
+    size_t got = std::fread(buf, 1, n, fp_);
+    if (got == 0 && std::ferror(fp_)) return -1;
+    return static_cast<long>(got);
+  }
+
+ private:
+  std::FILE* fp_;
+};
+
+class StringStream final : public SourceStream {
+ public:
+  StringStream(std::string data, bool fail) : data_(std::move(data)), fail_(fail) {}
+  long read(char* buf, size_t n) override {
+    if (fail_) return -1;
+    size_t left = data_.size() - pos_;
+    if (n > left) n = left;
+    std::memcpy(buf, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+  bool fail_;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return nullptr;
+  return std::make_unique<FileStream>(fp);
+}
+
+std::unique_ptr<OutBuf> RealFileSystem::open_write(const std::string& path) {
+  std::FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) return nullptr;
+  return std::make_unique<OutBuf>(fp, true);
+}
+
+std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
+                                                  std::string& temp_path) {
+  // A directory (or anything but a regular file) of that name cannot be
+  // replaced by the code file.
+  struct stat st;
+  if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  std::string templ = final_path + ".tmpXXXXXX";
+  int fd = ::mkstemp(templ.data());
+  if (fd < 0) return nullptr;
+  // mkstemp creates the file readable by its owner only; give it the mode an
+  // ordinary fopen would have given it.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::FILE* fp = ::fdopen(fd, "wb");
+  if (!fp) {
+    ::close(fd);
+    ::unlink(templ.c_str());
+    return nullptr;
+  }
+  temp_path = templ;
+  return std::make_unique<OutBuf>(fp, true);
+}
+
+bool RealFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {
+  return std::rename(temp_path.c_str(), final_path.c_str()) == 0;
+}
+
+void RealFileSystem::remove(const std::string& path) { ::unlink(path.c_str()); }
+
+bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return nullptr;
+  return std::make_unique<StringStream>(it->second, unreadable.count(path) != 0);
+}
+
+std::unique_ptr<OutBuf> MemoryFileSystem::open_write(const std::string& path) {
+  if (refuse_writes) return nullptr;
+  files[path].clear();
+  auto out = std::make_unique<OutBuf>();
+  out->on_close([this, path](const std::string& s) { files[path] = s; });
+  return out;
+}
+
+std::unique_ptr<OutBuf> MemoryFileSystem::open_temp(const std::string& final_path,
+                                                    std::string& temp_path) {
+  if (refuse_writes) return nullptr;
+  temp_path = final_path + ".tmp" + std::to_string(++temp_counter_);
+  return open_write(temp_path);
+}
+
+bool MemoryFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {
+  auto it = files.find(temp_path);
+  if (it == files.end()) return false;
+  files[final_path] = std::move(it->second);
+  files.erase(temp_path);
+  return true;
+}
+
+void MemoryFileSystem::remove(const std::string& path) { files.erase(path); }
+
+bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) {
+  return a == b && files.count(a) != 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,72 @@
+// The assembler's only door to files.
+//
+// The program uses RealFileSystem; tests and the fuzzer use MemoryFileSystem,
+// which keeps sources and outputs in a map and never touches the disk.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "io/outbuf.h"
+
+namespace vorn {
+
+// A source opened for reading, read in large chunks.
+class SourceStream {
+ public:
+  virtual ~SourceStream() = default;
+  // Reads up to n bytes; returns the count, 0 at the end, -1 on a read error.
+  virtual long read(char* buf, size_t n) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // nullptr when the file cannot be opened.
+  virtual std::unique_ptr<SourceStream> open_read(const std::string& path) = 0;
+  // Creates or truncates a file for writing; nullptr when that fails.
+  virtual std::unique_ptr<OutBuf> open_write(const std::string& path) = 0;
+  // Opens a fresh temporary file beside `final_path` and returns its name in
+  // `temp_path`; nullptr when that fails.
+  virtual std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
+                                            std::string& temp_path) = 0;
+  // Replaces `final_path` by `temp_path` in one step.
+  virtual bool rename_over(const std::string& temp_path, const std::string& final_path) = 0;
+  virtual void remove(const std::string& path) = 0;
+  // True when both names lead to one existing file.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+};
+
+class RealFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<SourceStream> open_read(const std::string& path) override;
+  std::unique_ptr<OutBuf> open_write(const std::string& path) override;
+  std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
+                                    std::string& temp_path) override;
+  bool rename_over(const std::string& temp_path, const std::string& final_path) override;
+  void remove(const std::string& path) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  // Names that open_read refuses to read past the open (like a directory).
+  std::map<std::string, bool> unreadable;
+  // When set, every open for writing fails.
+  bool refuse_writes = false;
+
+  std::unique_ptr<SourceStream> open_read(const std::string& path) override;
+  std::unique_ptr<OutBuf> open_write(const std::string& path) override;
+  std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
+                                    std::string& temp_path) override;
+  bool rename_over(const std::string& temp_path, const std::string& final_path) override;
+  void remove(const std::string& path) override;
+  bool same_file(const std::string& a, const std::string& b) override;
+
+ private:
+  int temp_counter_ = 0;
+};
+
+}  // namespace vorn

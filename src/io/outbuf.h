@@ -1,0 +1,61 @@
+// Buffered text output for the console, the log file and the code file.
+//
+// An OutBuf either writes through to a FILE* (flushing whenever the buffer
+// grows past a threshold) or, with no FILE*, keeps everything in memory so
+// that tests and the fuzzer can read what an assembly produced.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <functional>
+#include <string_view>
+
+namespace vorn {
+
+class OutBuf {
+ public:
+  OutBuf() = default;                // in memory
+  explicit OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
+  OutBuf(const OutBuf&) = delete;
+  OutBuf& operator=(const OutBuf&) = delete;
+  ~OutBuf();
+
+  void put(char c) {
+    buf_.push_back(c);
+    if (fp_ && buf_.size() >= kFlushAt) flush();
+  }
+  void write(std::string_view s) {
+    buf_.append(s.data(), s.size());
+    if (fp_ && buf_.size() >= kFlushAt) flush();
+  }
+  void write(const char* p, size_t n) { write(std::string_view(p, n)); }
+  // Appends `n` copies of `c`.
+  void fill(char c, size_t n) { buf_.append(n, c); }
+  // printf-style formatting for the few fixed formats of the listing.
+  void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  // Writes the buffered bytes to the stream (no-op in memory).
+  void flush();
+  // Flushes and closes an owned stream; returns false if any write or the
+  // close failed.
+  bool close();
+  bool failed() const { return failed_; }
+  bool in_memory() const { return fp_ == nullptr; }
+  // Everything written so far (in memory) or not yet flushed (stream).
+  const std::string& str() const { return buf_; }
+  // Called by close() of an in-memory buffer with its whole contents; the
+  // in-memory file system uses it to keep what was written under its name.
+  void on_close(std::function<void(const std::string&)> fn) { on_close_ = std::move(fn); }
+
+ private:
+  static constexpr size_t kFlushAt = 1 << 16;
+  std::string buf_;
+  std::FILE* fp_ = nullptr;
+  bool owns_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+  std::function<void(const std::string&)> on_close_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,232 @@
+// Keyword tables and the exact, case-insensitive keyword search.
+#include "lex/keywords.h"
+
+#include <cstddef>
+#include <initializer_list>
+
+namespace vorn {
+namespace {
+
+// An operand-format pattern: N characters, '1' at every allowed format code
+// and '0' elsewhere, zero-terminated.
+template <std::size_t N>
+struct fmtpattern {
+  char s[N + 1];
+};
+
+template <std::size_t N>
+constexpr fmtpattern<N> pattern(std::initializer_list<int> formats) {
+  fmtpattern<N> p{};
+  for (std::size_t i = 0; i < N; ++i) p.s[i] = '0';
+  p.s[N] = '\0';
+  int prev = -1;
+  for (int f : formats) {
+    // Not a constant expression: a format list out of order or out of range
+    // stops the build.
+    if (f <= prev || f >= static_cast<int>(N)) throw "format codes must ascend and fit the pattern";
+    p.s[f] = '1';
+    prev = f;
+  }
+  return p;
+}
+
+// One static pattern string per distinct format list.
+template <int... F>
+constexpr fmtpattern<36> inst_fmt = pattern<36>({F...});
+template <int... F>
+constexpr fmtpattern<30> drtv_fmt = pattern<30>({F...});
+
+constexpr int compare_names(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    signed char ca = static_cast<signed char>(*a), cb = static_cast<signed char>(*b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
+// What findkey relies on: names in strictly ascending byte order, all of
+// them lower-case letters and digits, and no token 0.
+constexpr bool well_formed(const keyentry* t, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (t[i].token == 0 || t[i].name[0] == 0) return false;
+    for (const char* c = t[i].name; *c; ++c)
+      if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+    if (i > 0 && compare_names(t[i - 1].name, t[i].name) >= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Mnemonics of both instruction sets in name order: name, token, group,
+// allowed operand formats. BOTH rows belong to the base and the DSP set,
+// DSP rows to the DSP set only.
+#define VORN_MNEMONICS(BOTH, DSP)                                      \
+  BOTH("absl", 473, 3, 6, 7)                                           \
+  BOTH("adcf", 462, 3, 6, 7)                                           \
+  BOTH("addc", 463, 3, 7, 8)                                           \
+  BOTH("addh", 464, 3, 11)                                             \
+  DSP("addsd", 509, 3, 7, 8)                                           \
+  BOTH("addt", 461, 3, 7, 8, 11)                                       \
+  BOTH("andb", 458, 3, 7, 8, 11)                                       \
+  BOTH("bral", 432, 2, 3)                                              \
+  BOTH("brcr", 419, 2, 3, 4)                                           \
+  BOTH("brge", 421, 2, 3, 4)                                           \
+  BOTH("brgt", 429, 2, 3, 4)                                           \
+  BOTH("brhi", 431, 2, 3, 4)                                           \
+  BOTH("brlc", 417, 2, 3, 4)                                           \
+  BOTH("brle", 428, 2, 3, 4)                                           \
+  BOTH("brlo", 420, 2, 3, 4)                                           \
+  BOTH("brls", 430, 2, 3, 4)                                           \
+  BOTH("brnc", 418, 2, 3, 4)                                           \
+  BOTH("brng", 425, 2, 3, 4)                                           \
+  BOTH("brno", 422, 2, 3, 4)                                           \
+  BOTH("brnz", 426, 2, 3, 4)                                           \
+  BOTH("brof", 423, 2, 3, 4)                                           \
+  BOTH("brps", 424, 2, 3, 4)                                           \
+  BOTH("brzr", 427, 2, 3, 4)                                           \
+  BOTH("btcl", 484, 3, 7, 8, 11, 12)                                   \
+  BOTH("btst", 483, 3, 7, 8, 11, 12)                                   \
+  BOTH("bttg", 485, 3, 7, 8, 11, 12)                                   \
+  BOTH("btts", 486, 3, 7, 11)                                          \
+  BOTH("clie", 434, 2, 0)                                              \
+  DSP("clipd", 510, 3, 6, 7)                                           \
+  DSP("clshd", 511, 3, 6, 7)                                           \
+  DSP("clubd", 512, 3, 6, 7)                                           \
+  BOTH("clzr", 471, 3, 6, 7)                                           \
+  BOTH("cmpc", 469, 3, 7)                                              \
+  BOTH("comp", 468, 3, 7, 11)                                          \
+  BOTH("cpcf", 470, 3, 6)                                              \
+  BOTH("invt", 472, 3, 6, 7)                                           \
+  BOTH("iorb", 459, 3, 7, 8, 11)                                       \
+  BOTH("jpsr", 411, 2, 0, 3)                                           \
+  BOTH("jump", 410, 2, 0)                                              \
+  BOTH("ldbt", 400, 1, 11, 16, 18, 20, 22, 24, 26, 28, 30)             \
+  BOTH("ldsh", 401, 1, 11, 16, 18, 20, 22, 24, 26, 28, 30)             \
+  DSP("macsd", 503, 3, 12, 32, 33, 34)                                 \
+  DSP("massd", 502, 3, 12, 32, 33, 34)                                 \
+  BOTH("mfdp", 481, 3, 6)                                              \
+  BOTH("mfsr", 479, 3, 10)                                             \
+  BOTH("mlcu", 454, 3, 11)                                             \
+  BOTH("mlhs", 457, 3, 7, 8)                                           \
+  DSP("mlhsd", 501, 3, 12, 32, 33, 34)                                 \
+  BOTH("mlhu", 456, 3, 7, 8)                                           \
+  DSP("mlnsd", 500, 3, 12, 32, 33, 34)                                 \
+  BOTH("move", 477, 3, 7, 11)                                          \
+  DSP("msasd", 507, 3, 12, 32, 33, 34)                                 \
+  DSP("mshsd", 505, 3, 12, 32, 33, 34)                                 \
+  DSP("msnsd", 504, 3, 12, 32, 33, 34)                                 \
+  DSP("msssd", 506, 3, 12, 32, 33, 34)                                 \
+  BOTH("mtdp", 482, 3, 6)                                              \
+  BOTH("mtsr", 480, 3, 9, 13)                                          \
+  BOTH("mult", 455, 3, 7, 8)                                           \
+  BOTH("mvsr", 478, 3, 11)                                             \
+  BOTH("negt", 474, 3, 6, 7)                                           \
+  BOTH("rsie", 435, 2, 0)                                              \
+  BOTH("rspc", 416, 2, 0)                                              \
+  BOTH("rtir", 413, 2, 0)                                              \
+  BOTH("rtsr", 412, 2, 0)                                              \
+  BOTH("sbcf", 467, 3, 6, 7)                                           \
+  BOTH("scie", 436, 2, 0)                                              \
+  BOTH("shlf", 452, 3, 7, 8, 11, 12)                                   \
+  BOTH("shlz", 450, 3, 7, 8, 11, 12)                                   \
+  BOTH("shrs", 453, 3, 7, 8, 11, 12)                                   \
+  BOTH("shru", 451, 3, 7, 8, 11, 12)                                   \
+  BOTH("stbt", 402, 1, 15, 17, 19, 21, 23, 25, 27, 29, 31)             \
+  BOTH("stie", 433, 2, 0)                                              \
+  BOTH("stop", 414, 2, 0)                                              \
+  BOTH("stsh", 403, 1, 15, 17, 19, 21, 23, 25, 27, 29, 31)             \
+  BOTH("subc", 466, 3, 7, 8)                                           \
+  BOTH("subf", 465, 3, 7, 8, 11)                                       \
+  DSP("subsd", 508, 3, 7, 8)                                           \
+  BOTH("svpc", 415, 2, 0)                                              \
+  BOTH("sxbt", 475, 2, 6, 7)                                           \
+  BOTH("sxsh", 476, 2, 6, 7)                                           \
+  BOTH("xorb", 460, 3, 7, 8, 11)
+
+// Register names and operand keywords of both sets in name order.
+#define VORN_REGISTERS(BOTH, DSP)                                      \
+  DSP("ae0", 724) DSP("ae1", 725) DSP("ae2", 726) DSP("ae3", 727)      \
+  BOTH("base", 732) BOTH("cc", 716) BOTH("cs", 717) BOTH("dsp", 733)   \
+  DSP("ep", 719) BOTH("f", 748) BOTH("ia", 729) BOTH("id", 731)        \
+  BOTH("lc", 718)                                                      \
+  BOTH("r0", 700) BOTH("r1", 701) BOTH("r2", 702) BOTH("r3", 703)      \
+  BOTH("r4", 704) BOTH("r5", 705) BOTH("r6", 706) BOTH("r7", 707)      \
+  BOTH("r8", 708) BOTH("r9", 709) BOTH("ra", 710) BOTH("rb", 711)      \
+  BOTH("rc", 712) BOTH("rd", 713) BOTH("re", 714) BOTH("rf", 715)      \
+  BOTH("sa", 728) BOTH("t", 749) BOTH("ta", 730)                       \
+  BOTH("u0", 720) DSP("u1", 721) DSP("u2", 722) DSP("u3", 723)
+
+#define VORN_MNEMONIC(name, token, group, ...) {inst_fmt<__VA_ARGS__>.s, name, token, group},
+#define VORN_REGISTER(name, token) {nullptr, name, token, 0},
+#define VORN_SKIP(...)
+
+constexpr keyentry InstKeysBase[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_SKIP)};
+constexpr keyentry InstKeysDsp[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_MNEMONIC)};
+constexpr keyentry RegKeysBase[] = {VORN_REGISTERS(VORN_REGISTER, VORN_SKIP)};
+constexpr keyentry RegKeysDsp[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER)};
+
+#undef VORN_SKIP
+#undef VORN_REGISTER
+#undef VORN_MNEMONIC
+#undef VORN_REGISTERS
+#undef VORN_MNEMONICS
+
+// Directives (written with a leading "." in the source), in name order.
+constexpr keyentry DrtvKeys[] = {
+    {drtv_fmt<3>.s, "adrofs", 692, 0},
+    {drtv_fmt<2>.s, "ascii", 688, 0},
+    {drtv_fmt<2>.s, "asciz", 689, 0},
+    {drtv_fmt<1, 3, 5>.s, "byte", 685, 0},
+    {drtv_fmt<0>.s, "data", 681, 0},
+    {drtv_fmt<2>.s, "include", 683, 0},
+    {drtv_fmt<2, 6>.s, "isa", 684, 0},
+    {drtv_fmt<1, 3, 5>.s, "long", 687, 0},
+    {drtv_fmt<3>.s, "org", 682, 0},
+    {drtv_fmt<3>.s, "p2align", 691, 0},
+    {drtv_fmt<5>.s, "set", 690, 0},
+    {drtv_fmt<1, 3, 5>.s, "short", 686, 0},
+    {drtv_fmt<0>.s, "text", 680, 0},
+};
+
+template <std::size_t N>
+constexpr int entries(const keyentry (&)[N]) {
+  return static_cast<int>(N);
+}
+
+static_assert(entries(InstKeysBase) == InstKwnBase && well_formed(InstKeysBase, InstKwnBase));
+static_assert(entries(InstKeysDsp) == InstKwnDsp && well_formed(InstKeysDsp, InstKwnDsp));
+static_assert(entries(DrtvKeys) == DrtvKwn && well_formed(DrtvKeys, DrtvKwn));
+static_assert(entries(RegKeysBase) == RegKwnBase && well_formed(RegKeysBase, RegKwnBase));
+static_assert(entries(RegKeysDsp) == RegKwnDsp && well_formed(RegKeysDsp, RegKwnDsp));
+
+int findkey(const keyentry* table, const char* key, int count, const keyentry** lkwp) {
+  int lo = 0;
+  int hi = count - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
+    const char* n = table[mid].name;
+    int diff;
+    for (;; ++k, ++n) {
+      const unsigned char raw = *k;
+      // A byte of the upper half or one that folds to 0 occurs in no
+      // keyword: such a key cannot be found.
+      const signed char kc = raw < 128 ? static_cast<signed char>(l2u_tt[raw]) : 0;
+      if (kc == 0 && raw != 0) return 0;
+      diff = kc - static_cast<signed char>(*n);
+      if (diff != 0 || kc == 0) break;
+    }
+    if (diff == 0) {
+      *lkwp = &table[mid];
+      return table[mid].token;
+    }
+    if (diff > 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return 0;
+}
+
+}  // namespace vorn

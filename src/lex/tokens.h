@@ -1,0 +1,50 @@
+// Token codes shared by the scanner, the keyword tables and the operand
+// parser. Single characters are their own code (33..126); keywords have the
+// codes given in the keyword tables.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn {
+
+enum : uint16_t {
+  tok_none = 0,       // no token held; also the code after an illegal first character
+  tok_error = 1,      // the parser's error symbol
+  tok_ident = 256,
+  tok_string = 257,
+  tok_number = 258,   // number or character constant
+  tok_lfwd = 261,     // digits directly followed by "f"
+  tok_lbwd = 262,     // digits directly followed by "b"
+  tok_shr = 300,      // ">>"
+  tok_shl = 301,      // "<<"
+  tok_eol = 65535,    // end of line (also a ";" comment)
+};
+
+// Register and operand keyword tokens (register number = token - 700).
+enum : uint16_t {
+  tok_r0 = 700,
+  tok_rf = 715,
+  tok_base = 732,
+  tok_dsp = 733,
+  tok_f = 748,
+  tok_t = 749,
+};
+
+// Directive tokens.
+enum : uint16_t {
+  tok_text = 680,
+  tok_data = 681,
+  tok_org = 682,
+  tok_include = 683,
+  tok_isa = 684,
+  tok_byte = 685,
+  tok_short = 686,
+  tok_long = 687,
+  tok_ascii = 688,
+  tok_asciz = 689,
+  tok_set = 690,
+  tok_p2align = 691,
+  tok_adrofs = 692,
+};
+
+}  // namespace vorn

@@ -1,0 +1,58 @@
+// The symbol table: global labels, numeric local labels (under generated
+// names) and constants.
+//
+// Symbols are kept in creation order (the order of the label listing and of
+// the code file's symbol lines) and found through a hash index, so lookups
+// cost the same whatever order the names come in. Names are case-sensitive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+enum : uint8_t { sym_global = 1, sym_local = 2, sym_constant = 3 };
+
+struct symnode {
+  uint32_t sym_value = 0;   // label: address (16 bits); constant: full value
+  uint32_t name_off = 0;    // into the table's name store
+  uint8_t name_len = 0;     // at most 81
+  uint8_t sym_type = sym_global;
+  uint8_t sym_sect = 0;     // 0 text (word address), 1 data (byte address)
+};
+
+class SymbolTable {
+ public:
+  static constexpr size_t kNameMax = 81;
+
+  // The symbol named `name`, or null.
+  symnode* findsymbol(std::string_view name);
+  // Creates a node for `name` (cut to 81 characters by the caller's rule),
+  // appends it to the creation order and indexes it. The name must not be
+  // present yet.
+  symnode* alloc_symbol(std::string_view name);
+
+  std::string_view name(const symnode& n) const {
+    return std::string_view(names_.data() + n.name_off, n.name_len);
+  }
+  // Creation order.
+  const std::vector<symnode>& nodes() const { return nodes_; }
+  int32_t symbols() const { return static_cast<int32_t>(nodes_.size()); }
+  void clear();
+
+ private:
+  uint32_t hash(std::string_view s) const;
+  void grow();
+  std::vector<symnode> nodes_;
+  std::string names_;
+  std::vector<uint32_t> index_;  // node number + 1, 0 = empty slot
+};
+
+// Writes the generated name of local label `digit`, definition `number`:
+// "L", the digit, "I", then four digit positions (thousands, hundreds, tens,
+// units) each added to '0'. buf needs room for 8 characters.
+void gen_llab(int digit, int32_t number, char* buf);
+
+}  // namespace vorn

@@ -1,0 +1,212 @@
+// End-to-end runner: every *.t file of a folder is one assembly with its
+// expected results written beside the source.
+//
+// A case file is a sequence of sections, each opened by a line "=== KIND"
+// and running to the next such line:
+//   === file NAME      a source file; the first one is assembled
+//   === status N       the expected exit status
+//   === console        the whole console output, exactly
+//   === console-lines  lines that must appear on the console, in this order
+//   === log            the whole log file, exactly
+//   === log-lines      lines that must appear in the log file, in this order
+//   === cod            the whole code file, exactly
+//   === no-cod         no code file may exist
+// Lines of a section starting with "#|" are comments of the case itself.
+// In file sections, "\r" written as the two characters <CR> stands for a
+// carriage return and <FF> for the byte 0xFF.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/assembler.h"
+
+namespace {
+
+struct Section {
+  std::string kind;
+  std::string arg;
+  std::string body;
+};
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+  return s;
+}
+
+std::vector<Section> parse_case(const std::string& text) {
+  std::vector<Section> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("=== ", 0) == 0) {
+      Section s;
+      std::string rest = line.substr(4);
+      size_t sp = rest.find(' ');
+      s.kind = rest.substr(0, sp);
+      if (sp != std::string::npos) s.arg = rest.substr(sp + 1);
+      out.push_back(s);
+      continue;
+    }
+    if (out.empty() || line.rfind("#|", 0) == 0) continue;
+    out.back().body += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) v.push_back(line);
+  return v;
+}
+
+// First difference between two texts, for the failure report.
+std::string first_diff(const std::string& want, const std::string& got) {
+  auto w = split_lines(want), g = split_lines(got);
+  size_t n = std::max(w.size(), g.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::string a = i < w.size() ? w[i] : "<end>";
+    std::string b = i < g.size() ? g[i] : "<end>";
+    if (a != b) {
+      return "line " + std::to_string(i + 1) + ":\n      want: [" + a + "]\n      got:  [" + b + "]";
+    }
+  }
+  return "texts differ only in the final line break";
+}
+
+// Checks that every wanted line appears in `got`, in order.
+bool contains_lines(const std::string& want, const std::string& got, std::string& why) {
+  auto w = split_lines(want), g = split_lines(got);
+  size_t j = 0;
+  for (const std::string& line : w) {
+    while (j < g.size() && g[j] != line) ++j;
+    if (j == g.size()) {
+      why = "missing (in order): [" + line + "]";
+      return false;
+    }
+    ++j;
+  }
+  return true;
+}
+
+bool run_case(const std::string& path, std::string& why) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::vector<Section> sections = parse_case(ss.str());
+  vorn::MemoryFileSystem fs;
+  std::string main_name;
+  for (const Section& s : sections) {
+    if (s.kind != "file") continue;
+    std::string body = replace_all(replace_all(s.body, "<CR>", "\r"), "<FF>", "\xFF");
+    fs.files[s.arg] = body;
+    if (main_name.empty()) main_name = s.arg;
+  }
+  if (main_name.empty()) {
+    why = "no source file section";
+    return false;
+  }
+  vorn::OutBuf console;
+  vorn::Assembler a(fs, console);
+  int status = a.run_source(main_name);
+  std::string base = main_name.substr(0, main_name.rfind('.'));
+  const std::string& con = console.str();
+  auto file = [&](const std::string& ext) -> const std::string* {
+    auto it = fs.files.find(base + ext);
+    return it == fs.files.end() ? nullptr : &it->second;
+  };
+  for (const Section& s : sections) {
+    if (s.kind == "file") continue;
+    if (s.kind == "status") {
+      int want = std::stoi(s.arg);
+      if (status != want) {
+        why = "status " + std::to_string(status) + ", want " + std::to_string(want);
+        return false;
+      }
+    } else if (s.kind == "console") {
+      if (con != s.body) {
+        why = "console " + first_diff(s.body, con);
+        return false;
+      }
+    } else if (s.kind == "console-lines") {
+      if (!contains_lines(s.body, con, why)) {
+        why = "console " + why;
+        return false;
+      }
+    } else if (s.kind == "log" || s.kind == "log-lines") {
+      const std::string* log = file(".log");
+      if (!log) {
+        why = "no log file";
+        return false;
+      }
+      if (s.kind == "log" && *log != s.body) {
+        why = "log " + first_diff(s.body, *log);
+        return false;
+      }
+      if (s.kind == "log-lines" && !contains_lines(s.body, *log, why)) {
+        why = "log " + why;
+        return false;
+      }
+    } else if (s.kind == "cod") {
+      const std::string* cod = file(".cod");
+      if (!cod) {
+        why = "no code file";
+        return false;
+      }
+      if (*cod != s.body) {
+        why = "cod " + first_diff(s.body, *cod);
+        return false;
+      }
+    } else if (s.kind == "no-cod") {
+      if (file(".cod")) {
+        why = "a code file was written";
+        return false;
+      }
+    } else {
+      why = "unknown section kind " + s.kind;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: asm_runner FOLDER\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  std::vector<std::string> cases;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 2 && n.compare(n.size() - 2, 2, ".t") == 0) cases.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(cases.begin(), cases.end());
+  int passed = 0, failed = 0;
+  for (const std::string& c : cases) {
+    std::string why;
+    if (run_case(dir + "/" + c, why)) {
+      ++passed;
+    } else {
+      ++failed;
+      std::printf("FAIL %s\n    %s\n", c.c_str(), why.c_str());
+    }
+  }
+  std::printf("asm cases: %d passed, %d failed\n", passed, failed);
+  return failed == 0 && passed > 0 ? 0 : 1;
+}

@@ -1,0 +1,176 @@
+// The run as a whole: arguments, output names, the gates between passes,
+// the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/assembler.h"
+
+using namespace vorn;
+
+namespace {
+
+struct AsmRun {
+  MemoryFileSystem fs;
+  OutBuf console;
+  int status = -1;
+  int run(const std::string& name, const std::string& source) {
+    fs.files[name] = source;
+    Assembler a(fs, console);
+    status = a.run_source(name);
+    return status;
+  }
+  bool has(const std::string& name) const { return fs.files.count(name) != 0; }
+  const std::string& file(const std::string& name) { return fs.files.at(name); }
+};
+
+}  // namespace
+
+TEST(Driver, WrongArgumentCountReports101AndWritesNothing) {
+  for (int argc : {1, 3}) {
+    MemoryFileSystem fs;
+    OutBuf console;
+    Assembler a(fs, console);
+    const char* argv[] = {"vornasm", "a.s", "b.s", nullptr};
+    EXPECT_EQ(a.main(argc, argv), 1);
+    EXPECT_TRUE(fs.files.empty());
+    const std::string& c = console.str();
+    EXPECT_NE(c.find("                 Vorn Assembler\n"), std::string::npos);
+    EXPECT_NE(c.find("  missing or too many arguments\n\n"), std::string::npos);
+    EXPECT_EQ(c.find("error(s)"), std::string::npos);  // no summary
+  }
+}
+
+TEST(Driver, OutputNames) {
+  struct Case {
+    const char* source;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"prog.s", "prog.log"},       {"prog", "prog.log"},
+      {"../prog", "../prog.log"},   {"dir.v2/prog", "dir.v2/prog.log"},
+      {".hidden", ".hidden.log"},   {"dir/.hidden", "dir/.hidden.log"},
+      {"a.b.s", "a.b.log"},         {"dir/x.y/p.asm", "dir/x.y/p.log"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    OutBuf console;
+    Assembler a(fs, console);
+    a.src_fsp = c.source;
+    EXPECT_EQ(a.genofilnam(".log"), c.log) << c.source;
+  }
+}
+
+TEST(Driver, EmptySourceIsErrorFree) {
+  AsmRun r;
+  EXPECT_EQ(r.run("e.s", ""), 0);
+  EXPECT_EQ(r.file("e.cod"), "");
+  EXPECT_NE(r.console.str().find("  - pass 2\n"), std::string::npos);
+  EXPECT_NE(r.file("e.log").find("    text size [20-bit words]:       0\n"), std::string::npos);
+}
+
+TEST(Driver, ErrorInPass1StopsPass2AndTheCodeFile) {
+  AsmRun r;
+  EXPECT_EQ(r.run("p.s", "lab:\n        bogus\nlab2:\n"), 1);
+  const std::string& c = r.console.str();
+  EXPECT_NE(c.find("  - pass 1\n"), std::string::npos);
+  EXPECT_EQ(c.find("  - pass 2"), std::string::npos);
+  EXPECT_EQ(c.find("writing code file"), std::string::npos);
+  EXPECT_EQ(c.find("Assembler Statistics"), std::string::npos);
+  EXPECT_NE(c.find("\n  error(s):   1\n\n"), std::string::npos);
+  EXPECT_FALSE(r.has("p.cod"));
+  EXPECT_EQ(r.file("p.log"),
+            "#1 error(61) in line 2 of file: p.s\n"
+            "  syntax error: undefined instruction mnemo\n"
+            "  bogus\n"
+            "\n"
+            "\n"
+            "\n - label listing\n\n"
+            "  lab                 T-0000\n"
+            "  lab2                T-0000\n"
+            "\n\n"
+            " - Assembler Statistics:\n\n"
+            "    text size [20-bit words]:       0\n"
+            "    data size [bytes]:              0\n"
+            "    symbols:                        2\n");
+}
+
+TEST(Driver, LogThatWouldBeTheSourceIsRefused) {
+  AsmRun r;
+  std::string source = "        stop\n";
+  EXPECT_EQ(r.run("x.log", source), 1);
+  EXPECT_EQ(r.file("x.log"), source);  // untouched
+  EXPECT_FALSE(r.has("x.cod"));
+  const std::string& c = r.console.str();
+  EXPECT_NE(c.find("  output file would overwrite the source file\n  x.log\n\n"), std::string::npos);
+  EXPECT_EQ(c.find("  - pass 1"), std::string::npos);
+  EXPECT_NE(c.find("  error(s):   1"), std::string::npos);
+}
+
+TEST(Driver, CodeFileThatWouldBeTheSourceIsRefused) {
+  AsmRun r;
+  std::string source = "        stop\n";
+  EXPECT_EQ(r.run("x.cod", source), 1);
+  EXPECT_EQ(r.file("x.cod"), source);
+  EXPECT_NE(r.console.str().find("#1 error(136)\n  output file would overwrite the source file\n  x.cod\n"),
+            std::string::npos);
+}
+
+TEST(Driver, UnreadableSourceIs105) {
+  AsmRun r;
+  r.fs.unreadable["d.s"] = true;
+  EXPECT_EQ(r.run("d.s", "        stop\n"), 1);
+  EXPECT_NE(r.console.str().find("  can not open source-file\n  d.s\n\n"), std::string::npos);
+  EXPECT_EQ(r.console.str().find("  - pass 1"), std::string::npos);
+  EXPECT_FALSE(r.has("d.cod"));
+}
+
+TEST(Driver, MissingSourceIs105) {
+  MemoryFileSystem fs;
+  OutBuf console;
+  Assembler a(fs, console);
+  EXPECT_EQ(a.run_source("none.s"), 1);
+  EXPECT_NE(console.str().find("  can not open source-file\n  none.s\n"), std::string::npos);
+  // The log exists and holds the label listing and the statistics.
+  EXPECT_NE(fs.files.at("none.log").find(" - Assembler Statistics:"), std::string::npos);
+}
+
+TEST(Driver, LogFileThatCannotBeCreatedIs100) {
+  AsmRun r;
+  r.fs.refuse_writes = true;
+  EXPECT_EQ(r.run("p.s", "        stop\n"), 1);
+  const std::string& c = r.console.str();
+  EXPECT_NE(c.find("  can not open log-file\n\n"), std::string::npos);
+  EXPECT_EQ(c.find("  - pass 1"), std::string::npos);
+  EXPECT_NE(c.find("  error(s):   1"), std::string::npos);
+}
+
+TEST(Driver, ExitStatusIsCappedAt255) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += "        bogus\n";
+  AsmRun r;
+  EXPECT_EQ(r.run("many.s", source), 255);
+  EXPECT_NE(r.console.str().find("  error(s):   300\n"), std::string::npos);
+}
+
+TEST(Driver, ManyRunsInOneProcessAreIndependent) {
+  for (int i = 0; i < 3; ++i) {
+    AsmRun r;
+    EXPECT_EQ(r.run("a.s", "x:\n        stop\n"), 0) << i;
+    EXPECT_EQ(r.file("a.cod"), "T-00000000 04  45 00 0C 00\nS-00000000 T x\n") << i;
+  }
+}
+
+TEST(Driver, LastLineWithoutLineFeedIsReadWhole) {
+  AsmRun r;
+  EXPECT_EQ(r.run("n.s", "        stop"), 0);
+  EXPECT_EQ(r.file("n.cod"), "T-00000000 04  45 00 0C 00\n");
+}
+
+TEST(Driver, LongLinesAreReadWhole) {
+  AsmRun r;
+  std::string comment(5000, 'c');
+  EXPECT_EQ(r.run("l.s", "        stop ; " + comment + "\n        jump\n"), 0);
+  EXPECT_NE(r.file("l.log").find("T0000 C0045          stop ; " + comment + "\n"), std::string::npos);
+  EXPECT_NE(r.file("l.log").find("T0001 C0005          jump\n"), std::string::npos);
+}

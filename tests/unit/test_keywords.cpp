@@ -1,0 +1,374 @@
+// Keyword tables and findkey. The expected tables below are written out
+// independently of the tables in the source, from the instruction-set
+// reference: name, token, group and the allowed operand formats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lex/keywords.h"
+
+namespace vorn {
+namespace {
+
+struct Row {
+  std::string name;
+  int token;
+  int cls;
+  std::vector<int> formats;
+};
+
+const std::vector<Row> kBaseMnemonics = {
+    {"absl", 473, 3, {6, 7}},
+    {"adcf", 462, 3, {6, 7}},
+    {"addc", 463, 3, {7, 8}},
+    {"addh", 464, 3, {11}},
+    {"addt", 461, 3, {7, 8, 11}},
+    {"andb", 458, 3, {7, 8, 11}},
+    {"bral", 432, 2, {3}},
+    {"brcr", 419, 2, {3, 4}},
+    {"brge", 421, 2, {3, 4}},
+    {"brgt", 429, 2, {3, 4}},
+    {"brhi", 431, 2, {3, 4}},
+    {"brlc", 417, 2, {3, 4}},
+    {"brle", 428, 2, {3, 4}},
+    {"brlo", 420, 2, {3, 4}},
+    {"brls", 430, 2, {3, 4}},
+    {"brnc", 418, 2, {3, 4}},
+    {"brng", 425, 2, {3, 4}},
+    {"brno", 422, 2, {3, 4}},
+    {"brnz", 426, 2, {3, 4}},
+    {"brof", 423, 2, {3, 4}},
+    {"brps", 424, 2, {3, 4}},
+    {"brzr", 427, 2, {3, 4}},
+    {"btcl", 484, 3, {7, 8, 11, 12}},
+    {"btst", 483, 3, {7, 8, 11, 12}},
+    {"bttg", 485, 3, {7, 8, 11, 12}},
+    {"btts", 486, 3, {7, 11}},
+    {"clie", 434, 2, {0}},
+    {"clzr", 471, 3, {6, 7}},
+    {"cmpc", 469, 3, {7}},
+    {"comp", 468, 3, {7, 11}},
+    {"cpcf", 470, 3, {6}},
+    {"invt", 472, 3, {6, 7}},
+    {"iorb", 459, 3, {7, 8, 11}},
+    {"jpsr", 411, 2, {0, 3}},
+    {"jump", 410, 2, {0}},
+    {"ldbt", 400, 1, {11, 16, 18, 20, 22, 24, 26, 28, 30}},
+    {"ldsh", 401, 1, {11, 16, 18, 20, 22, 24, 26, 28, 30}},
+    {"mfdp", 481, 3, {6}},
+    {"mfsr", 479, 3, {10}},
+    {"mlcu", 454, 3, {11}},
+    {"mlhs", 457, 3, {7, 8}},
+    {"mlhu", 456, 3, {7, 8}},
+    {"move", 477, 3, {7, 11}},
+    {"mtdp", 482, 3, {6}},
+    {"mtsr", 480, 3, {9, 13}},
+    {"mult", 455, 3, {7, 8}},
+    {"mvsr", 478, 3, {11}},
+    {"negt", 474, 3, {6, 7}},
+    {"rsie", 435, 2, {0}},
+    {"rspc", 416, 2, {0}},
+    {"rtir", 413, 2, {0}},
+    {"rtsr", 412, 2, {0}},
+    {"sbcf", 467, 3, {6, 7}},
+    {"scie", 436, 2, {0}},
+    {"shlf", 452, 3, {7, 8, 11, 12}},
+    {"shlz", 450, 3, {7, 8, 11, 12}},
+    {"shrs", 453, 3, {7, 8, 11, 12}},
+    {"shru", 451, 3, {7, 8, 11, 12}},
+    {"stbt", 402, 1, {15, 17, 19, 21, 23, 25, 27, 29, 31}},
+    {"stie", 433, 2, {0}},
+    {"stop", 414, 2, {0}},
+    {"stsh", 403, 1, {15, 17, 19, 21, 23, 25, 27, 29, 31}},
+    {"subc", 466, 3, {7, 8}},
+    {"subf", 465, 3, {7, 8, 11}},
+    {"svpc", 415, 2, {0}},
+    {"sxbt", 475, 2, {6, 7}},
+    {"sxsh", 476, 2, {6, 7}},
+    {"xorb", 460, 3, {7, 8, 11}},
+};
+
+const std::vector<Row> kDspOnlyMnemonics = {
+    {"addsd", 509, 3, {7, 8}},
+    {"clipd", 510, 3, {6, 7}},
+    {"clshd", 511, 3, {6, 7}},
+    {"clubd", 512, 3, {6, 7}},
+    {"macsd", 503, 3, {12, 32, 33, 34}},
+    {"massd", 502, 3, {12, 32, 33, 34}},
+    {"mlhsd", 501, 3, {12, 32, 33, 34}},
+    {"mlnsd", 500, 3, {12, 32, 33, 34}},
+    {"msasd", 507, 3, {12, 32, 33, 34}},
+    {"mshsd", 505, 3, {12, 32, 33, 34}},
+    {"msnsd", 504, 3, {12, 32, 33, 34}},
+    {"msssd", 506, 3, {12, 32, 33, 34}},
+    {"subsd", 508, 3, {7, 8}},
+};
+
+const std::vector<Row> kDirectives = {
+    {"adrofs", 692, 0, {3}},      {"ascii", 688, 0, {2}},   {"asciz", 689, 0, {2}},
+    {"byte", 685, 0, {1, 3, 5}},  {"data", 681, 0, {0}},    {"include", 683, 0, {2}},
+    {"isa", 684, 0, {2, 6}},      {"long", 687, 0, {1, 3, 5}}, {"org", 682, 0, {3}},
+    {"p2align", 691, 0, {3}},     {"set", 690, 0, {5}},     {"short", 686, 0, {1, 3, 5}},
+    {"text", 680, 0, {0}},
+};
+
+const std::vector<Row> kBaseRegisters = {
+    {"base", 732, 0, {}}, {"cc", 716, 0, {}}, {"cs", 717, 0, {}}, {"dsp", 733, 0, {}},
+    {"f", 748, 0, {}},    {"ia", 729, 0, {}}, {"id", 731, 0, {}}, {"lc", 718, 0, {}},
+    {"r0", 700, 0, {}},   {"r1", 701, 0, {}}, {"r2", 702, 0, {}}, {"r3", 703, 0, {}},
+    {"r4", 704, 0, {}},   {"r5", 705, 0, {}}, {"r6", 706, 0, {}}, {"r7", 707, 0, {}},
+    {"r8", 708, 0, {}},   {"r9", 709, 0, {}}, {"ra", 710, 0, {}}, {"rb", 711, 0, {}},
+    {"rc", 712, 0, {}},   {"rd", 713, 0, {}}, {"re", 714, 0, {}}, {"rf", 715, 0, {}},
+    {"sa", 728, 0, {}},   {"t", 749, 0, {}},  {"ta", 730, 0, {}}, {"u0", 720, 0, {}},
+};
+
+const std::vector<Row> kDspOnlyRegisters = {
+    {"ae0", 724, 0, {}}, {"ae1", 725, 0, {}}, {"ae2", 726, 0, {}}, {"ae3", 727, 0, {}},
+    {"ep", 719, 0, {}},  {"u1", 721, 0, {}},  {"u2", 722, 0, {}},  {"u3", 723, 0, {}},
+};
+
+std::vector<Row> merged(std::vector<Row> a, const std::vector<Row>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end(), [](const Row& x, const Row& y) { return x.name < y.name; });
+  return a;
+}
+
+std::string pattern_of(const std::vector<int>& formats, size_t width) {
+  std::string p(width, '0');
+  for (int f : formats) p.at(static_cast<size_t>(f)) = '1';
+  return p;
+}
+
+struct TableUnderTest {
+  const char* what;
+  const keyentry* table;
+  int count;
+  std::vector<Row> rows;
+  size_t pattern_width;  // 0: no pattern
+};
+
+std::vector<TableUnderTest> all_tables() {
+  return {
+      {"InstKeysBase", InstKeysBase, InstKwnBase, kBaseMnemonics, 36},
+      {"InstKeysDsp", InstKeysDsp, InstKwnDsp, merged(kBaseMnemonics, kDspOnlyMnemonics), 36},
+      {"DrtvKeys", DrtvKeys, DrtvKwn, kDirectives, 30},
+      {"RegKeysBase", RegKeysBase, RegKwnBase, kBaseRegisters, 0},
+      {"RegKeysDsp", RegKeysDsp, RegKwnDsp, merged(kBaseRegisters, kDspOnlyRegisters), 0},
+  };
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST(KeywordTables, CountsMatchTheInstructionSets) {
+  EXPECT_EQ(InstKwnBase, 68);
+  EXPECT_EQ(InstKwnDsp, 81);
+  EXPECT_EQ(DrtvKwn, 13);
+  EXPECT_EQ(RegKwnBase, 28);
+  EXPECT_EQ(RegKwnDsp, 36);
+  for (const auto& t : all_tables()) EXPECT_EQ(static_cast<size_t>(t.count), t.rows.size()) << t.what;
+}
+
+TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndPattern) {
+  for (const auto& t : all_tables()) {
+    for (int i = 0; i < t.count; ++i) {
+      const Row& want = t.rows[static_cast<size_t>(i)];
+      const keyentry& got = t.table[i];
+      SCOPED_TRACE(std::string(t.what) + " row " + std::to_string(i) + " (" + want.name + ")");
+      ASSERT_NE(got.name, nullptr);
+      EXPECT_EQ(std::string(got.name), want.name);
+      EXPECT_EQ(got.token, want.token);
+      EXPECT_EQ(got.cls, want.cls);
+      if (t.pattern_width == 0) {
+        EXPECT_EQ(got.pattern, nullptr);
+      } else {
+        ASSERT_NE(got.pattern, nullptr);
+        EXPECT_EQ(std::string(got.pattern), pattern_of(want.formats, t.pattern_width));
+      }
+    }
+  }
+}
+
+TEST(KeywordTables, SortedStrictlyByByteOrder) {
+  for (const auto& t : all_tables()) {
+    for (int i = 1; i < t.count; ++i) {
+      const char* a = t.table[i - 1].name;
+      const char* b = t.table[i].name;
+      // Byte order as the search sees it: signed bytes, terminator included.
+      int diff = 0;
+      for (size_t k = 0;; ++k) {
+        diff = static_cast<signed char>(a[k]) - static_cast<signed char>(b[k]);
+        if (diff != 0 || a[k] == 0) break;
+      }
+      EXPECT_LT(diff, 0) << t.what << ": " << a << " before " << b;
+    }
+  }
+}
+
+TEST(KeywordTables, DspTablesHoldEveryBaseRowUnchanged) {
+  struct Pair {
+    const keyentry* base;
+    int nbase;
+    const keyentry* dsp;
+    int ndsp;
+  };
+  for (const Pair& p : {Pair{InstKeysBase, InstKwnBase, InstKeysDsp, InstKwnDsp},
+                        Pair{RegKeysBase, RegKwnBase, RegKeysDsp, RegKwnDsp}}) {
+    for (int i = 0; i < p.nbase; ++i) {
+      const keyentry& b = p.base[i];
+      const keyentry* hit = std::find_if(p.dsp, p.dsp + p.ndsp, [&](const keyentry& d) {
+        return std::strcmp(d.name, b.name) == 0;
+      });
+      ASSERT_NE(hit, p.dsp + p.ndsp) << b.name;
+      EXPECT_EQ(hit->token, b.token) << b.name;
+      EXPECT_EQ(hit->cls, b.cls) << b.name;
+      EXPECT_EQ(hit->pattern == nullptr, b.pattern == nullptr) << b.name;
+      if (hit->pattern && b.pattern) {
+        EXPECT_STREQ(hit->pattern, b.pattern) << b.name;
+      }
+    }
+  }
+}
+
+TEST(Findkey, FindsEveryEntryInAnyLetterCase) {
+  for (const auto& t : all_tables()) {
+    for (int i = 0; i < t.count; ++i) {
+      const std::string name = t.table[i].name;
+      std::string mixed = name;
+      for (size_t k = 0; k < mixed.size(); k += 2)
+        mixed[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[k])));
+      for (const std::string& key : {name, upper(name), mixed}) {
+        const keyentry* found = nullptr;
+        EXPECT_EQ(findkey(t.table, key.c_str(), t.count, &found), t.table[i].token) << t.what << " " << key;
+        EXPECT_EQ(found, &t.table[i]) << t.what << " " << key;
+      }
+    }
+  }
+}
+
+TEST(Findkey, NearMissesAreNotFoundAndLeaveTheEntryAlone) {
+  const keyentry sentinel{nullptr, "sentinel", 1, 0};
+  for (const auto& t : all_tables()) {
+    for (int i = 0; i < t.count; ++i) {
+      const std::string name = t.table[i].name;
+      const std::vector<std::string> misses = {
+          name + "a", name + "0", name + "_", "_" + name, name + ".",
+          name.substr(0, name.size() - 1), "z" + name, "0" + name,
+      };
+      for (const std::string& key : misses) {
+        if (key.empty()) continue;
+        bool is_keyword = false;
+        for (int j = 0; j < t.count; ++j) is_keyword |= key == t.table[j].name;
+        if (is_keyword) continue;  // e.g. "r" + "0" is itself a register
+        const keyentry* found = &sentinel;
+        EXPECT_EQ(findkey(t.table, key.c_str(), t.count, &found), 0) << t.what << " '" << key << "'";
+        EXPECT_EQ(found, &sentinel) << t.what << " '" << key << "'";
+      }
+    }
+  }
+}
+
+// Searching only the first k entries finds exactly those k: the search keeps
+// to the count it is given, at every boundary.
+TEST(Findkey, KeepsToTheGivenCount) {
+  for (const auto& t : all_tables()) {
+    for (int k = 0; k <= t.count; ++k) {
+      for (int i = 0; i < t.count; ++i) {
+        const keyentry* found = nullptr;
+        const int tok = findkey(t.table, t.table[i].name, k, &found);
+        if (i < k) {
+          EXPECT_EQ(tok, t.table[i].token) << t.what << " k=" << k << " " << t.table[i].name;
+        } else {
+          EXPECT_EQ(tok, 0) << t.what << " k=" << k << " " << t.table[i].name;
+          EXPECT_EQ(found, nullptr);
+        }
+      }
+    }
+  }
+}
+
+TEST(Findkey, TableOfOneEntryAndEmptyTable) {
+  // "move" alone, taken from the middle of the base table.
+  const keyentry* move = std::find_if(InstKeysBase, InstKeysBase + InstKwnBase,
+                                      [](const keyentry& e) { return std::strcmp(e.name, "move") == 0; });
+  ASSERT_NE(move, InstKeysBase + InstKwnBase);
+  struct Case {
+    const char* key;
+    int count;
+    int want;
+  };
+  for (const Case& c : {Case{"move", 1, 477}, Case{"MOVE", 1, 477}, Case{"mlhu", 1, 0}, Case{"mtdp", 1, 0},
+                        Case{"absl", 1, 0}, Case{"xorb", 1, 0}, Case{"move", 0, 0}, Case{"", 1, 0}}) {
+    const keyentry* found = nullptr;
+    EXPECT_EQ(findkey(move, c.key, c.count, &found), c.want) << c.key << " count " << c.count;
+    EXPECT_EQ(found, c.want ? move : nullptr) << c.key;
+  }
+}
+
+TEST(Findkey, KeywordsOfTheInstructionSets) {
+  struct Case {
+    const char* key;
+    const keyentry* table;
+    int count;
+    int want;
+  };
+  const Case cases[] = {
+      {"MOVE", InstKeysBase, InstKwnBase, 477},
+      {"Move", InstKeysBase, InstKwnBase, 477},
+      {"move", InstKeysBase, InstKwnBase, 477},
+      {"mov", InstKeysBase, InstKwnBase, 0},
+      {"moves", InstKeysBase, InstKwnBase, 0},
+      {"mo_ve", InstKeysBase, InstKwnBase, 0},
+      {"move_", InstKeysBase, InstKwnBase, 0},
+      {"mtsr", InstKeysBase, InstKwnBase, 480},
+      {"mtsr", InstKeysDsp, InstKwnDsp, 480},
+      {"mtdp", InstKeysBase, InstKwnBase, 482},
+      {"mtdp", InstKeysDsp, InstKwnDsp, 482},
+      {"addsd", InstKeysBase, InstKwnBase, 0},
+      {"addsd", InstKeysDsp, InstKwnDsp, 509},
+      {"ADDSD", InstKeysDsp, InstKwnDsp, 509},
+      {"mlhsd", InstKeysDsp, InstKwnDsp, 501},
+      {"mlhs", InstKeysDsp, InstKwnDsp, 457},
+      {"R1", RegKeysBase, RegKwnBase, 701},
+      {"r1", RegKeysBase, RegKwnBase, 701},
+      {"r16", RegKeysBase, RegKwnBase, 0},
+      {"RF", RegKeysBase, RegKwnBase, 715},
+      {"u1", RegKeysBase, RegKwnBase, 0},
+      {"u1", RegKeysDsp, RegKwnDsp, 721},
+      {"ae0", RegKeysBase, RegKwnBase, 0},
+      {"AE3", RegKeysDsp, RegKwnDsp, 727},
+      {"text", DrtvKeys, DrtvKwn, 680},
+      {"TEXT", DrtvKeys, DrtvKwn, 680},
+      {"text", RegKeysBase, RegKwnBase, 0},
+      {"text", InstKeysBase, InstKwnBase, 0},
+      {"P2ALIGN", DrtvKeys, DrtvKwn, 691},
+      {"p2align_", DrtvKeys, DrtvKwn, 0},
+      {"r1", InstKeysBase, InstKwnBase, 0},
+      {"", InstKeysBase, InstKwnBase, 0},
+  };
+  for (const Case& c : cases) {
+    const keyentry* found = nullptr;
+    EXPECT_EQ(findkey(c.table, c.key, c.count, &found), c.want) << c.key;
+    if (c.want != 0) {
+      ASSERT_NE(found, nullptr) << c.key;
+      EXPECT_EQ(found->token, c.want);
+    }
+  }
+}
+
+TEST(Findkey, KeyBytesOutsideTheKeywordAlphabetNeverMatch) {
+  for (const char* key : {"move\x80", "mov\xC5", "\xFFmove", "move-", "mo-e", "move.", "mo e"}) {
+    const keyentry* found = nullptr;
+    EXPECT_EQ(findkey(InstKeysBase, key, InstKwnBase, &found), 0) << key;
+    EXPECT_EQ(found, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace vorn
