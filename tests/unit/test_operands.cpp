@@ -1,0 +1,237 @@
+// Operand fields through a real assembly: the format code and the record
+// the parse leaves, expression values, and which syntax error each bad
+// field reports.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "driver/assembler.h"
+
+using namespace vorn;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string console;
+  std::vector<int> errors;  // message numbers, in report order
+  int opffcode;
+  std::vector<int> regs;
+  std::vector<int32_t> exprs;
+  std::string la_back;
+};
+
+// Assembles `source`; the operand record is the one the last line left.
+Result assemble(const std::string& source) {
+  MemoryFileSystem fs;
+  fs.files["t.s"] = source;
+  OutBuf console;
+  Assembler a(fs, console);
+  Result r;
+  r.status = a.run_source("t.s");
+  r.console = console.str();
+  static const std::regex head(R"(#\d+ error\((\d+)\))");
+  for (std::sregex_iterator it(r.console.begin(), r.console.end(), head), end; it != end; ++it)
+    r.errors.push_back(std::stoi((*it)[1]));
+  r.opffcode = a.opffcode;
+  for (int i = 0; i < a.regfield; ++i) r.regs.push_back(a.regnum[i]);
+  for (int i = 0; i < a.cexprix; ++i) r.exprs.push_back(a.opf_expr[i]);
+  r.la_back = a.la_back;
+  return r;
+}
+
+}  // namespace
+
+// Every operand format with what the record holds. The fields are parsed on
+// a `jump` line, whose pattern refuses every format but 0 (119), so nothing
+// else touches the record afterwards.
+TEST(Operands, FormatsAndRecord) {
+  struct Case {
+    const char* field;
+    int format;
+    std::vector<int> regs;
+    std::vector<int32_t> exprs;
+  };
+  const Case cases[] = {
+      {"", 0, {}, {}},
+      {"1, 2, 3, 4", 1, {}, {1, 2, 3, 4}},
+      {"\"abc\"", 2, {}, {}},
+      {"5", 3, {}, {5}},
+      {"1, t", 4, {49}, {1}},
+      {"1, f", 4, {48}, {1}},
+      {"1, 2", 5, {}, {1, 2}},
+      {"r7", 6, {7}, {}},
+      {"base", 6, {32}, {}},
+      {"dsp", 6, {33}, {}},
+      {"r0, rf", 7, {0, 15}, {}},
+      {"r0, r1, r2", 8, {0, 1, 2}, {}},
+      {"r3, cc", 9, {3, 16}, {}},
+      {"id, r2", 10, {31, 2}, {}},
+      {"-5, r3", 11, {3}, {-5}},
+      {"5, r3, r4", 12, {3, 4}, {5}},
+      {"7, sa", 13, {28}, {7}},
+      {"r1, 9", 15, {1}, {9}},
+      {"(r9), r2", 16, {9, 2}, {}},
+      {"r2, (r9)", 17, {2, 9}, {}},
+      {"(ra)+, r3", 18, {10, 3}, {}},
+      {"r3, (ra)+", 19, {3, 10}, {}},
+      {"-(rb), r4", 20, {11, 4}, {}},
+      {"r4, -(rb)", 21, {4, 11}, {}},
+      {"(rc)*, r5", 22, {12, 5}, {}},
+      {"r5, (rc)*", 23, {5, 12}, {}},
+      {"(3, rd), r6", 24, {13, 6}, {3}},
+      {"r6, (3, rd)", 25, {6, 13}, {3}},
+      {"(r0, ra), r1", 26, {0, 10, 1}, {}},
+      {"r1, (r7, re)", 27, {1, 7, 14}, {}},
+      {"(r8)+, \"S2\"", 28, {8}, {}},
+      {"\"S2\", (r8)+", 29, {8}, {}},
+      {"-(r8), \"S2\"", 30, {8}, {}},
+      {"\"S2\", -(r8)", 31, {8}, {}},
+      {"(r8, u0)*, r2, r3", 32, {8, 20, 2, 3}, {}},
+      {"(r9, -2)*, r2, r4", 33, {9, 2, 4}, {-2}},
+      {"(5, r9), r1, r2", 34, {9, 1, 2}, {5}},
+  };
+  for (const Case& c : cases) {
+    Result r = assemble(std::string("        jump ") + c.field + "\n");
+    EXPECT_EQ(r.opffcode, c.format) << c.field;
+    EXPECT_EQ(r.regs, c.regs) << c.field;
+    EXPECT_EQ(r.exprs, c.exprs) << c.field;
+    std::vector<int> want_errors;
+    if (c.format != 0) want_errors = {119};
+    EXPECT_EQ(r.errors, want_errors) << c.field;
+  }
+  EXPECT_EQ(assemble("        jump \"abc\"\n").la_back, "abc");
+  EXPECT_EQ(assemble("        jump (r8)+, \"S2\"\n").la_back, "S2");
+}
+
+TEST(Operands, DspRegistersAreKeywordsOnlyUnderTheDspSet) {
+  Result dsp = assemble("        .isa dsp\n        .text (r8, u1)*, r2, r3\n");
+  EXPECT_EQ(dsp.opffcode, 32);
+  EXPECT_EQ(dsp.regs, (std::vector<int>{8, 21, 2, 3}));
+  Result ae = assemble("        .isa dsp\n        .text ae3, r1\n");
+  EXPECT_EQ(ae.opffcode, 10);
+  EXPECT_EQ(ae.regs, (std::vector<int>{27, 1}));
+  // Under the base set "u1" is an identifier, so the field is no update form.
+  Result base = assemble("        jump (r8, u1)*, r2, r3\n");
+  EXPECT_EQ(base.opffcode, 33);
+  EXPECT_EQ(base.errors, std::vector<int>{119});
+}
+
+TEST(Operands, ExpressionValues) {
+  struct Case {
+    const char* expr;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"1+2*3", 7},
+      {"(1+2)*3", 9},
+      {"-2*3", -6},
+      {"-2+3", 1},
+      {"10-3-2", 5},
+      {"6&3|8", 10},
+      {"8|6&3", 10},
+      {"5^6&3", 7},
+      {"1<<2+1", 8},
+      {"-8>>1", 2147483644},
+      {"-7/2", -3},
+      {"-7%2", -1},
+      {"7%-2", 1},
+      {"~1+2", ~3},
+      {"~0", -1},
+      {"+5", 5},
+      {"1<<33", 2},
+      {"0x80000000>>31", 1},
+      {"0x7FFFFFFF+1", INT32_MIN},
+      {"65536*65536", 0},
+      {"(0-0x7FFFFFFF-1)/(0-1)", INT32_MIN},
+      {"(0-0x7FFFFFFF-1)%(0-1)", 0},
+      {"'A'+1", 66},
+      {"0b101*0x10", 80},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["v.s"] = std::string("        .data\n        .long ") + c.expr + "\n";
+    OutBuf console;
+    Assembler a(fs, console);
+    ASSERT_EQ(a.run_source("v.s"), 0) << c.expr;
+    const uint32_t v = static_cast<uint32_t>(c.value);
+    char want[64];
+    std::snprintf(want, sizeof want, "D-00000000 04  %02X %02X %02X %02X\n", v & 0xFF, (v >> 8) & 0xFF,
+                  (v >> 16) & 0xFF, v >> 24);
+    EXPECT_EQ(fs.files.at("v.cod"), want) << c.expr;
+  }
+}
+
+TEST(Operands, DivisionByZeroIsZeroAndReportedInPass2Only) {
+  Result r = assemble("        .data\n        .long 7/0, 7%0\n");
+  EXPECT_EQ(r.errors, (std::vector<int>{135, 135}));
+  EXPECT_NE(r.console.find("#1 error(135) in line 2 of file: t.s\n  division by zero\n\n"), std::string::npos);
+  // A divisor that is a forward reference is 0 in pass 1 only: no report.
+  Result fwd = assemble("        .data\n        .long 8/n\nn:\n        .byte 1\n");
+  EXPECT_EQ(fwd.status, 0) << fwd.console;
+}
+
+TEST(Operands, LocalReferencePastNineIsUndefined) {
+  Result r = assemble("        bral 12f\n");
+  EXPECT_EQ(r.errors, (std::vector<int>{113}));
+  EXPECT_NE(r.console.find("  pass 2 undefined symbol\n  12f\n"), std::string::npos);
+  Result b = assemble("        bral 10b\n");
+  EXPECT_NE(b.console.find("  pass 2 undefined symbol\n  10b\n"), std::string::npos);
+}
+
+TEST(Operands, SyntaxErrorNumbers) {
+  struct Case {
+    const char* field;
+    int first_error;
+  };
+  const Case cases[] = {
+      {"5 +", 35},         {"(5", 35},          {"(r8", 35},         {"(5, r8", 52},
+      {"(r0, r8", 52},     {"(r8, r9)", 52},    {"(r8, 5", 52},      {"(r8, u0", 53},
+      {"(r8, u0)", 54},    {"(r8, 5)", 54},     {"r0, r1, 5", 37},   {"cc, 5", 37},
+      {"5, r0, 7", 37},    {"(r8), 5", 59},     {"(r8)+, 5", 59},    {"r0 r1", 59},
+      {"5 5", 59},         {"(r8, r9), r1", 52}, {"r0,", 37},
+  };
+  for (const Case& c : cases) {
+    Result r = assemble(std::string("        ldsh ") + c.field + "\n");
+    ASSERT_FALSE(r.errors.empty()) << c.field;
+    EXPECT_EQ(r.errors.front(), c.first_error) << c.field;
+  }
+  // "cc, 5" still yields format 10 with one register.
+  Result cc = assemble("        ldsh cc, 5\n");
+  EXPECT_EQ(cc.opffcode, 10);
+  EXPECT_EQ(cc.regs, std::vector<int>{16});
+}
+
+TEST(Operands, SecondErrorOnlyAfterTwoShiftedTokens) {
+  // The first ")" starts recovery; the tokens right after it are discarded
+  // without a second report.
+  Result r = assemble("        jump ) ) )\n");
+  EXPECT_EQ(r.errors, std::vector<int>{59});
+}
+
+TEST(Operands, AtMost32Expressions) {
+  std::string list = "1";
+  for (int i = 2; i <= 33; ++i) list += ", " + std::to_string(i);
+  Result r = assemble("        .data\n        .byte " + list + "\n");
+  EXPECT_EQ(r.errors, (std::vector<int>{120}));
+  EXPECT_NE(r.console.find("  max. number of expressions/line (32) exceeded\n\n"), std::string::npos);
+}
+
+TEST(Operands, NestingDepthLimit) {
+  auto nested = [](int n) {
+    return "        .data\n        .byte " + std::string(n, '(') + "1" + std::string(n, ')') + "\n";
+  };
+  Result ok = assemble(nested(47));
+  EXPECT_EQ(ok.status, 0) << ok.console;
+  Result deep = assemble(nested(48));
+  EXPECT_EQ(deep.errors.front(), 107);
+  EXPECT_NE(deep.console.find("  stack overflow, line-parser aborted\n"), std::string::npos);
+}
+
+TEST(Operands, IllegalCharacterTokenIsSkipped) {
+  Result r = assemble("        .data\n        .byte 1, $ 2\n");
+  EXPECT_EQ(r.errors, std::vector<int>{0});
+  EXPECT_EQ(r.opffcode, 5);  // "1, 2": the "$" was dropped
+}
