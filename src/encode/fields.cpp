@@ -25,8 +25,8 @@ constexpr FieldLayout field(FieldPiece a, FieldPiece b, uint8_t flags = 0) {
 constexpr FieldLayout field(FieldPiece a, FieldPiece b, FieldPiece c, uint8_t flags = 0) {
   return FieldLayout{3, {a, b, c, {}}, flags, 0};
 }
-constexpr FieldLayout field(FieldPiece a, FieldPiece b, FieldPiece c, FieldPiece d) {
-  return FieldLayout{4, {a, b, c, d}, ff_signed, 0};
+constexpr FieldLayout field(FieldPiece a, FieldPiece b, FieldPiece c, FieldPiece d, uint8_t flags) {
+  return FieldLayout{4, {a, b, c, d}, flags, 0};
 }
 
 // {from, width, to}: value bits from+width-1..from into word bits
@@ -54,7 +54,7 @@ constexpr std::array<FieldLayout, 33> kLayouts = {
     /* 26 data offset, halved */        field({1, 4, 14}),
     /* 27 load/store offset */          field(c_lo, c_mid, ff_signed),
     /* 28 page offset, halved */        field({1, 4, 14}, {5, 3, 8}),
-    /* 29 direct address, 11 bits */    field(c_lo, c_mid, c_hi, c_top),
+    /* 29 direct address, 11 bits */    field(c_lo, c_mid, c_hi, c_top, ff_signed),
     /* 30 branch offset, 10 bits */     field({0, 10, 8}, ff_relative | ff_signed),
     /* 31 long branch offset, 14 bits */ field({0, 10, 8}, {10, 4, 4}, ff_relative | ff_signed),
     /* 32 absolute address, 16 bits */  field({0, 16, 2}, ff_unmasked),

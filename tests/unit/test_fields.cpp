@@ -162,6 +162,10 @@ const FieldCase kCases[] = {
     {-1, 32, 0, 0xFFFFFFFC, {125}},
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << "value " << c.value << ", kind " << c.kind << ", address " << c.address;
+}
+
 class FieldKinds : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldKinds, PlacesTheValueAndReportsBrokenRulesInPass2) {
