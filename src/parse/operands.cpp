@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/assembler.h"
+#include "parse/grammar.h"
 
 namespace vorn {
 
@@ -54,70 +55,43 @@ int32_t Assembler::binop(int op, int32_t a, int32_t b) {
   return 0;
 }
 
-// Operand format set by each operand-field production (action codes 1..35).
-static const int8_t kFormatOfAction[36] = {
-    -1, 0, 1, 3, 4, 5, 2, 6, 6,                    // 1..8
-    7, 8, 9, 10, 11, 12, 13,                       // 9..15
-    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,    // 16..26
-    26, 27, 28, 29, 30, 31, 32, 33, 34,            // 27..35
-};
-
-// Register token stored by the register productions (action codes 63..98).
-static const int16_t kRegisterOfAction[36] = {
-    700, 701, 702, 703, 704, 705, 706, 707,        // 63..70  r0..r7
-    708, 709, 710, 711, 712, 713, 714, 715,        // 71..78  r8..rf
-    716, 717, 718, 719, 724, 725, 726, 727,        // 79..86  cc cs lc ep ae0..ae3
-    728, 729, 730, 731,                            // 87..90  sa ia ta id
-    720, 721, 722, 723,                            // 91..94  u0..u3
-    732, 733,                                      // 95, 96  base dsp
-    749, 748,                                      // 97, 98  t f
-};
-
 void Assembler::mpg_act() {
+  using namespace grammar;
   const int a = parser.mpg_acod;
-  const pstack_entry* top = parser.mpg_top;
-  if (a >= 1 && a <= 35) {
-    set_opffcode(kFormatOfAction[a]);
+  const pstack_entry* top = parser.mpg_top;  // top[-k]: k-th symbol from the end
+  if (int format = format_of_action(a); format >= 0) {
+    set_opffcode(format);
     return;
   }
-  if (a >= 63 && a <= 98) {
-    set_register(kRegisterOfAction[a - 63]);
+  if (uint16_t reg = register_of_action(a); reg != 0) {
+    set_register(reg);
     return;
   }
-  if (a >= 99 && a <= 118) {
-    if (a % 2 == 1) {
-      parser.mpg_rsv = binop((a - 99) / 2, top[-2].value, top[0].value);
-    } else {
-      synerr(35);
-    }
+  if (int message = report_of_action(a); message != 0) {
+    synerr(message);
+    return;
+  }
+  if (a >= act_add && a <= act_shl) {
+    // Binary operators come in grammar order, each followed by its error code.
+    parser.mpg_rsv = binop((a - act_add) / 2, top[-2].value, top[0].value);
     return;
   }
   switch (a) {
-    case 36: synerr(59); break;
-    case 37: save_istring(); break;
-    case 38: synerr(52); break;
-    case 39:
-    case 40: set_expr(top[0].value); break;
-    case 41: case 42: case 43: case 44: synerr(37); break;
-    case 45: case 46: case 48: case 49: case 52: case 54: case 57: case 58: case 61: case 62:
-      synerr(59);
-      break;
-    case 47: save_istring(); break;
-    case 50: set_expr(top[-3].value); break;
-    case 51: case 53: synerr(52); break;
-    case 55: synerr(53); break;
-    case 56: case 60: synerr(54); break;
-    case 59: set_expr(top[-2].value); break;
-    case 119: parser.mpg_rsv = top[0].value; break;
-    case 120: parser.mpg_rsv = check_int(); break;
-    case 121: parser.mpg_rsv = check_idval(); break;
-    case 122: parser.mpg_rsv = check_lsym(0); break;
-    case 123: parser.mpg_rsv = check_lsym(1); break;
-    case 124: parser.mpg_rsv = top[-1].value; break;
-    case 125: case 127: case 129: synerr(35); break;
-    case 126: parser.mpg_rsv = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
-    case 128: parser.mpg_rsv = top[0].value; break;
-    case 130: parser.mpg_rsv = ~top[0].value; break;
+    case act_symref:
+    case act_strop: save_istring(); break;
+    case act_expr1:
+    case act_expr2: set_expr(top[0].value); break;
+    case act_disp: set_expr(top[-3].value); break;
+    case act_cmod: set_expr(top[-2].value); break;
+    case act_term: parser.mpg_rsv = top[0].value; break;
+    case act_number: parser.mpg_rsv = check_int(); break;
+    case act_symval: parser.mpg_rsv = check_idval(); break;
+    case act_lfwd: parser.mpg_rsv = check_lsym(0); break;
+    case act_lbwd: parser.mpg_rsv = check_lsym(1); break;
+    case act_paren: parser.mpg_rsv = top[-1].value; break;
+    case act_neg: parser.mpg_rsv = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
+    case act_pos: parser.mpg_rsv = top[0].value; break;
+    case act_not: parser.mpg_rsv = ~top[0].value; break;
     default: break;
   }
 }
