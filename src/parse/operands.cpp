@@ -23,8 +23,11 @@ void Assembler::set_register(int token) {
 void Assembler::save_istring() {
   std::strcpy(la_back, lex.la_ibuf);
   if (linsymct == 0) {
-    std::strncpy(sym0buf, lex.la_ibuf, SymbolTable::kNameMax);
-    sym0buf[SymbolTable::kNameMax] = '\0';
+    // The first text of the line names what .set defines: at most 81 characters.
+    size_t n = std::strlen(lex.la_ibuf);
+    if (n > SymbolTable::kNameMax) n = SymbolTable::kNameMax;
+    std::memcpy(sym0buf, lex.la_ibuf, n);
+    sym0buf[n] = '\0';
   }
   ++linsymct;
 }

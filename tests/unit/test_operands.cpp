@@ -3,7 +3,7 @@
 // field reports.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -32,9 +32,11 @@ Result assemble(const std::string& source) {
   Result r;
   r.status = a.run_source("t.s");
   r.console = console.str();
-  static const std::regex head(R"(#\d+ error\((\d+)\))");
-  for (std::sregex_iterator it(r.console.begin(), r.console.end(), head), end; it != end; ++it)
-    r.errors.push_back(std::stoi((*it)[1]));
+  // Headlines read "#N error(NUM) ...".
+  for (size_t at = r.console.find(" error("); at != std::string::npos;
+       at = r.console.find(" error(", at + 1))
+    if (std::isdigit(static_cast<unsigned char>(r.console[at + 7])))
+      r.errors.push_back(std::stoi(r.console.substr(at + 7)));
   r.opffcode = a.opffcode;
   for (int i = 0; i < a.regfield; ++i) r.regs.push_back(a.regnum[i]);
   for (int i = 0; i < a.cexprix; ++i) r.exprs.push_back(a.opf_expr[i]);
