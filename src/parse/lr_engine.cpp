@@ -20,6 +20,11 @@ namespace {
 // further error is reported; tokens that fail in between are dropped.
 constexpr int recovery_shifts = 3;
 
+// Whether a state can shift `error`: its first transition would be on it.
+inline bool shifts_error(const mpg_state* s) {
+  return s->ntrans > 0 && s->trans[0].sym == tok_error;
+}
+
 void trace_sym(uint16_t sym) {
   const char* name = mpg_symname(sym);
   if (name)
@@ -36,14 +41,15 @@ int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
   pstack_entry* const base = stack;
   mpg_top = base;
   base->state = &mpg_sl[0];
-  int depth = 0;        // entries above the base
-  int recovering = 0;   // shifts left until errors are reported again
+  int depth = 0;           // entries above the base
+  int recovering = 0;      // recovery count, see recovery_shifts
   bool exhausted = false;  // the end-of-line token has been read
-  bool more = true;     // the continue flag: another step follows
+  bool more = true;        // another step follows
   int result = 0;
 
-  uint16_t lookahead = host.getsrclex();
-  uint16_t cur = lookahead;  // current symbol; 0 when none
+  // The first token is both the pending token and the current symbol.
+  uint16_t lookahead = host.getsrclex();  // pending token; 0 when none
+  uint16_t cur = lookahead;               // current symbol; 0 when none
   if (lookahead == tok_eol) exhausted = true;
   if (trace) [[unlikely]] {
     std::fprintf(stderr, "mpg: read");
@@ -71,6 +77,8 @@ int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
           }
         } else {
           more = false;
+          if (trace) [[unlikely]]
+            std::fprintf(stderr, "mpg: state %d end of input\n", sn);
         }
       }
     }
@@ -144,8 +152,8 @@ int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
     // A new syntax error: unwind to the nearest state that shifts `error`
     // (its first transition, the lists being sorted by symbol).
     pstack_entry* e = mpg_top;
-    while (e != base && !(e->state->ntrans > 0 && e->state->trans[0].sym == tok_error)) --e;
-    if (!(e->state->ntrans > 0 && e->state->trans[0].sym == tok_error)) {
+    while (e != base && !shifts_error(e->state)) --e;
+    if (!shifts_error(e->state)) {
       if (trace) [[unlikely]] {
         std::fprintf(stderr, "mpg: state %d syntax error on", sn);
         trace_sym(cur);

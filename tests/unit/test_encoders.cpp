@@ -253,6 +253,9 @@ TEST(Encoders, ReversedListsMirrorTheBits) {
   // Alphabet position i sets bit rgl_flags[9 - i] in the decrement forms.
   const char* names = "S2345679AB";
   const int bits[10] = {17, 16, 15, 14, 13, 12, 7, 6, 5, 4};
+  uint32_t all = 0;
+  for (int b : bits) all |= 1u << b;
+  EXPECT_EQ(all, kRegListMask);
   for (int i = 0; i < 10; ++i) {
     char list[2] = {names[i], 0};
     Line l{"ldsh -(r8), x", mn_ldsh, 30, {r8}, 0, list, 0, 0};

@@ -5,8 +5,8 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,11 @@ std::vector<Tok> lex(const std::string& text) {
       const SymbolInfo* hit = nullptr;
       for (const SymbolInfo& s : terminals)
         if (w == s.name) hit = &s;
-      if (!hit) ADD_FAILURE() << "unknown test token " << w;
-      else out.push_back({hit->sym, 0});
+      if (hit) {
+        out.push_back({hit->sym, 0});
+      } else {
+        ADD_FAILURE() << "unknown test token " << w;
+      }
     }
   }
   return out;
@@ -59,7 +62,8 @@ class FakeHost : public ParserHost {
 
   uint16_t getsrclex() override {
     if (next_ >= toks_.size()) {
-      ++reads_at_end_;
+      // An engine that keeps reading past the end would never stop.
+      if (++reads_at_end > 100) throw std::runtime_error("parser reads past the end of line");
       last_ = {tok_eol, 0};
     } else {
       last_ = toks_[next_++];
@@ -72,6 +76,7 @@ class FakeHost : public ParserHost {
     acts.push_back(a);
     const pstack_entry* top = p_.mpg_top;
     auto v = [&](int k) { return static_cast<uint32_t>(top[-k].value); };
+    auto sv = [&](int k) { return top[-k].value; };
     auto set = [&](uint32_t x) { p_.mpg_rsv = static_cast<int32_t>(x); };
     if (int f = format_of_action(a); f >= 0) {
       format = f;
@@ -97,8 +102,8 @@ class FakeHost : public ParserHost {
       case act_add: set(v(2) + v(0)); break;
       case act_sub: set(v(2) - v(0)); break;
       case act_mul: set(v(2) * v(0)); break;
-      case act_div: set(v(0) ? static_cast<uint32_t>(static_cast<int32_t>(v(2)) / static_cast<int32_t>(v(0))) : 0); break;
-      case act_mod: set(v(0) ? static_cast<uint32_t>(static_cast<int32_t>(v(2)) % static_cast<int32_t>(v(0))) : 0); break;
+      case act_div: set(v(0) ? static_cast<uint32_t>(sv(2) / sv(0)) : 0); break;
+      case act_mod: set(v(0) ? static_cast<uint32_t>(sv(2) % sv(0)) : 0); break;
       case act_and: set(v(2) & v(0)); break;
       case act_or: set(v(2) | v(0)); break;
       case act_xor: set(v(2) ^ v(0)); break;
@@ -121,7 +126,7 @@ class FakeHost : public ParserHost {
   std::vector<int32_t> exprs;
   int format = -1;
   int stale_terminals = 0;
-  int reads_at_end_ = 0;  // reads after the end of the list (the first one delivers tok_eol)
+  int reads_at_end = 0;  // reads after the end of the list (the first one delivers tok_eol)
 
  private:
   Parser& p_;
@@ -140,13 +145,15 @@ struct Outcome {
 
 constexpr int kLimit = 50;
 
-Outcome parse(const std::string& text, pstack_entry* stack = nullptr, int limit = kLimit) {
+Outcome parse(const std::string& text, pstack_entry* stack = nullptr, int limit = kLimit,
+              bool trace = false) {
   static pstack_entry own[kLimit];
   Parser p;
+  p.trace = trace;
   FakeHost h(p, lex(text));
   int result = p.mpg_pars(stack ? stack : own, stack ? limit : kLimit, h);
   EXPECT_EQ(h.stale_terminals, 0) << text;
-  EXPECT_LE(h.reads_at_end_, 1) << text << ": read past the end of line";
+  EXPECT_LE(h.reads_at_end, 1) << text << ": read past the end of line";
   return {result, h.acts, h.regs, h.reports, h.exprs, h.format};
 }
 
@@ -306,6 +313,17 @@ TEST(LrEngine, SecondErrorReportedOnlyAfterTwoShiftedTerminals) {
     EXPECT_EQ(r.result, 0) << c.text;
     EXPECT_EQ(r.reports, c.reports) << c.text;
   }
+}
+
+TEST(LrEngine, TraceShowsEveryStepAndLeavesTheParseAlone) {
+  testing::internal::CaptureStderr();
+  Outcome r = parse("r0 , r1 r2", nullptr, kLimit, true);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.acts, (std::vector<int>{act_reg_r0, act_reg_r0 + 1, act_opf_reg2, act_opf_error}));
+  for (const char* step : {"read 700 \"r0\"", "shift 700 \"r0\"", "reduce to 298 \"greg\"",
+                           "goto 298 \"greg\"", "syntax error on 702 \"r2\"",
+                           "shift 1 \"error\"", "accept"})
+    EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
 }
 
 TEST(LrEngine, TokenZeroIsSkipped) {

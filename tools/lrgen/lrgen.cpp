@@ -24,8 +24,9 @@
 //    the whole sweep is repeated until no kernel changes.
 // 5. A state whose closure holds a completed item reduces by it by default.
 // 6. In such a state a shift is dropped when both the terminal and the
-//    production have a precedence level and the terminal's level is lower
-//    (or, for a left-associative terminal, equal).
+//    production have a precedence level and the terminal's level is lower,
+//    or equal and the terminal not right-associative. A production's level
+//    is that of the last terminal of its right side that has one.
 // 7. Transitions carry the value attribute of their symbol and are sorted by
 //    symbol number.
 #include <algorithm>
@@ -89,6 +90,14 @@ class Builder {
   }
 
   bool check_grammar(std::string& err) const {
+    std::vector<uint16_t> all;
+    for (const SymbolInfo& t : terminals) all.push_back(t.sym);
+    for (const SymbolInfo& n : nonterminals) all.push_back(n.sym);
+    std::sort(all.begin(), all.end());
+    if (std::adjacent_find(all.begin(), all.end()) != all.end() || all.front() == 0) {
+      err = "symbol numbers must be unique and not 0";
+      return false;
+    }
     for (size_t i = 1; i < prods_.size(); ++i) {
       if (!is_nonterminal(prods_[i].lhs)) {
         err = "production " + std::to_string(i) + ": left side is not a nonterminal";
@@ -111,14 +120,16 @@ class Builder {
     return true;
   }
 
-  void build() {
+  bool build() {
     states_.push_back(State{{Item{0, 0}}, {}, {}, -1});
     bool changed = true;
     while (changed) {
       changed = false;
       for (size_t i = 0; i < states_.size(); ++i) changed |= process(static_cast<int>(i));
     }
-    for (State& s : states_) finish(s);
+    bool ok = true;
+    for (State& s : states_) ok = finish(s) && ok;
+    return ok;
   }
 
   const std::vector<State>& states() const { return states_; }
@@ -196,13 +207,16 @@ class Builder {
     return changed;
   }
 
-  void finish(State& s) const {
+  // Default reduction, precedence, attributes and order of one state.
+  // Returns false on a reduce/reduce conflict, which the tables cannot hold.
+  bool finish(State& s) const {
     for (const Item& it : s.closure)
       if (next_sym(it) == 0 && it.prod != 0) {
         if (s.reduce >= 0) {
-          std::fprintf(stderr, "vornasm-lrgen: warning: reduce/reduce conflict, keeping production %d\n",
-                       s.reduce);
-          continue;
+          std::fprintf(stderr,
+                       "vornasm-lrgen: reduce/reduce conflict between productions %d and %d\n",
+                       s.reduce, it.prod);
+          return false;
         }
         s.reduce = it.prod;
       }
@@ -221,6 +235,7 @@ class Builder {
     }
     std::stable_sort(s.trans.begin(), s.trans.end(),
                      [](const Tran& a, const Tran& b) { return a.sym < b.sym; });
+    return true;
   }
 
   std::vector<Prod> prods_;
@@ -230,7 +245,10 @@ class Builder {
 std::string symname(uint16_t sym) {
   if (sym == sym_start) return "$start";
   const SymbolInfo* s = find_symbol(sym);
-  return s ? s->name : "#" + std::to_string(sym);
+  if (s) return s->name;
+  std::string n = "#";
+  n += std::to_string(sym);
+  return n;
 }
 
 std::string item_text(const Builder& b, const Item& it) {
@@ -238,7 +256,10 @@ std::string item_text(const Builder& b, const Item& it) {
   std::string s = symname(p.lhs) + " ->";
   for (size_t i = 0; i <= p.rhs.size(); ++i) {
     if (static_cast<int>(i) == it.dot) s += " .";
-    if (i < p.rhs.size()) s += " " + symname(p.rhs[i]);
+    if (i < p.rhs.size()) {
+      s += ' ';
+      s += symname(p.rhs[i]);
+    }
   }
   return s;
 }
@@ -347,8 +368,11 @@ bool write_tables(const Builder& b, const char* path) {
     if (s.trans.empty()) continue;
     std::fprintf(f, "const mpg_tran mpg_s%zu[] = {\n", i);
     for (const Tran& t : s.trans) {
-      const char* k = t.kind == mpg_shift ? "mpg_shift" : t.kind == mpg_goto ? "mpg_goto" : "mpg_accept";
-      std::fprintf(f, "    {%s, %u, %d, %u},  // %s\n", k, t.sym, t.next, t.attr, symname(t.sym).c_str());
+      const char* k = t.kind == mpg_shift  ? "mpg_shift"
+                      : t.kind == mpg_goto ? "mpg_goto"
+                                           : "mpg_accept";
+      std::fprintf(f, "    {%s, %u, %d, %u},  // %s\n", k, t.sym, t.next, t.attr,
+                   symname(t.sym).c_str());
     }
     std::fprintf(f, "};\n");
   }
@@ -361,13 +385,15 @@ bool write_tables(const Builder& b, const char* path) {
       std::fprintf(f, "    {%s, %zu, %d, %zu, %u, mpg_reduce},  // %zu: reduce %d\n", tr.c_str(),
                    s.trans.size(), p.action, p.rhs.size(), p.lhs, i, s.reduce);
     } else {
-      std::fprintf(f, "    {%s, %zu, 0, 0, 0, mpg_noreduce},  // %zu\n", tr.c_str(), s.trans.size(), i);
+      std::fprintf(f, "    {%s, %zu, 0, 0, 0, mpg_noreduce},  // %zu\n", tr.c_str(), s.trans.size(),
+                   i);
     }
   }
   std::fprintf(f, "};\nconst int mpg_nstates = %zu;\n\n", st.size());
 
-  std::fprintf(f, "const int mpg_ncols = %d;\nconst int mpg_nsymcol = %d;\nconst int mpg_eolcol = %d;\n\n",
-               ncols, nsymcol, column(tok_eol));
+  std::fprintf(
+      f, "const int mpg_ncols = %d;\nconst int mpg_nsymcol = %d;\nconst int mpg_eolcol = %d;\n\n",
+      ncols, nsymcol, column(tok_eol));
   std::fprintf(f, "const uint8_t mpg_symcol[%d] = {", nsymcol);
   size_t next = 0;
   for (int sym = 0; sym < nsymcol; ++sym) {
@@ -380,7 +406,8 @@ bool write_tables(const Builder& b, const char* path) {
   std::fprintf(f, "// One row of %d columns per state.\nconst int8_t mpg_tindex[] = {\n", ncols);
   for (size_t i = 0; i < st.size(); ++i) {
     std::vector<int> row(ncols, -1);
-    for (size_t k = 0; k < st[i].trans.size(); ++k) row[column(st[i].trans[k].sym)] = static_cast<int>(k);
+    for (size_t k = 0; k < st[i].trans.size(); ++k)
+      row[column(st[i].trans[k].sym)] = static_cast<int>(k);
     std::fprintf(f, "    // %zu", i);
     for (int c = 0; c < ncols; ++c) std::fprintf(f, "%s%d,", c % 25 ? " " : "\n    ", row[c]);
     std::fprintf(f, "\n");
@@ -396,9 +423,10 @@ bool write_tables(const Builder& b, const char* path) {
     }
     std::fprintf(f, "    \"%s\",  // %u\n", n.c_str(), sym);
   }
-  std::fprintf(f, "};\n}  // namespace\n\n"
-                  "const char* mpg_symname(uint16_t sym) { return mpg_colname[mpg_column(sym)]; }\n\n"
-                  "}  // namespace vorn\n");
+  std::fprintf(f,
+               "};\n}  // namespace\n\n"
+               "const char* mpg_symname(uint16_t sym) { return mpg_colname[mpg_column(sym)]; }\n\n"
+               "}  // namespace vorn\n");
   if (std::fclose(f) != 0) {
     std::perror(path);
     return false;
@@ -410,7 +438,7 @@ bool write_tables(const Builder& b, const char* path) {
 
 int main(int argc, char** argv) {
   const char* out = nullptr;
-  bool want_stats = false, want_dump = false;
+  bool want_stats = false, want_dump = false, bad = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
@@ -418,10 +446,12 @@ int main(int argc, char** argv) {
       want_stats = true;
     else if (!std::strcmp(argv[i], "--dump"))
       want_dump = true;
-    else {
-      std::fprintf(stderr, "usage: vornasm-lrgen [--out FILE] [--stats] [--dump]\n");
-      return 2;
-    }
+    else
+      bad = true;
+  }
+  if (bad || (!out && !want_stats && !want_dump)) {
+    std::fprintf(stderr, "usage: vornasm-lrgen [--out FILE] [--stats] [--dump]\n");
+    return 2;
   }
   Builder b;
   std::string err;
@@ -429,7 +459,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vornasm-lrgen: %s\n", err.c_str());
     return 1;
   }
-  b.build();
+  if (!b.build()) return 1;
   if (want_dump) dump(b);
   if (want_stats) stats(b);
   if (out && !write_tables(b, out)) return 1;
