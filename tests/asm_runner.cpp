@@ -12,8 +12,8 @@
 //   === cod            the whole code file, exactly
 //   === no-cod         no code file may exist
 // Lines of a section starting with "#|" are comments of the case itself.
-// In file sections, "\r" written as the two characters <CR> stands for a
-// carriage return and <FF> for the byte 0xFF.
+// In every section <CR> stands for a carriage return and <FF> for the byte
+// 0xFF.
 #include <dirent.h>
 
 #include <algorithm>
@@ -57,7 +57,7 @@ std::vector<Section> parse_case(const std::string& text) {
       continue;
     }
     if (out.empty() || line.rfind("#|", 0) == 0) continue;
-    out.back().body += line + "\n";
+    out.back().body += replace_all(replace_all(line, "<CR>", "\r"), "<FF>", "\xFF") + "\n";
   }
   return out;
 }
@@ -108,8 +108,7 @@ bool run_case(const std::string& path, std::string& why) {
   std::string main_name;
   for (const Section& s : sections) {
     if (s.kind != "file") continue;
-    std::string body = replace_all(replace_all(s.body, "<CR>", "\r"), "<FF>", "\xFF");
-    fs.files[s.arg] = body;
+    fs.files[s.arg] = s.body;
     if (main_name.empty()) main_name = s.arg;
   }
   if (main_name.empty()) {

@@ -1,0 +1,19 @@
+#| CR LF line ends: the carriage return is white space for the scanner and
+#| is kept in the listing; a 0xFF byte ends the line for the scanner and the
+#| listing.
+=== file e.s
+start:<CR>
+        stop<CR>
+; comment<CR>
+        jump <FF> garbage
+        rtsr
+=== status 0
+=== log-lines
+T0000        start:<CR>
+T0000 C0045          stop<CR>
+T0001        ; comment<CR>
+T0001 C0005          jump 
+T0002 C0025          rtsr
+=== cod
+T-00000000 12  45 00 0C 00 05 00 0C 00 25 00 0C 00
+S-00000000 T start

@@ -1,0 +1,24 @@
+#| Only blank and tab count as leading white space: a line holding just a
+#| carriage return is an instruction line whose first token is the end of
+#| line (61, with an empty token text).
+=== file c.s
+        stop<CR>
+<CR>
+=== status 1
+=== log
+#1 error(61) in line 2 of file: c.s
+  syntax error: undefined instruction mnemo
+  
+
+
+
+ - label listing
+
+
+
+ - Assembler Statistics:
+
+    text size [20-bit words]:       0
+    data size [bytes]:              0
+    symbols:                        0
+=== no-cod
