@@ -195,18 +195,17 @@ void Scanner::la_getid() {
   if (n > kIdentMax) ls.err = 4;
 }
 
-// Decimal digits starting with cur.
-void Scanner::la_decnum() {
-  lexstate& ls = *lapp;
+// Reads the digits of a number from lbrp on: a byte whose entry in `digit`
+// is below `base` is a digit (the tables mark other bytes with 40); the value
+// wraps at 32 bits. la_ibuf already holds the text's first character.
+void Scanner::scan_digits(const unsigned char* digit, uint32_t base, uint32_t v) {
   const unsigned char* p = lbrp;
   const unsigned char* const e = lend;
   char* const out = la_ibuf;
-  out[0] = static_cast<char>(ls.cur);
-  uint32_t v = static_cast<uint32_t>(ls.cur - '0');
   long n = 1;
   unsigned char d;
-  while (p < e && (d = decnum_char[*p]) != kNotDigit) {
-    v = v * 10u + d;
+  while (p < e && (d = digit[*p]) < base) {
+    v = v * base + d;
     if (n < kTextMax) out[n] = static_cast<char>(*p);
     ++n;
     ++p;
@@ -214,50 +213,26 @@ void Scanner::la_decnum() {
   out[n < kTextMax ? n : kTextMax] = '\0';
   lbrp = p;
   readc();
-  ls.val = static_cast<int32_t>(v);
+  lapp->val = static_cast<int32_t>(v);
+}
+
+// A decimal number starting with the pending digit; a leading zero does not
+// change the base.
+void Scanner::la_decnum() {
+  la_ibuf[0] = static_cast<char>(lapp->cur);
+  scan_digits(decnum_char, 10, static_cast<uint32_t>(lapp->cur - '0'));
 }
 
 // Hexadecimal digits after "0x"; the text is "0" and the digits.
 void Scanner::la_hexnum() {
-  lexstate& ls = *lapp;
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
-  char* const out = la_ibuf;
-  out[0] = '0';
-  uint32_t v = 0;
-  long n = 1;
-  unsigned char d;
-  while (p < e && (d = hexnum_char[*p]) != kNotDigit) {
-    v = (v << 4) | d;
-    if (n < kTextMax) out[n] = static_cast<char>(*p);
-    ++n;
-    ++p;
-  }
-  out[n < kTextMax ? n : kTextMax] = '\0';
-  lbrp = p;
-  readc();
-  ls.val = static_cast<int32_t>(v);
+  la_ibuf[0] = '0';
+  scan_digits(hexnum_char, 16, 0);
 }
 
 // Binary digits after "0b"; the text is "0" and the digits.
 void Scanner::la_binum() {
-  lexstate& ls = *lapp;
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
-  char* const out = la_ibuf;
-  out[0] = '0';
-  uint32_t v = 0;
-  long n = 1;
-  while (p < e && (*p == '0' || *p == '1')) {
-    v = (v << 1) | static_cast<uint32_t>(*p - '0');
-    if (n < kTextMax) out[n] = static_cast<char>(*p);
-    ++n;
-    ++p;
-  }
-  out[n < kTextMax ? n : kTextMax] = '\0';
-  lbrp = p;
-  readc();
-  ls.val = static_cast<int32_t>(v);
+  la_ibuf[0] = '0';
+  scan_digits(decnum_char, 2, 0);
 }
 
 // A character constant after its opening quote in cur. la_ibuf is left as

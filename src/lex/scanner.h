@@ -61,6 +61,7 @@ class Scanner {
 
  private:
   int readc();  // reads the byte at lbrp into cur (never past lend)
+  void scan_digits(const unsigned char* digit, uint32_t base, uint32_t v);
   bool eol_ = false;
 };
 
