@@ -8,30 +8,12 @@
 #include "diag/diagnostics.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
+#include "reports.h"
 #include "lex/keywords.h"
 
 namespace vorn {
 namespace {
 
-struct Reports {
-  OutBuf console;
-  uint32_t lines = 1;
-  std::string sfname = "t.s";
-  Diagnostics diag;
-  Reports() {
-    diag.console = &console;
-    diag.lines = &lines;
-    diag.sfname = &sfname;
-  }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    const std::string& s = console.str();
-    for (size_t p = s.find(" error("); p != std::string::npos; p = s.find(" error(", p + 1)) {
-      out.push_back(std::stoi(s.substr(p + 7)));
-    }
-    return out;
-  }
-};
 
 // Register numbers as the operand parser stores them.
 enum : int8_t {

@@ -8,31 +8,11 @@
 #include "diag/diagnostics.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
+#include "reports.h"
 
 namespace vorn {
 namespace {
 
-// A Diagnostics that reports into memory; `numbers` reads the message
-// numbers back from the report headlines, in order.
-struct Reports {
-  OutBuf console;
-  uint32_t lines = 1;
-  std::string sfname = "t.s";
-  Diagnostics diag;
-  Reports() {
-    diag.console = &console;
-    diag.lines = &lines;
-    diag.sfname = &sfname;
-  }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    const std::string& s = console.str();
-    for (size_t p = s.find(" error("); p != std::string::npos; p = s.find(" error(", p + 1)) {
-      out.push_back(std::stoi(s.substr(p + 7)));
-    }
-    return out;
-  }
-};
 
 struct Inserted {
   uint32_t bits;

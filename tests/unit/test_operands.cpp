@@ -3,11 +3,11 @@
 // field reports.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "driver/assembler.h"
+#include "reports.h"
 
 using namespace vorn;
 
@@ -32,11 +32,7 @@ Result assemble(const std::string& source) {
   Result r;
   r.status = a.run_source("t.s");
   r.console = console.str();
-  // Headlines read "#N error(NUM) ...".
-  for (size_t at = r.console.find(" error("); at != std::string::npos;
-       at = r.console.find(" error(", at + 1))
-    if (std::isdigit(static_cast<unsigned char>(r.console[at + 7])))
-      r.errors.push_back(std::stoi(r.console.substr(at + 7)));
+  r.errors = report_numbers(r.console);
   r.opffcode = a.opffcode;
   for (int i = 0; i < a.regfield; ++i) r.regs.push_back(a.regnum[i]);
   for (int i = 0; i < a.cexprix; ++i) r.exprs.push_back(a.opf_expr[i]);
