@@ -1,0 +1,295 @@
+// Instruction decoding, driven by the encoding rows and the field geometry
+// that drive the encoders, and checked by the encoders themselves: a row is
+// a word's decoding only when encoding the operands read from the word
+// gives the word back without a range message.
+#include "encode/decoder.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "diag/diagnostics.h"
+#include "encode/encoders.h"
+#include "lex/keywords.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kFormats = 35;
+
+// The operand syntax of each format, as the operand grammar reads it. Letters
+// stand for operands, everything else is written as it stands:
+//   g  general register r0..rf        l  low register r0..r7
+//   h  address register r8..rf        s  special register
+//   u  update register u0..u3         c  condition t or f
+//   e  expression                     q  register-list string
+// Registers take regnum[0], regnum[1], ... from left to right.
+// Null: the format gives no instruction.
+constexpr std::array<const char*, kFormats> kSyntax = {
+    /* 0 */ "",
+    /* 1 */ nullptr,
+    /* 2 */ nullptr,
+    /* 3 */ "e",
+    /* 4 */ "e, c",
+    /* 5 */ nullptr,
+    /* 6 */ "g",
+    /* 7 */ "g, g",
+    /* 8 */ "g, g, g",
+    /* 9 */ "g, s",
+    /* 10 */ "s, g",
+    /* 11 */ "e, g",
+    /* 12 */ "e, g, g",
+    /* 13 */ "e, s",
+    /* 14 */ nullptr,
+    /* 15 */ "g, e",
+    /* 16 */ "(h), g",
+    /* 17 */ "g, (h)",
+    /* 18 */ "(h)+, g",
+    /* 19 */ "g, (h)+",
+    /* 20 */ "-(h), g",
+    /* 21 */ "g, -(h)",
+    /* 22 */ "(h)*, g",
+    /* 23 */ "g, (h)*",
+    /* 24 */ "(e, h), g",
+    /* 25 */ "g, (e, h)",
+    /* 26 */ "(l, h), g",
+    /* 27 */ "g, (l, h)",
+    /* 28 */ "(h)+, q",
+    /* 29 */ "q, (h)+",
+    /* 30 */ "-(h), q",
+    /* 31 */ "q, -(h)",
+    /* 32 */ "(h, u)*, g, g",
+    /* 33 */ "(h, e)*, g, g",
+    /* 34 */ "(e, h), g, g",
+};
+
+bool is_register_slot(char c) { return c == 'g' || c == 'l' || c == 'h' || c == 's' || c == 'u' || c == 'c'; }
+
+bool in_class(char c, int n) {
+  switch (c) {
+    case 'g': return n >= 0 && n <= 15;
+    case 'l': return n >= 0 && n <= 7;
+    case 'h': return n >= 8 && n <= 15;
+    case 's': return n >= 16 && n <= 31;
+    case 'u': return n >= 20 && n <= 23;
+    case 'c': return n == 48 || n == 49;
+    default: return false;
+  }
+}
+
+// Register names by number, from the register keyword tables, and whether
+// the base set knows the name.
+struct RegisterNames {
+  std::array<const char*, 50> name{};
+  std::array<bool, 50> in_base{};
+  RegisterNames() {
+    for (int i = 0; i < RegKwnDsp; ++i) {
+      int n = RegKeysDsp[i].token - 700;
+      if (n >= 0 && n < 50) name[static_cast<size_t>(n)] = RegKeysDsp[i].name;
+    }
+    for (int i = 0; i < RegKwnBase; ++i) {
+      int n = RegKeysBase[i].token - 700;
+      if (n >= 0 && n < 50) in_base[static_cast<size_t>(n)] = true;
+    }
+  }
+};
+
+const RegisterNames& registers() {
+  static const RegisterNames r;
+  return r;
+}
+
+// The rows that can match a word, by the word's bits 3..0: a row is in every
+// bucket its fixed low bits allow.
+struct Candidate {
+  uint32_t mask;
+  uint32_t word;
+  const EncodingRow* row;
+};
+
+struct DecodeIndex {
+  std::array<std::vector<Candidate>, 16> bucket;
+  DecodeIndex() {
+    for (const EncodingRow& row : encoding_rows()) {
+      if (!kSyntax[row.format]) continue;
+      uint32_t mask = fixed_mask(row);
+      for (uint32_t b = 0; b < 16; ++b) {
+        if (((b ^ row.word) & mask & 0xF) == 0) bucket[b].push_back({mask, row.word, &row});
+      }
+    }
+  }
+};
+
+const DecodeIndex& decode_index() {
+  static const DecodeIndex index;
+  return index;
+}
+
+int slot_kind(const EncodingRow& row, int slot) {
+  for (int i = 0; i < row.ops.count; ++i) {
+    Operand from = row.ops.at[i].from;
+    if (from <= Operand::reg3 && static_cast<int>(from) == slot) return row.ops.at[i].kind;
+  }
+  return -1;
+}
+
+// Encodes the operands through the encoders, in pass 2 (with the range
+// rules) at `address`; true when that gives `word` and no message.
+bool encodes_to(const DecodedInstruction& d, uint32_t word, uint32_t address) {
+  Diagnostics diag;  // no console and no log: it only counts
+  int8_t regnum[20] = {};
+  for (int i = 0; i < d.nregs; ++i) regnum[i] = d.regnum[i];
+  int32_t exprs[32] = {d.expr};
+  EncodeCtx ctx;
+  ctx.pass = 2;
+  ctx.text_address = address;
+  ctx.token = d.token;
+  ctx.opffcode = d.format;
+  ctx.regnum = regnum;
+  ctx.opf_expr = exprs;
+  ctx.la_back = d.list.c_str();
+  ctx.diag = &diag;
+  encode_instruction(ctx);
+  return ctx.opcode == word && diag.errors == 0;
+}
+
+// Reads the operands of `row` out of `word`; false when they do not fit the
+// format's syntax or do not encode back to the word.
+bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedInstruction& d) {
+  const char* syntax = kSyntax[row.format];
+  d = DecodedInstruction{};
+  d.row = &row;
+  d.token = row.token;
+  d.format = row.format;
+  d.needs_dsp = dsp_only(row.token);
+
+  int slot = 0;
+  for (const char* p = syntax; *p; ++p) {
+    if (!is_register_slot(*p)) continue;
+    if (slot >= 4) return false;
+    int n;
+    if (*p == 'c') {
+      if (row.special != Special::tf_from_cond) return false;
+      n = (word & kTfBit) ? 49 : 48;
+    } else {
+      int kind = slot_kind(row, slot);
+      if (kind < 0) return false;
+      n = field_extract(word, kind, address);
+      if (n >= 0 && n < 50 && !registers().in_base[static_cast<size_t>(n)]) d.needs_dsp = true;
+    }
+    if (!in_class(*p, n)) return false;
+    d.regnum[slot++] = static_cast<int8_t>(n);
+  }
+  d.nregs = slot;
+
+  for (int i = 0; i < row.ops.count; ++i) {
+    const FieldInsert& f = row.ops.at[i];
+    if (f.from == Operand::expr) {
+      int kind = insertion_kind(row, i, d.regnum);
+      int32_t v = field_extract(word, kind, address);
+      // Long branch targets and direct data addresses are written as
+      // addresses of the 64K memory; the field keeps only their low bits.
+      if (kind == 31 || kind == 29) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF);
+      d.has_expr = true;
+      d.expr = v;
+      d.expr_kind = kind;
+    } else if (f.from == Operand::list || f.from == Operand::list_reversed) {
+      bool reversed = f.from == Operand::list_reversed;
+      d.has_list = true;
+      for (int pos = 0; pos < 10; ++pos) {
+        if (word & (1u << rgl_flags[reversed ? 9 - pos : pos])) d.list += row.alphabet[pos];
+      }
+    }
+  }
+  return encodes_to(d, word, address);
+}
+
+int operand_count(const DecodedInstruction& d) { return d.nregs + d.has_expr + d.has_list; }
+
+std::string hex_address(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%04X", v);
+  return buf;
+}
+
+std::string number(int kind, int32_t v, const AddressNames& names) {
+  char buf[16];
+  switch (kind) {
+    case 30:
+    case 31:
+    case 32:
+      if (names.text) {
+        if (const std::string* n = names.text(static_cast<uint32_t>(v))) return *n;
+      }
+      return hex_address(static_cast<uint32_t>(v));
+    case 29:
+      if (names.data) {
+        if (const std::string* n = names.data(static_cast<uint32_t>(v))) return *n;
+      }
+      return hex_address(static_cast<uint32_t>(v));
+    case 22:
+    case 23:
+    case 28:
+      // Unsigned constants and page offsets: masks and addresses, in hex.
+      if (v > 9) {
+        std::snprintf(buf, sizeof buf, "0x%X", static_cast<uint32_t>(v));
+        return buf;
+      }
+      break;
+    default: break;
+  }
+  std::snprintf(buf, sizeof buf, "%d", v);
+  return buf;
+}
+
+}  // namespace
+
+const char* register_name(int n) {
+  if (n < 0 || n >= 50) return nullptr;
+  return registers().name[static_cast<size_t>(n)];
+}
+
+std::optional<DecodedInstruction> decode_instruction(uint32_t word, uint32_t address) {
+  if (word > 0xFFFFF) return std::nullopt;
+  std::optional<DecodedInstruction> best;
+  DecodedInstruction d;
+  for (const Candidate& c : decode_index().bucket[word & 0xF]) {
+    if ((word & c.mask) != c.word) continue;
+    if (!read_row(*c.row, word, address, d)) continue;
+    if (!best || operand_count(d) < operand_count(*best)) best = d;
+  }
+  return best;
+}
+
+std::string instruction_text(const DecodedInstruction& d, const AddressNames& names) {
+  std::string out = mnemonic_name(d.token);
+  const char* syntax = kSyntax[static_cast<size_t>(d.format)];
+  if (!syntax || !*syntax) return out;
+  out += ' ';
+  int slot = 0;
+  for (const char* p = syntax; *p; ++p) {
+    if (is_register_slot(*p)) {
+      const char* name = register_name(slot < d.nregs ? d.regnum[slot] : -1);
+      out += name ? name : "?";
+      ++slot;
+    } else if (*p == 'e') {
+      out += number(d.expr_kind, d.expr, names);
+    } else if (*p == 'q') {
+      out += '"';
+      out += d.list;
+      out += '"';
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> decode(uint32_t word, uint32_t address) {
+  std::optional<DecodedInstruction> d = decode_instruction(word, address);
+  if (!d) return std::nullopt;
+  return instruction_text(*d);
+}
+
+}  // namespace vorn
