@@ -148,12 +148,7 @@ void Assembler::asmpass() {
       case lt_instruction:
       case lt_directive:
         if (check_mnemo()) {
-          opffcode = 0;
-          lex.srclap.kwtab = RegKeysCur;
-          lex.srclap.kwn = RegKwnCur;
-          int r = parser.mpg_pars(srcpsbp_, kStackLimit, *this);
-          if (r == 1) diag.p_error(106, lex.la_ibuf, 0xFF);
-          if (r == 2) diag.p_error(107, lex.la_ibuf, 0xFF);
+          parse_operands();
           check_opffcode();
           storecode();
           incr_addr();
@@ -279,6 +274,15 @@ int Assembler::check_mnemo() {
   }
   skwp = lex.lkwp;
   return 1;
+}
+
+void Assembler::parse_operands() {
+  opffcode = 0;
+  lex.srclap.kwtab = RegKeysCur;
+  lex.srclap.kwn = RegKwnCur;
+  int r = parser.mpg_pars(srcpsbp_, kStackLimit, *this);
+  if (r == 1) diag.p_error(106, lex.la_ibuf, 0xFF);
+  if (r == 2) diag.p_error(107, lex.la_ibuf, 0xFF);
 }
 
 uint16_t Assembler::getsrclex() {

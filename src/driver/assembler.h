@@ -117,6 +117,9 @@ class Assembler final : private ParserHost {
   void check_linetype();
   int check_glab();
   int check_mnemo();
+  // Parses the operand field after the first token with the register table
+  // in force; a parse that fails is reported.
+  void parse_operands();
 
   // ---- symbols ----
   void add_label(int type);

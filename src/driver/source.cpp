@@ -35,7 +35,8 @@ int SourceReader::readline(std::vector<unsigned char>& line) {
     size_t avail = len_ - pos_;
     const void* nl = std::memchr(start, '\n', avail);
     size_t take = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : avail;
-    line.insert(line.end(), start, start + take);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+    line.insert(line.end(), bytes, bytes + take);  // same element type: one block copy
     any = true;
     if (nl) {
       pos_ += take + 1;

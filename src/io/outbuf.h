@@ -32,6 +32,17 @@ class OutBuf {
   void write(const char* p, size_t n) { write(std::string_view(p, n)); }
   // Appends `n` copies of `c`.
   void fill(char c, size_t n) { buf_.append(n, c); }
+  // Appends `value` in hexadecimal, at least `digits` (at most 16) digits
+  // with leading zeros, as printf's "%0*X" (or "%0*x" when not `upper`).
+  void hex(uint32_t value, int digits, bool upper = true) {
+    const char* const set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    int n = 1;
+    while (n < 8 && (value >> (4 * n)) != 0) ++n;
+    if (n < digits) n = digits < 16 ? digits : 16;
+    char tmp[16];
+    for (int i = n - 1; i >= 0; --i, value >>= 4) tmp[i] = set[value & 15];
+    write(tmp, static_cast<size_t>(n));
+  }
   // printf-style formatting for the few fixed formats of the listing.
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 

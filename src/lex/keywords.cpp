@@ -1,6 +1,7 @@
 // Keyword tables and the exact, case-insensitive keyword search.
 #include "lex/keywords.h"
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 
@@ -45,13 +46,14 @@ constexpr int compare_names(const char* a, const char* b) {
 }
 
 // What findkey relies on: names in strictly ascending byte order, all of
-// them lower-case letters and digits, and no token 0.
+// them lower-case letters and digits, at most eight of them, and no token 0.
 constexpr bool well_formed(const keyentry* t, int n) {
   for (int i = 0; i < n; ++i) {
-    if (t[i].token == 0 || t[i].name[0] == 0) return false;
+    if (t[i].token == 0 || t[i].name[0] == 0 || t[i].key == 0) return false;
     for (const char* c = t[i].name; *c; ++c)
       if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
-    if (i > 0 && compare_names(t[i - 1].name, t[i].name) >= 0) return false;
+    if (i > 0 && (compare_names(t[i - 1].name, t[i].name) >= 0 || t[i - 1].key >= t[i].key))
+      return false;
   }
   return true;
 }
@@ -200,33 +202,80 @@ static_assert(entries(DrtvKeys) == DrtvKwn && well_formed(DrtvKeys, DrtvKwn));
 static_assert(entries(RegKeysBase) == RegKwnBase && well_formed(RegKeysBase, RegKwnBase));
 static_assert(entries(RegKeysDsp) == RegKwnDsp && well_formed(RegKeysDsp, RegKwnDsp));
 
-int findkey(const keyentry* table, const char* key, int count, const keyentry** lkwp) {
-  int lo = 0;
-  int hi = count - 1;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const unsigned char* k = reinterpret_cast<const unsigned char*>(key);
-    const char* n = table[mid].name;
-    int diff;
-    for (;; ++k, ++n) {
-      const unsigned char raw = *k;
-      // A byte of the upper half or one that folds to 0 occurs in no
-      // keyword: such a key cannot be found.
-      const signed char kc = raw < 128 ? static_cast<signed char>(l2u_tt[raw]) : 0;
-      if (kc == 0 && raw != 0) return 0;
-      diff = kc - static_cast<signed char>(*n);
-      if (diff != 0 || kc == 0) break;
-    }
-    if (diff == 0) {
-      *lkwp = &table[mid];
-      return table[mid].token;
-    }
-    if (diff > 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
+// A hash index of each whole keyword table, built at compile time: the
+// entry of key k is found from slot key_slot(k) on (open addressing, -1 an
+// empty slot). It finds what the binary search finds; findkey uses it when
+// asked for all entries of one of the tables above.
+constexpr int kIndexSlots = 256;
+
+constexpr unsigned key_slot(uint64_t k) {
+  return static_cast<unsigned>((k * 0x9E3779B97F4A7C15u) >> 56);
+}
+
+template <std::size_t N>
+constexpr std::array<int8_t, kIndexSlots> key_index(const keyentry (&t)[N]) {
+  static_assert(N < 128 && 2 * N <= kIndexSlots);
+  std::array<int8_t, kIndexSlots> slots{};
+  for (int8_t& s : slots) s = -1;
+  for (std::size_t i = 0; i < N; ++i) {
+    unsigned h = key_slot(t[i].key);
+    while (slots[h] >= 0) h = (h + 1) % kIndexSlots;
+    slots[h] = static_cast<int8_t>(i);
   }
-  return 0;
+  return slots;
+}
+
+struct TableIndex {
+  const keyentry* table;
+  int count;
+  std::array<int8_t, kIndexSlots> slots;
+};
+
+// In the order of how often the scanner asks: registers, mnemonics, directives.
+constexpr TableIndex kTableIndex[] = {
+    {RegKeysBase, RegKwnBase, key_index(RegKeysBase)},
+    {RegKeysDsp, RegKwnDsp, key_index(RegKeysDsp)},
+    {InstKeysBase, InstKwnBase, key_index(InstKeysBase)},
+    {InstKeysDsp, InstKwnDsp, key_index(InstKeysDsp)},
+    {DrtvKeys, DrtvKwn, key_index(DrtvKeys)},
+};
+
+int findkey(const keyentry* table, const char* key, int count, const keyentry** lkwp) {
+  // The key folded to lower case, as a keyword key. A byte of the upper
+  // half or one that folds to 0 occurs in no keyword, and no keyword is
+  // longer than eight characters: such a key cannot be found.
+  uint64_t k = 0;
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p, ++n) {
+    if (n == 8 || *p >= 128 || l2u_tt[*p] == 0) return 0;
+    k = k << 8 | l2u_tt[*p];
+  }
+  if (n == 0 || count <= 0) return 0;
+  k <<= 8 * (8 - n);
+  for (const TableIndex& ix : kTableIndex) {
+    if (ix.table != table || ix.count != count) continue;
+    for (unsigned h = key_slot(k);; h = (h + 1) % kIndexSlots) {
+      const int i = ix.slots[h];
+      if (i < 0) return 0;
+      if (table[i].key == k) {
+        *lkwp = &table[i];
+        return table[i].token;
+      }
+    }
+  }
+  // Any other table, or part of one: binary search for the first entry
+  // whose key is not below k, which is always within [first, first + len].
+  const keyentry* first = table;
+  int len = count;
+  while (len > 1) {
+    const int half = len / 2;
+    first = first[half].key < k ? first + half : first;
+    len -= half;
+  }
+  if (first->key < k) ++first;
+  if (first == table + count || first->key != k) return 0;
+  *lkwp = first;
+  return first->token;
 }
 
 }  // namespace vorn

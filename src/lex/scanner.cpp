@@ -16,7 +16,6 @@ namespace vorn {
 namespace {
 
 constexpr int kEndMark = -1;
-constexpr unsigned char kNotDigit = 40;
 
 // Token classes of src_td.
 enum : unsigned char {

@@ -1,6 +1,7 @@
 #include "output/codeblocks.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "diag/diagnostics.h"
@@ -12,6 +13,11 @@ void CodeStore::start_pass2() {
   tbtrp = tbtcp = dbtrp = dbtcp = nullptr;
   tbtrp = tbtcp = add_codeblk();
   dbtrp = dbtcp = add_codeblk();
+  for (int section = 0; section < 2; ++section) {
+    order_[section].clear();
+    codeblk* root = section == 0 ? tbtrp : dbtrp;
+    if (root) last_[section] = order_[section].emplace(root->start, root);
+  }
 }
 
 codeblk* CodeStore::add_codeblk() {
@@ -24,18 +30,23 @@ codeblk* CodeStore::add_codeblk() {
   return &blocks_.back();
 }
 
+// The walk down from the root goes higher past every node whose start is
+// less than the block's and lower otherwise, and attaches the block at the
+// first missing link. That link belongs to one of the block's neighbours in
+// tree order: the right link of the last node with a smaller start, or else
+// the left link of the first node with a start not smaller.
 void CodeStore::link_codeblk(codeblk* block, int section) {
   codeblk*& root = section == 0 ? tbtrp : dbtrp;
   if (root) {
-    codeblk* node = root;
-    for (;;) {
-      codeblk*& link = node->start < block->start ? node->higher : node->lower;
-      if (!link) {
-        link = block;
-        break;
-      }
-      node = link;
+    Order& order = order_[section];
+    Order::iterator after = order.lower_bound(block->start);
+    codeblk* pred = after == order.begin() ? nullptr : std::prev(after)->second;
+    if (pred && !pred->higher) {
+      pred->higher = block;
+    } else {
+      after->second->lower = block;
     }
+    last_[section] = order.emplace_hint(after, block->start, block);
   }
   (section == 0 ? tbtcp : dbtcp) = block;
 }
@@ -44,6 +55,16 @@ void CodeStore::org(int section, uint32_t start) {
   codeblk* cur = section == 0 ? tbtcp : dbtcp;
   if (cur && cur->count == 0) {
     cur->start = start;
+    // An empty current block is the section's last linked node, still a
+    // leaf: later blocks reach it only with starts between its neighbours'.
+    Order& order = order_[section];
+    if (!order.empty() && last_[section]->second == cur) {
+      Order::iterator after = order.erase(last_[section]);
+      uint32_t key = start;
+      if (after != order.begin() && key < std::prev(after)->first) key = std::prev(after)->first;
+      if (after != order.end() && key > after->first) key = after->first;
+      last_[section] = order.emplace_hint(after, key, cur);
+    }
     return;
   }
   codeblk* block = add_codeblk();

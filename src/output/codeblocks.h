@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 
 namespace vorn {
 
@@ -54,6 +55,15 @@ class CodeStore {
   void store(codeblk*& cur, const uint8_t* bytes, uint32_t n);
   codeblk* continuation(codeblk* full);
   std::deque<codeblk> blocks_;
+  // The tree nodes of each section in tree order, keyed by start address,
+  // so that linking finds a new block's place without walking the tree
+  // (which degenerates into a list when origins come in order). An empty
+  // block re-based by an origin keeps its place in the tree; its key is then
+  // kept within its neighbours' keys, which routes every later block as the
+  // walk down the tree would.
+  using Order = std::multimap<uint32_t, codeblk*>;
+  Order order_[2];
+  Order::iterator last_[2];  // the section's most recently linked node
 };
 
 }  // namespace vorn

@@ -11,23 +11,36 @@ namespace vorn {
 
 void Assembler::putcodrec(OutBuf& out, const uint8_t* bytes, int count, uint32_t address,
                           int kind) {
-  out.write(kind == 0 ? "T-" : "D-", 2);
-  fputhex(address, out, 8);
-  out.put(' ');
-  fputint(static_cast<uint32_t>(count), out, 2);
-  out.put(' ');
+  // "T-" or "D-", eight address digits, a blank, the count in two decimal
+  // digits, a blank, then a blank and two digits per byte: built whole, then
+  // written at once.
+  static constexpr char hex[] = "0123456789ABCDEF";
+  char rec[16 + 3 * 256 + 1];
+  char* p = rec;
+  *p++ = kind == 0 ? 'T' : 'D';
+  *p++ = '-';
+  for (int shift = 28; shift >= 0; shift -= 4) *p++ = hex[(address >> shift) & 15];
+  *p++ = ' ';
+  *p++ = static_cast<char>('0' + count / 10 % 10);
+  *p++ = static_cast<char>('0' + count % 10);
+  *p++ = ' ';
   for (int i = 0; i < count; ++i) {
-    out.put(' ');
-    fputhex(bytes[i], out, 2);
+    *p++ = ' ';
+    *p++ = hex[bytes[i] >> 4];
+    *p++ = hex[bytes[i] & 15];
   }
-  out.put('\n');
+  *p++ = '\n';
+  out.write(rec, static_cast<size_t>(p - rec));
 }
 
 void Assembler::gencodrec(OutBuf& out, const codeblk* node, int kind) {
-  // In-order walk; iterative on the higher side so that long chains of
-  // ascending origins do not deepen the recursion.
-  while (node) {
-    if (node->lower) gencodrec(out, node->lower, kind);
+  // In-order walk with a stack of its own: origins in ascending, descending
+  // or equal order make the tree as deep as it has blocks.
+  std::vector<const codeblk*> pending;
+  while (node || !pending.empty()) {
+    for (; node; node = node->lower) pending.push_back(node);
+    node = pending.back();
+    pending.pop_back();
     for (const codeblk* b = node; b; b = b->next) {
       for (int off = 0; off < b->count; off += 16) {
         int n = b->count - off < 16 ? b->count - off : 16;
@@ -51,8 +64,16 @@ bool Assembler::write_codefile(OutBuf& out) {
     } else {
       continue;
     }
-    std::string name(syms.name(n));
-    out.printf("S-%08lx %c %s\n", static_cast<unsigned long>(n.sym_value), kind, name.c_str());
+    // The name as a C string: up to a zero byte, if it holds one.
+    std::string_view name = syms.name(n);
+    name = name.substr(0, name.find('\0'));
+    out.write("S-", 2);
+    out.hex(n.sym_value, 8, false);
+    out.put(' ');
+    out.put(kind);
+    out.put(' ');
+    out.write(name);
+    out.put('\n');
   }
   return out.close();
 }

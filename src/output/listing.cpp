@@ -10,10 +10,13 @@ constexpr char hextab[] = "0123456789ABCDEF";
 
 void Assembler::listline() {
   if (sec_type == 0) {
-    logfp->printf("T%04X ", list_address & 0xFFFF);
+    logfp->put('T');
+    logfp->hex(list_address & 0xFFFF, 4);
   } else {
-    logfp->printf("D%04X ", list_address & 0xFFFE);
+    logfp->put('D');
+    logfp->hex(list_address & 0xFFFE, 4);
   }
+  logfp->put(' ');
   if (linetype == lt_instruction || (linetype == lt_data && sec_type == 0)) {
     listtext();
   } else if (linetype == lt_data && cexprix > 0) {
@@ -26,7 +29,8 @@ void Assembler::listline() {
 }
 
 void Assembler::listtext() {
-  logfp->printf("%05X  ", opcode);
+  logfp->hex(opcode, 5);
+  logfp->write("  ", 2);
   listsource();
 }
 
@@ -65,7 +69,9 @@ void Assembler::listdata() {
       listsource();
       first = false;
     } else {
-      logfp->printf("D%04X ", row_addr & 0xFFFF);
+      logfp->put('D');
+      logfp->hex(row_addr & 0xFFFF, 4);
+      logfp->put(' ');
       logfp->write(row, 4);
       logfp->put('\n');
     }
@@ -76,9 +82,16 @@ void Assembler::list_labels() {
   logfp->write("\n - label listing\n\n");
   for (const symnode& n : syms.nodes()) {
     if (n.sym_type != sym_global && n.sym_type != sym_local) continue;
-    std::string name(syms.name(n));
-    logfp->printf("  %-20s%c-%04lx\n", name.c_str(), n.sym_sect == 0 ? 'T' : 'D',
-                  static_cast<unsigned long>(n.sym_value & 0xFFFF));
+    // The name as a C string: up to a zero byte, if it holds one.
+    std::string_view name = syms.name(n);
+    name = name.substr(0, name.find('\0'));
+    logfp->write("  ", 2);
+    logfp->write(name);
+    if (name.size() < 20) logfp->fill(' ', 20 - name.size());
+    logfp->put(n.sym_sect == 0 ? 'T' : 'D');
+    logfp->put('-');
+    logfp->hex(n.sym_value & 0xFFFF, 4, false);
+    logfp->put('\n');
   }
   logfp->write("\n\n");
 }

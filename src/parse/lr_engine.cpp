@@ -25,6 +25,8 @@ inline bool shifts_error(const mpg_state* s) {
   return s->ntrans > 0 && s->trans[0].sym == tok_error;
 }
 
+inline int state_number(const mpg_state* s) { return static_cast<int>(s - mpg_sl); }
+
 void trace_sym(uint16_t sym) {
   const char* name = mpg_symname(sym);
   if (name)
@@ -38,108 +40,117 @@ void trace_sym(uint16_t sym) {
 int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
   if (limit < 1) return 2;  // no room even for the base entry
 
+  // The loop keeps the stack top, the state on it and the trace switch in
+  // locals; mpg_top is brought up to date before every call of the host,
+  // which may read it.
+  const bool tracing = trace;
   pstack_entry* const base = stack;
-  mpg_top = base;
+  const pstack_entry* const stack_end = base + limit;
+  pstack_entry* top = base;
   base->state = &mpg_sl[0];
-  int depth = 0;           // entries above the base
   int recovering = 0;      // recovery count, see recovery_shifts
   bool exhausted = false;  // the end-of-line token has been read
   bool more = true;        // another step follows
   int result = 0;
 
   // The first token is both the pending token and the current symbol.
+  mpg_top = top;
   uint16_t lookahead = host.getsrclex();  // pending token; 0 when none
+  top = mpg_top;
   uint16_t cur = lookahead;               // current symbol; 0 when none
   if (lookahead == tok_eol) exhausted = true;
-  if (trace) [[unlikely]] {
+  if (tracing) [[unlikely]] {
     std::fprintf(stderr, "mpg: read");
     trace_sym(lookahead);
     std::fputc('\n', stderr);
   }
 
+  const mpg_state* s = top->state;  // the state on top of the stack
   while (more) {
-    const mpg_state* const s = mpg_top->state;
-    const int sn = static_cast<int>(s - mpg_sl);
-    const bool has_trans = s->ntrans > 0;
 
-    // Fetch.
-    if (has_trans && cur == 0) {
-      cur = lookahead;
+    // Fetch and search; a state without transitions reduces at once.
+    int pos = -1;
+    if (s->ntrans > 0) {
       if (cur == 0) {
-        if (!exhausted) {
-          lookahead = cur = host.getsrclex();
-          more = true;
-          if (cur == tok_eol) exhausted = true;
-          if (trace) [[unlikely]] {
-            std::fprintf(stderr, "mpg: read");
-            trace_sym(cur);
-            std::fputc('\n', stderr);
+        cur = lookahead;
+        if (cur == 0) {
+          if (!exhausted) {
+            mpg_top = top;
+            lookahead = cur = host.getsrclex();
+            top = mpg_top;
+            if (cur == tok_eol) exhausted = true;
+            if (tracing) [[unlikely]] {
+              std::fprintf(stderr, "mpg: read");
+              trace_sym(cur);
+              std::fputc('\n', stderr);
+            }
+          } else {
+            more = false;
+            if (tracing) [[unlikely]]
+              std::fprintf(stderr, "mpg: state %d end of input\n", state_number(s));
           }
-        } else {
-          more = false;
-          if (trace) [[unlikely]]
-            std::fprintf(stderr, "mpg: state %d end of input\n", sn);
         }
       }
+      pos = mpg_lookup(state_number(s), cur);
+      // Input exhausted (the loop ends here without reducing), or a token 0
+      // that the next fetch skips.
+      if (pos < 0 && cur == 0) continue;
     }
 
-    // Search.
-    const int pos = has_trans ? mpg_lookup(sn, cur) : -1;
     if (pos >= 0) {
       const mpg_tran& t = s->trans[pos];
       if (t.kind == mpg_accept) {
-        if (trace) [[unlikely]]
-          std::fprintf(stderr, "mpg: state %d accept\n", sn);
+        if (tracing) [[unlikely]]
+          std::fprintf(stderr, "mpg: state %d accept\n", state_number(s));
         more = false;
         continue;
       }
-      if (depth + 1 >= limit) {
-        if (trace) [[unlikely]]
-          std::fprintf(stderr, "mpg: state %d stack depth limit %d reached\n", sn, limit);
+      if (top + 1 >= stack_end) {
+        if (tracing) [[unlikely]]
+          std::fprintf(stderr, "mpg: state %d stack depth limit %d reached\n", state_number(s), limit);
+        mpg_top = top;
         return 2;
       }
-      ++mpg_top;
-      ++depth;
-      mpg_top->state = &mpg_sl[t.next];
+      ++top;
+      s = top->state = &mpg_sl[t.next];
       if (t.kind == mpg_shift) {
-        if (t.attr != 0) mpg_top->value = mpg_ssv;
+        if (t.attr != 0) top->value = mpg_ssv;
         if (recovering > 0) --recovering;
         lookahead = 0;
       } else if (t.attr != 0) {
-        mpg_top->value = mpg_rsv;
+        top->value = mpg_rsv;
       }
-      if (trace) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d %s", sn, t.kind == mpg_shift ? "shift" : "goto");
+      if (tracing) [[unlikely]] {
+        std::fprintf(stderr, "mpg: state %d %s", state_number(top[-1].state),
+                     t.kind == mpg_shift ? "shift" : "goto");
         trace_sym(cur);
-        std::fprintf(stderr, " -> state %d, depth %d\n", t.next, depth);
+        std::fprintf(stderr, " -> state %d, depth %d\n", t.next, static_cast<int>(top - base));
       }
       cur = 0;
       continue;
     }
 
-    if (cur == 0 && has_trans) {
-      // Input exhausted (the loop ends here without reducing), or a token 0
-      // that the next fetch skips.
-      continue;
-    }
-
     if (s->kind == mpg_reduce) {
       mpg_acod = s->action;
-      if (trace) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d reduce to", sn);
+      if (tracing) [[unlikely]] {
+        std::fprintf(stderr, "mpg: state %d reduce to", state_number(s));
         trace_sym(s->lhs);
         std::fprintf(stderr, ", pop %d, action %d\n", s->npop, s->action);
       }
-      if (mpg_acod != 0) host.mpg_act();
-      mpg_top -= s->npop;
-      depth -= s->npop;
+      if (mpg_acod != 0) {
+        mpg_top = top;
+        host.mpg_act();
+        top = mpg_top;
+      }
+      top -= s->npop;
       cur = s->lhs;
+      s = top->state;
       continue;
     }
 
     if (recovering > 0) {
-      if (trace) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d discard", sn);
+      if (tracing) [[unlikely]] {
+        std::fprintf(stderr, "mpg: state %d discard", state_number(s));
         trace_sym(cur);
         std::fputc('\n', stderr);
       }
@@ -151,29 +162,30 @@ int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
 
     // A new syntax error: unwind to the nearest state that shifts `error`
     // (its first transition, the lists being sorted by symbol).
-    pstack_entry* e = mpg_top;
+    pstack_entry* e = top;
     while (e != base && !shifts_error(e->state)) --e;
     if (!shifts_error(e->state)) {
-      if (trace) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d syntax error on", sn);
+      if (tracing) [[unlikely]] {
+        std::fprintf(stderr, "mpg: state %d syntax error on", state_number(s));
         trace_sym(cur);
         std::fprintf(stderr, ", no state recovers\n");
       }
-      mpg_top = base;
+      top = base;
       result = 1;
       more = false;
-      continue;
+      continue;  // the loop ends: s is not read again
     }
-    if (trace) [[unlikely]] {
-      std::fprintf(stderr, "mpg: state %d syntax error on", sn);
+    if (tracing) [[unlikely]] {
+      std::fprintf(stderr, "mpg: state %d syntax error on", state_number(s));
       trace_sym(cur);
-      std::fprintf(stderr, ", recovering in state %d\n", static_cast<int>(e->state - mpg_sl));
+      std::fprintf(stderr, ", recovering in state %d\n", state_number(e->state));
     }
-    depth = static_cast<int>(e - base);
-    mpg_top = e;
+    top = e;
+    s = top->state;
     cur = tok_error;
     recovering = recovery_shifts;
   }
+  mpg_top = top;
   return result;
 }
 

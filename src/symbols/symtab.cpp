@@ -5,36 +5,49 @@
 namespace vorn {
 
 uint32_t SymbolTable::hash(std::string_view s) const {
-  // FNV-1a: short names, good spread for generated sequences like L0001.
-  uint32_t h = 2166136261u;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 16777619u;
+  // Eight bytes at a time, each word mixed in by a multiplication: one
+  // multiplication per eight characters rather than one per character, with
+  // as good a spread for generated sequences like L0001, L0002.
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;
+  uint64_t h = kMul ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
   }
-  return h;
+  uint64_t tail = 0;
+  for (size_t k = 0; i + k < s.size(); ++k)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
+  h = (h ^ tail) * kMul;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 symnode* SymbolTable::findsymbol(std::string_view name) {
   if (index_.empty()) return nullptr;
-  size_t mask = index_.size() - 1;
-  for (size_t i = hash(name) & mask;; i = (i + 1) & mask) {
-    uint32_t slot = index_[i];
-    if (slot == 0) return nullptr;
-    symnode& n = nodes_[slot - 1];
-    if (n.name_len == name.size() &&
-        std::memcmp(names_.data() + n.name_off, name.data(), name.size()) == 0)
+  const uint32_t h = hash(name);
+  const size_t mask = index_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& slot = index_[i];
+    if (slot.node == 0) return nullptr;
+    if (slot.hash != h) continue;
+    symnode& n = nodes_[slot.node - 1];
+    if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
       return &n;
   }
 }
 
 void SymbolTable::grow() {
-  size_t size = index_.empty() ? 1024 : index_.size() * 2;
-  index_.assign(size, 0);
-  size_t mask = size - 1;
-  for (uint32_t k = 0; k < nodes_.size(); ++k) {
-    size_t i = hash(name(nodes_[k])) & mask;
-    while (index_[i] != 0) i = (i + 1) & mask;
-    index_[i] = k + 1;
+  std::vector<Slot> old = std::move(index_);
+  const size_t size = old.empty() ? 1024 : old.size() * 2;
+  index_.assign(size, Slot{});
+  const size_t mask = size - 1;
+  for (const Slot& slot : old) {
+    if (slot.node == 0) continue;
+    size_t i = slot.hash & mask;
+    while (index_[i].node != 0) i = (i + 1) & mask;
+    index_[i] = slot;
   }
 }
 
@@ -42,14 +55,19 @@ symnode* SymbolTable::alloc_symbol(std::string_view name) {
   if (name.size() > kNameMax) name = name.substr(0, kNameMax);
   if ((nodes_.size() + 1) * 2 > index_.size()) grow();
   symnode n;
-  n.name_off = static_cast<uint32_t>(names_.size());
   n.name_len = static_cast<uint8_t>(name.size());
-  names_.append(name.data(), name.size());
+  if (name.size() <= symnode::kShortName) {
+    std::memcpy(n.name_short, name.data(), name.size());
+  } else {
+    n.name_off = static_cast<uint32_t>(names_.size());
+    names_.append(name.data(), name.size());
+  }
   nodes_.push_back(n);
-  size_t mask = index_.size() - 1;
-  size_t i = hash(name) & mask;
-  while (index_[i] != 0) i = (i + 1) & mask;
-  index_[i] = static_cast<uint32_t>(nodes_.size());
+  const uint32_t h = hash(name);
+  const size_t mask = index_.size() - 1;
+  size_t i = h & mask;
+  while (index_[i].node != 0) i = (i + 1) & mask;
+  index_[i] = Slot{static_cast<uint32_t>(nodes_.size()), h};
   return &nodes_.back();
 }
 

@@ -16,8 +16,11 @@ namespace vorn {
 enum : uint8_t { sym_global = 1, sym_local = 2, sym_constant = 3 };
 
 struct symnode {
+  static constexpr size_t kShortName = 8;
+
   uint32_t sym_value = 0;   // label: address (16 bits); constant: full value
-  uint32_t name_off = 0;    // into the table's name store
+  uint32_t name_off = 0;    // a longer name: its place in the table's name store
+  char name_short[kShortName] = {};  // a name of up to kShortName characters
   uint8_t name_len = 0;     // at most 81
   uint8_t sym_type = sym_global;
   uint8_t sym_sect = 0;     // 0 text (word address), 1 data (byte address)
@@ -34,8 +37,11 @@ class SymbolTable {
   // present yet.
   symnode* alloc_symbol(std::string_view name);
 
+  // Short names are kept in the node itself, so that a lookup that finds
+  // one reads no other memory than the index slot and the node.
   std::string_view name(const symnode& n) const {
-    return std::string_view(names_.data() + n.name_off, n.name_len);
+    return std::string_view(n.name_len <= symnode::kShortName ? n.name_short : names_.data() + n.name_off,
+                            n.name_len);
   }
   // Creation order.
   const std::vector<symnode>& nodes() const { return nodes_; }
@@ -43,11 +49,17 @@ class SymbolTable {
   void clear();
 
  private:
+  // An index slot: node number + 1 (0 = empty) and the hash of the node's
+  // name, so that a probe looks at a node only when the hashes agree.
+  struct Slot {
+    uint32_t node = 0;
+    uint32_t hash = 0;
+  };
   uint32_t hash(std::string_view s) const;
   void grow();
   std::vector<symnode> nodes_;
   std::string names_;
-  std::vector<uint32_t> index_;  // node number + 1, 0 = empty slot
+  std::vector<Slot> index_;
 };
 
 // Writes the generated name of local label `digit`, definition `number`:

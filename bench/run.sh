@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of vornasm, side by side with GNU as and llvm-mc.
+#
+#   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--results FILE] [--micro]
+#
+# Builds vornasm (Release) in $BUILD_DIR (default build-bench), writes the
+# benchmark sources with bench/gen.py into $WORK_DIR (default
+# $BUILD_DIR/work, a directory on disk: every output file is really
+# written), checks that each Vorn program assembles without errors, then
+# runs every assembler --runs times per size and prints the median wall time,
+# lines per second and peak memory (from one more run under GNU time -v):
+#
+#   vornasm PROG.s                    both passes, log file (listing) and code file
+#   as -o X.o X.s                     GNU as, no listing
+#   as -aln=X.lst -o X.o X.s          GNU as with a listing
+#   llvm-mc -filetype=obj -o X.o X.s
+#
+# The x86-64 sources have the same number of lines as the Vorn programs and
+# are built the same way (functions, local labels, calls, data, comments).
+# Then the symbol-table benchmark: N label lines in sorted and in shuffled
+# order (each followed by a call of another label), N = the same sizes.
+#
+# Wall times are medians; other work on the machine shows up as noise, so
+# the load average is printed with the results. With --results the tables
+# are also written to FILE (markdown). With --micro the in-process benchmarks
+# (bench/bench_hot.cpp, Google Benchmark) are built and run as well.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+RUNS=5
+SIZES="10000 100000 1000000"
+RESULTS=""
+MICRO=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) RUNS=$2; shift 2 ;;
+    --sizes) SIZES=$2; shift 2 ;;
+    --results) RESULTS=$2; shift 2 ;;
+    --micro) MICRO=1; shift ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
+WORK_DIR=${WORK_DIR:-$BUILD_DIR/work}
+GEN="python3 $ROOT/bench/gen.py"
+
+# ---- tools ----------------------------------------------------------------
+if [ ! -x /usr/bin/time ]; then
+  echo "GNU time (/usr/bin/time) is missing: installing it with 'apt-get install -y time'"
+  apt-get install -y time >/dev/null
+fi
+for tool in as llvm-mc python3 cmake; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool not found" >&2; exit 1; }
+done
+
+echo "== build (Release) in $BUILD_DIR"
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVORNASM_TESTS=OFF \
+  -DVORNASM_BENCH=$([ "$MICRO" = 1 ] && echo ON || echo OFF) >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target vornasm >/dev/null
+[ "$MICRO" = 1 ] && cmake --build "$BUILD_DIR" -j"$(nproc)" --target vornasm_bench >/dev/null
+VORNASM=$BUILD_DIR/vornasm
+mkdir -p "$WORK_DIR"
+
+# ---- measuring ------------------------------------------------------------
+# median of the numbers on stdin
+median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# wall SECONDS of one run of "$@" (output to /dev/null)
+wall_once() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || true
+  t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f\n", b - a}'
+}
+
+# Measures a group of commands (each one a string, as printf %q writes it):
+# RUNS rounds in which every command runs once, in turn, so that a change of
+# the machine's load during the measurement affects all of them alike; then
+# one more run of each under GNU time -v for its peak memory. Prints
+# "MEDIAN_WALL PEAK_KB" for each command, in order.
+measure_group() {
+  local -a times=()
+  local r i peak
+  for ((r = 0; r < RUNS; r++)); do
+    for ((i = 1; i <= $#; i++)); do
+      times[i]+="$(eval "wall_once ${!i}")"$'\n'
+    done
+  done
+  for ((i = 1; i <= $#; i++)); do
+    eval "/usr/bin/time -v -o \"\$WORK_DIR/time.txt\" ${!i}" >/dev/null 2>&1 || true
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK_DIR/time.txt")
+    echo "$(printf '%s' "${times[i]}" | median) $peak"
+  done
+}
+
+# A command as one string for measure_group.
+cmd() { printf '%q ' "$@"; }
+
+OUT=$(mktemp)
+say() { printf '%s\n' "$*" | tee -a "$OUT"; }
+
+# ---- sources ----------------------------------------------------------------
+echo "== writing sources in $WORK_DIR"
+for n in $SIZES; do
+  [ -f "$WORK_DIR/prog_$n.s" ] || $GEN program "$n" -o "$WORK_DIR/prog_$n.s"
+  [ -f "$WORK_DIR/x86_$n.s" ] || $GEN x86 "$n" -o "$WORK_DIR/x86_$n.s"
+  for order in sorted shuffled; do
+    [ -f "$WORK_DIR/labels_${order}_$n.s" ] || $GEN labels "$n" "$order" -o "$WORK_DIR/labels_${order}_$n.s"
+  done
+done
+for n in $SIZES; do
+  for f in "$WORK_DIR/prog_$n.s" "$WORK_DIR/labels_sorted_$n.s" "$WORK_DIR/labels_shuffled_$n.s"; do
+    if ! "$VORNASM" "$f" >/dev/null; then
+      echo "run.sh: $f does not assemble without errors (see ${f%.s}.log)" >&2
+      exit 1
+    fi
+  done
+  as -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s" || { echo "run.sh: as fails on x86_$n.s" >&2; exit 1; }
+  llvm-mc -filetype=obj -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s" ||
+    { echo "run.sh: llvm-mc fails on x86_$n.s" >&2; exit 1; }
+done
+
+# ---- whole runs -------------------------------------------------------------
+say "# vornasm benchmark"
+say ""
+say "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -sr)"
+say "Tools: $(as --version | head -1); $(llvm-mc --version | grep -m1 -i 'llvm version' | sed 's/^ *//')"
+say "Load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+say "Wall time: median of $RUNS runs, the assemblers of one table row group taking turns; peak memory: maximum resident set size (GNU time -v) of one more run."
+say ""
+say "## Whole assembly (two passes, listing, code file) vs. x86-64 assemblers on as many lines"
+say ""
+say "| lines | assembler | median wall [s] | lines/s | peak RSS [MiB] | time / vornasm |"
+say "|---:|---|---:|---:|---:|---:|"
+declare -A T
+for n in $SIZES; do
+  { read -r tv pv; read -r ta pa; read -r tl pl; read -r tm pm; } < <(measure_group \
+    "$(cmd "$VORNASM" "$WORK_DIR/prog_$n.s")" \
+    "$(cmd as -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")" \
+    "$(cmd as -aln="$WORK_DIR/x86_$n.lst" -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")" \
+    "$(cmd llvm-mc -filetype=obj -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")")
+  T[v$n]=$tv; T[a$n]=$ta; T[l$n]=$tl; T[m$n]=$tm; T[pv$n]=$pv
+  for row in "vornasm:$tv:$pv" "as:$ta:$pa" "as -aln=FILE:$tl:$pl" "llvm-mc -filetype=obj:$tm:$pm"; do
+    IFS=: read -r name t p <<<"$row"
+    say "$(awk -v n="$n" -v name="$name" -v t="$t" -v p="$p" -v v="$tv" \
+      'BEGIN {printf "| %d | %s | %.4f | %.0f | %.1f | %.2f |", n, name, t, n / t, p / 1024, t / v}')"
+  done
+done
+
+# ---- labels -------------------------------------------------------------------
+say ""
+say "## Symbol table: N label lines, each followed by a call of another label"
+say ""
+say "| labels | order | median wall [s] | labels/s | peak RSS [MiB] | shuffled / sorted |"
+say "|---:|---|---:|---:|---:|---:|"
+for n in $SIZES; do
+  { read -r ts ps; read -r th ph; } < <(measure_group \
+    "$(cmd "$VORNASM" "$WORK_DIR/labels_sorted_$n.s")" \
+    "$(cmd "$VORNASM" "$WORK_DIR/labels_shuffled_$n.s")")
+  T[ls$n]=$ts; T[lh$n]=$th
+  say "$(awk -v n="$n" -v t="$ts" -v p="$ps" 'BEGIN {printf "| %d | sorted | %.4f | %.0f | %.1f | |", n, t, n / t, p / 1024}')"
+  say "$(awk -v n="$n" -v t="$th" -v p="$ph" -v s="$ts" 'BEGIN {printf "| %d | shuffled | %.4f | %.0f | %.1f | %.3f |", n, t, n / t, p / 1024, t / s}')"
+done
+
+# ---- scaling and targets -------------------------------------------------------
+say ""
+say "## Scaling (time for 10x the lines; linear is 10)"
+say ""
+say "| from | to | program | labels sorted | labels shuffled |"
+say "|---:|---:|---:|---:|---:|"
+prev=""
+for n in $SIZES; do
+  if [ -n "$prev" ]; then
+    say "$(awk -v a="$prev" -v b="$n" -v p1="${T[v$prev]}" -v p2="${T[v$n]}" -v s1="${T[ls$prev]}" \
+      -v s2="${T[ls$n]}" -v h1="${T[lh$prev]}" -v h2="${T[lh$n]}" \
+      'BEGIN {printf "| %d | %d | %.2f | %.2f | %.2f |", a, b, p2 / p1, s2 / s1, h2 / h1}')"
+  fi
+  prev=$n
+done
+big=${SIZES##* }
+say ""
+say "## Targets at $big lines"
+say ""
+say "$(awk -v v="${T[v$big]}" -v a="${T[a$big]}" -v l="${T[l$big]}" -v p="${T[pv$big]}" 'BEGIN {
+  printf "- as / vornasm = %.2f (target >= 3): %s\n", a / v, (a / v >= 3) ? "met" : "NOT met"
+  printf "- as -aln / vornasm = %.2f (target >= 10): %s\n", l / v, (l / v >= 10) ? "met" : "NOT met"
+  printf "- vornasm peak RSS = %.1f MiB (target < 64): %s", p / 1024, (p / 1024 < 64) ? "met" : "NOT met"
+}')"
+worst=0; worst_order=1; prev=""
+for n in $SIZES; do
+  worst_order=$(awk -v w="$worst_order" -v s="${T[ls$n]}" -v h="${T[lh$n]}" \
+    'BEGIN {r = h / s; if (r < 1) r = 1 / r; print (r > w ? r : w)}')
+  if [ -n "$prev" ]; then
+    worst=$(awk -v w="$worst" -v a="$prev" -v b="$n" -v p1="${T[v$prev]}" -v p2="${T[v$n]}" \
+      -v s1="${T[ls$prev]}" -v s2="${T[ls$n]}" -v h1="${T[lh$prev]}" -v h2="${T[lh$n]}" \
+      'BEGIN {k = b / a; m = w; if (p2 / p1 / k > m) m = p2 / p1 / k; if (s2 / s1 / k > m) m = s2 / s1 / k;
+              if (h2 / h1 / k > m) m = h2 / h1 / k; print m}')
+  fi
+  prev=$n
+done
+say "$(awk -v w="$worst" -v o="$worst_order" 'BEGIN {
+  printf "- 10x the lines cost at most %.2fx the time (target <= 11x): %s\n", 10 * w, (10 * w <= 11) ? "met" : "NOT met"
+  printf "- sorted and shuffled labels differ by at most %.1f%% (target <= 10%%): %s", (o - 1) * 100, (o <= 1.10) ? "met" : "NOT met"
+}')"
+say "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [ "$MICRO" = 1 ]; then
+  say ""
+  say "## In-process hot paths (Google Benchmark, 10,000-line program; median of 5 repetitions)"
+  say ""
+  say '```'
+  "$BUILD_DIR/bench/vornasm_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    2>/dev/null | grep -E '^(Benchmark|-+$|BM_.*_median)' | tee -a "$OUT"
+  say '```'
+fi
+
+if [ -n "$RESULTS" ]; then
+  cp "$OUT" "$RESULTS"
+  echo "(written to $RESULTS)"
+fi
+rm -f "$OUT"
