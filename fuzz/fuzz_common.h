@@ -1,0 +1,88 @@
+// What every fuzz run must satisfy, whatever the input: the run ends, the
+// exit status is the error count (capped at 255), a code file exists exactly
+// when there was no error, no temporary file is left behind and the source
+// files are unchanged. A broken rule aborts, which the fuzzer reports like a
+// crash.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "driver/assembler.h"
+
+namespace vorn_fuzz {
+
+[[noreturn]] inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+  std::abort();
+}
+
+inline void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+// Assembles `main_name` in `fs` and checks the outcome. `sources` are the
+// names and contents of the files the run was given.
+inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
+                               const std::string& base,
+                               const std::initializer_list<std::pair<std::string, std::string>>& sources) {
+  vorn::OutBuf console;
+  vorn::Assembler a(fs, console);
+  const int status = a.run_source(main_name);
+  const int errors = a.diag.errors;
+
+  check(errors >= 0, "negative error count");
+  check(status == std::min(errors, 255), "exit status is not the error count");
+  check((status == 0) == (errors == 0), "exit status 0 with errors, or not 0 without");
+  check((a.diag.eflag != 0) == (errors == 0), "error flag and error count disagree");
+
+  const bool has_cod = fs.files.count(base + ".cod") != 0;
+  check(has_cod == (errors == 0), "code file written after an error, or missing after success");
+  check(fs.files.count(base + ".log") != 0, "no log file");
+
+  const std::string summary = "\n  error(s):   " + std::to_string(errors) + "\n\n";
+  const std::string& con = console.str();
+  check(con.size() >= summary.size() &&
+            con.compare(con.size() - summary.size(), summary.size(), summary) == 0,
+        "console does not end with the error count");
+
+  // In memory every report has a headline and reaches the console: the
+  // console's lines that start with "#" are the headlines #1 .. #errors in
+  // order, each followed by its message from the table. (A report's text
+  // can hold a line break only from the escape \n of a string; sources with
+  // one are left out of this check.)
+  bool single_line_texts = true;
+  for (const auto& src : sources) single_line_texts = single_line_texts && src.second.find("\\n") == std::string::npos;
+  check(!single_line_texts || con.find("\nerror number > ") == std::string::npos,
+        "report with an unknown message number");
+  int seen = 0;
+  for (size_t at = 0; single_line_texts && at < con.size();) {
+    size_t end = con.find('\n', at);
+    if (end == std::string::npos) end = con.size();
+    if (con[at] == '#') {
+      ++seen;
+      const std::string head = "#" + std::to_string(seen) + " error(";
+      check(con.compare(at, head.size(), head) == 0, "headlines not numbered 1, 2, 3, ...");
+      const int number = std::atoi(con.c_str() + at + head.size());
+      check(number >= 0 && number <= vorn::kLastMessage, "message number out of range");
+      const std::string msg = std::string("\n  ") + vorn::lerror[number] + "\n";
+      check(con.compare(end, msg.size(), msg) == 0, "headline not followed by its message");
+    }
+    at = end + 1;
+  }
+  check(!single_line_texts || seen == errors, "number of reports is not the error count");
+
+  for (const auto& [name, text] : sources) {
+    auto it = fs.files.find(name);
+    check(it != fs.files.end() && it->second == text, "a source file was changed");
+  }
+  for (const auto& [name, text] : fs.files) {
+    check(name.find(".tmp") == std::string::npos, "temporary file left behind");
+  }
+}
+
+}  // namespace vorn_fuzz
