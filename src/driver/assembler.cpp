@@ -294,7 +294,8 @@ void Assembler::incr_addr() {
   if (sec_type == 1) {
     list_address = data_address;
     data_address += static_cast<uint32_t>(cexprix);
-    if (pass == 2) data_bytes += cexprix;
+    // The statistics wrap like the counter rather than overflow.
+    if (pass == 2) data_bytes = static_cast<int32_t>(static_cast<uint32_t>(data_bytes) + static_cast<uint32_t>(cexprix));
   } else {
     list_address = text_address;
     text_address = (text_address + opcodelen) & 0xFFFF;

@@ -21,6 +21,10 @@ void CodeStore::start_pass2() {
 }
 
 codeblk* CodeStore::add_codeblk() {
+  if (blocks_.size() >= max_blocks) {
+    if (diag) diag->p_error(102, "new code block structure", 255);
+    return nullptr;
+  }
   try {
     blocks_.emplace_back();
   } catch (const std::bad_alloc&) {

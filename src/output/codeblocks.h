@@ -6,6 +6,7 @@
 // chain of continuation blocks for regions longer than 256 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -33,6 +34,11 @@ class CodeStore {
   codeblk* dbtrp = nullptr;  // data tree root
   codeblk* dbtcp = nullptr;  // current data block
   Diagnostics* diag = nullptr;
+  // The most blocks a run may hold (64 MiB of code and data): a source that
+  // asks for more, say thousands of `.p2align 16` fills, meets the same
+  // report and dropped bytes as an allocation that fails, instead of
+  // exhausting the machine's memory.
+  size_t max_blocks = size_t(1) << 18;
 
   // Drops every block; creates the first block of each section (start 0).
   void start_pass2();

@@ -174,3 +174,24 @@ TEST(Driver, LongLinesAreReadWhole) {
   EXPECT_NE(r.file("l.log").find("T0000 C0045          stop ; " + comment + "\n"), std::string::npos);
   EXPECT_NE(r.file("l.log").find("T0001 C0005          jump\n"), std::string::npos);
 }
+
+TEST(Driver, StorageIsBoundedNotTheMachinesMemory) {
+  // Every ".p2align 16" after a byte asks for almost 64 KiB of zeros.
+  std::string source = "        .data\n";
+  for (int i = 0; i < 40; ++i) source += "        .byte 1\n        .p2align 16\n";
+  MemoryFileSystem fs;
+  fs.files["big.s"] = source;
+  OutBuf console;
+  Assembler a(fs, console);
+  a.code.max_blocks = 300;  // room for one fill, not for forty
+  int status = a.run_source("big.s");
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(fs.files.count("big.cod"), 0u);
+  const std::string& c = console.str();
+  size_t first = c.find(" error(");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(c.compare(first, 11, " error(102)"), 0);
+  EXPECT_NE(c.find("  out of memory\n  new code block structure\n\n"), std::string::npos);
+  // The statistics still count what the source asked for.
+  EXPECT_NE(fs.files.at("big.log").find("    data size [bytes]:              2621440\n"), std::string::npos);
+}
