@@ -33,9 +33,9 @@ constexpr fmtpattern<N> pattern(std::initializer_list<int> formats) {
 
 // One static pattern string per distinct format list.
 template <int... F>
-constexpr fmtpattern<36> inst_fmt = pattern<36>({F...});
+constexpr fmtpattern<kInstPatternLen> inst_fmt = pattern<kInstPatternLen>({F...});
 template <int... F>
-constexpr fmtpattern<30> drtv_fmt = pattern<30>({F...});
+constexpr fmtpattern<kDrtvPatternLen> drtv_fmt = pattern<kDrtvPatternLen>({F...});
 
 constexpr int compare_names(const char* a, const char* b) {
   for (;; ++a, ++b) {

@@ -40,6 +40,9 @@ constexpr int InstKwnDsp = 81;
 constexpr int DrtvKwn = 13;
 constexpr int RegKwnBase = 28;
 constexpr int RegKwnDsp = 36;
+// Length of the operand-format patterns: one position per format code.
+constexpr int kInstPatternLen = 36;
+constexpr int kDrtvPatternLen = 30;
 
 // Case-folding table of keyword lookup (folds to lower case).
 extern const unsigned char l2u_tt[128];

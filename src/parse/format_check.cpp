@@ -1,7 +1,5 @@
 // The operand-format check: is the format the parser found one that the
 // line's keyword accepts? If so, carry the statement out.
-#include <cstring>
-
 #include "driver/assembler.h"
 #include "encode/encoders.h"
 
@@ -9,9 +7,9 @@ namespace vorn {
 
 void Assembler::check_opffcode() {
   const char* pattern = skwp->pattern;
-  const size_t positions = std::strlen(pattern);
   const bool is_directive = linetype == lt_directive;
-  if (static_cast<size_t>(opffcode) >= positions) {
+  const int positions = is_directive ? kDrtvPatternLen : kInstPatternLen;
+  if (opffcode >= positions) {
     // A directive with one of the address-list formats beyond its pattern:
     // neither carried out nor reported. It leaves no bytes behind either.
     if (is_directive) cexprix = 0;

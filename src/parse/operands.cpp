@@ -1,5 +1,6 @@
 // The semantic actions of the operand grammar: they evaluate expressions and
 // fill the operand record (registers, expression values, texts, format code).
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -58,26 +59,50 @@ int32_t Assembler::binop(int op, int32_t a, int32_t b) {
   return 0;
 }
 
+namespace {
+
+// What each action code does, read once off the grammar: set the format,
+// store a register, report a syntax error, compute an operator, or one of
+// the few actions of their own.
+enum class Does : uint8_t { other, format, reg, report, binop };
+struct ActionInfo {
+  Does does;
+  int16_t arg;  // the format, register token, message or operator index
+};
+
+constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
+  using namespace grammar;
+  std::array<ActionInfo, act_count> t{};
+  for (int a = 0; a < act_count; ++a) {
+    if (int f = format_of_action(a); f >= 0) {
+      t[a] = {Does::format, static_cast<int16_t>(f)};
+    } else if (uint16_t r = register_of_action(a); r != 0) {
+      t[a] = {Does::reg, static_cast<int16_t>(r)};
+    } else if (int m = report_of_action(a); m != 0) {
+      t[a] = {Does::report, static_cast<int16_t>(m)};
+    } else if (a >= act_add && a <= act_shl) {
+      // Binary operators come in grammar order, each followed by its error code.
+      t[a] = {Does::binop, static_cast<int16_t>((a - act_add) / 2)};
+    }
+  }
+  return t;
+}
+constexpr std::array<ActionInfo, grammar::act_count> kActions = make_actions();
+
+}  // namespace
+
 void Assembler::mpg_act() {
   using namespace grammar;
   const int a = parser.mpg_acod;
   const pstack_entry* top = parser.mpg_top;  // top[-k]: k-th symbol from the end
-  if (int format = format_of_action(a); format >= 0) {
-    set_opffcode(format);
-    return;
-  }
-  if (uint16_t reg = register_of_action(a); reg != 0) {
-    set_register(reg);
-    return;
-  }
-  if (int message = report_of_action(a); message != 0) {
-    synerr(message);
-    return;
-  }
-  if (a >= act_add && a <= act_shl) {
-    // Binary operators come in grammar order, each followed by its error code.
-    parser.mpg_rsv = binop((a - act_add) / 2, top[-2].value, top[0].value);
-    return;
+  if (a < 0 || a >= act_count) return;
+  const ActionInfo& info = kActions[a];
+  switch (info.does) {
+    case Does::format: set_opffcode(info.arg); return;
+    case Does::reg: set_register(info.arg); return;
+    case Does::report: synerr(info.arg); return;
+    case Does::binop: parser.mpg_rsv = binop(info.arg, top[-2].value, top[0].value); return;
+    case Does::other: break;
   }
   switch (a) {
     case act_symref:
