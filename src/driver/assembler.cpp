@@ -325,6 +325,9 @@ void Assembler::add_label(int type) {
 }
 
 int32_t Assembler::check_idval() {
+  // Pass 1 uses the values of directives only (origins, alignments,
+  // constants); an instruction's operand values matter in pass 2.
+  if (pass == 1 && linetype == lt_instruction) return 0;
   if (const symnode* n = syms.findsymbol(la_back)) return static_cast<int32_t>(n->sym_value);
   if (pass == 2) diag.p_error(113, la_back, 0xFF);
   return 0;

@@ -83,6 +83,11 @@ void cgen_InsSConSPreg(EncodeCtx& ctx) { encode_row(ctx, 13); }
 void cgen_InsLdSt(EncodeCtx& ctx) { encode_formats(ctx, 15, 31); }
 void cgen_TrMem(EncodeCtx& ctx) { encode_formats(ctx, 32, 34); }
 
+bool reports_in_pass1(int token, int format) {
+  const EncodingRow* row = find_encoding(token, format);
+  return row && row->alphabet;
+}
+
 void encode_instruction(EncodeCtx& ctx) {
   switch (ctx.opffcode) {
     case 0: cgen_implied(ctx); break;

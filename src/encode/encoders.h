@@ -37,6 +37,10 @@ void cgen_InsSConSPreg(EncodeCtx& ctx);
 void cgen_InsLdSt(EncodeCtx& ctx);
 void cgen_TrMem(EncodeCtx& ctx);
 
+// Whether encoding (token, format) can report anything in pass 1: only the
+// register lists are checked before pass 2.
+bool reports_in_pass1(int token, int format);
+
 // Calls the encoder of ctx.opffcode (the format check has accepted it).
 void encode_instruction(EncodeCtx& ctx);
 

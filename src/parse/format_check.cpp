@@ -52,6 +52,10 @@ void Assembler::check_opffcode() {
     }
     return;
   }
+  opcodelen = 1;
+  // Pass 1 needs only the instruction's length (one word), unless the
+  // encoding has a check of its own in pass 1.
+  if (pass == 1 && !reports_in_pass1(skwp->token, opffcode)) return;
   EncodeCtx ctx;
   ctx.pass = pass;
   ctx.text_address = text_address;
@@ -63,7 +67,6 @@ void Assembler::check_opffcode() {
   ctx.diag = &diag;
   encode_instruction(ctx);
   opcode = ctx.opcode;
-  opcodelen = 1;
 }
 
 }  // namespace vorn
