@@ -30,10 +30,25 @@ inline void check(bool ok, const char* what) {
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
                                const std::string& base,
                                const std::initializer_list<std::pair<std::string, std::string>>& sources) {
+  vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
+  a.pass2_threads = 0;
   const int status = a.run_source(main_name);
   const int errors = a.diag.errors;
+
+  // Pass 2 cut into parts of one line for worker threads gives the same
+  // console, files and status.
+  {
+    vorn::OutBuf console_parts;
+    vorn::Assembler b(fs_parts, console_parts);
+    b.pass2_threads = 2;
+    b.pass2_chunk_lines = 1;
+    const int status_parts = b.run_source(main_name);
+    check(status_parts == status, "pass 2 in parts: other exit status");
+    check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
+    check(fs_parts.files == fs.files, "pass 2 in parts: other files");
+  }
 
   check(errors >= 0, "negative error count");
   check(status == std::min(errors, 255), "exit status is not the error count");

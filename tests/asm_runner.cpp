@@ -99,7 +99,20 @@ bool contains_lines(const std::string& want, const std::string& got, std::string
   return true;
 }
 
-bool run_case(const std::string& path, std::string& why) {
+// How pass 2 runs: in the calling thread, or cut into parts of a few lines
+// for worker threads. Every case must give the same results in each.
+struct Mode {
+  int threads;
+  uint32_t chunk_lines;
+  const char* name;
+};
+constexpr Mode kModes[] = {
+    {0, 4096, "pass 2 in one thread"},
+    {3, 1, "pass 2 in parts of 1 line, 3 workers"},
+    {2, 3, "pass 2 in parts of 3 lines, 2 workers"},
+};
+
+bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -117,6 +130,8 @@ bool run_case(const std::string& path, std::string& why) {
   }
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
+  a.pass2_threads = mode.threads;
+  a.pass2_chunk_lines = mode.chunk_lines;
   int status = a.run_source(main_name);
   std::string base = main_name.substr(0, main_name.rfind('.'));
   const std::string& con = console.str();
@@ -198,12 +213,14 @@ int main(int argc, char** argv) {
   std::sort(cases.begin(), cases.end());
   int passed = 0, failed = 0;
   for (const std::string& c : cases) {
-    std::string why;
-    if (run_case(dir + "/" + c, why)) {
-      ++passed;
-    } else {
-      ++failed;
-      std::printf("FAIL %s\n    %s\n", c.c_str(), why.c_str());
+    for (const Mode& mode : kModes) {
+      std::string why;
+      if (run_case(dir + "/" + c, mode, why)) {
+        ++passed;
+      } else {
+        ++failed;
+        std::printf("FAIL %s (%s)\n    %s\n", c.c_str(), mode.name, why.c_str());
+      }
     }
   }
   std::printf("asm cases: %d passed, %d failed\n", passed, failed);

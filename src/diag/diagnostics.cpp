@@ -82,6 +82,10 @@ void Diagnostics::headline(char* buf, int flags, int number) const {
 }
 
 void Diagnostics::p_error(int number, const char* text, int flags) {
+  if (sink) {
+    sink->report(number, text, flags);
+    return;
+  }
   const char* message = "";
   if (number < 0 || number > kLastMessage) {
     if (console) console->printf("error number > %d (%d)\n", kLastMessage, number);

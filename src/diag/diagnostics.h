@@ -34,6 +34,15 @@ enum : int {
   msg_log_write = 139,      // "error writing log-file"
 };
 
+// Takes reports instead of printing them: a part of a pass that runs on its
+// own keeps them, in order with its output, until they can be printed where
+// a run from the start of the pass would have printed them.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void report(int number, const char* text, int flags) = 0;
+};
+
 class Diagnostics {
  public:
   uint8_t eflag = 1;        // 1 while no error has been reported
@@ -45,6 +54,8 @@ class Diagnostics {
   OutBuf* console = nullptr;
   const uint32_t* lines = nullptr;  // line number of the file being read
   const std::string* sfname = nullptr;
+  // When set, every report goes there and nothing is counted or printed.
+  ReportSink* sink = nullptr;
 
   void p_error(int number, const char* text, int flags);
   // Builds the headline of a report into buf (room for 83 characters).

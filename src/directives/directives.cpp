@@ -14,11 +14,11 @@ void Assembler::exec_org() {
   if (sec_type == 0) {
     text_address = v;
     list_address = v;
-    if (pass == 2) code.org(0, v * 4);
+    if (pass == 2) code_org(0, v * 4);
   } else {
     data_address = v;
     list_address = v;
-    if (pass == 2) code.org(1, v);
+    if (pass == 2) code_org(1, v);
   }
 }
 
@@ -26,7 +26,7 @@ void Assembler::exec_adrofs() {
   if (!org_flag) {
     diag.p_error(118, nullptr, 0xFF);
   } else if (pass == 2) {
-    code.set_adrofs(sec_type, opf_expr[0]);
+    code_adrofs(sec_type, opf_expr[0]);
   }
   cexprix = 0;
 }

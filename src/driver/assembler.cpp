@@ -70,7 +70,7 @@ int Assembler::main(int argc, const char* const* argv) {
     asmpass();
     if (diag.eflag) {
       pass = 2;
-      asmpass();
+      if (!asmpass2_parallel()) asmpass();
       logfp->put('\n');
     }
     console_.put('\n');
@@ -135,30 +135,39 @@ void Assembler::asmpass() {
   if (pass == 2) {
     logfp->write(" - Assembler Listing\n\n");
     code.start_pass2();
+  } else {
+    checkpoints.clear();
+    since_checkpoint_ = 0;
   }
 
   for (;;) {
+    if (pass == 1) note_checkpoint();
     if (!readline()) break;
-    init_line();
-    check_linetype();
-    switch (linetype) {
-      case lt_label:
-        check_glab();
-        break;
-      case lt_instruction:
-      case lt_directive:
-        if (check_mnemo()) {
-          parse_operands();
-          check_opffcode();
-          storecode();
-          incr_addr();
-        }
-        break;
-      default:
-        break;
-    }
-    if (pass == 2) listline();
+    if (include_flag == 0) ++since_checkpoint_;
+    assemble_line();
   }
+}
+
+void Assembler::assemble_line() {
+  init_line();
+  check_linetype();
+  switch (linetype) {
+    case lt_label:
+      check_glab();
+      break;
+    case lt_instruction:
+    case lt_directive:
+      if (check_mnemo()) {
+        parse_operands();
+        check_opffcode();
+        storecode();
+        incr_addr();
+      }
+      break;
+    default:
+      break;
+  }
+  if (pass == 2) listline();
 }
 
 // Reads the next line of the file in force, leaving an include file at its
@@ -181,6 +190,11 @@ int Assembler::readline() {
       continue;
     }
     sfp_.reset();
+    if (chunk_ && !chunk_->last) {
+      // A part of pass 2 ends, the source goes on: no line was read.
+      --lines;
+      return 0;
+    }
     logfp->put('\n');
     return 0;
   }
@@ -328,7 +342,8 @@ int32_t Assembler::check_idval() {
   // Pass 1 uses the values of directives only (origins, alignments,
   // constants); an instruction's operand values matter in pass 2.
   if (pass == 1 && linetype == lt_instruction) return 0;
-  if (const symnode* n = syms.findsymbol(la_back)) return static_cast<int32_t>(n->sym_value);
+  const SymbolTable& table = shared_syms_ ? *shared_syms_ : syms;
+  if (const symnode* n = table.findsymbol(la_back)) return static_cast<int32_t>(n->sym_value);
   if (pass == 2) diag.p_error(113, la_back, 0xFF);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diag/diagnostics.h"
+#include "driver/parallel_pass.h"
 #include "driver/source.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
@@ -33,7 +34,7 @@ enum : uint8_t {
   lt_comment = 6,
 };
 
-class Assembler final : private ParserHost {
+class Assembler final : private ParserHost, private ReportSink {
  public:
   static constexpr int kStackLimit = 50;
   static constexpr int kMaxExpr = 32;
@@ -103,10 +104,31 @@ class Assembler final : private ParserHost {
   // The log file (null when it could not be opened).
   std::unique_ptr<OutBuf> logfp;
 
+  // ---- pass 2 in parallel (see parallel_pass.h) ----
+  // Worker threads for pass 2: -1 as many as the machine has cores (at most
+  // 8, none on a single core), 0 none (pass 2 runs in this thread), n > 0
+  // exactly n. Sources shorter than two parts always run in this thread.
+  int pass2_threads = -1;
+  // Lines of the main source per part.
+  uint32_t pass2_chunk_lines = 4096;
+  // Where parts may start, noted in pass 1.
+  std::vector<Pass2Checkpoint> checkpoints;
+  // How the last pass 2 went: parts committed (0 when it ran in this thread
+  // alone) and parts this thread had to assemble again from another start.
+  uint32_t pass2_parts = 0;
+  uint32_t pass2_redone = 0;
+  // Assembles one part of pass 2 as a worker of the run `main`, whose pass 1
+  // is over; the part's results go into `c`.
+  void run_chunk(Pass2Chunk& c, const Assembler& main);
+
   // ---- driver ----
   void printlogo();
   int getarg(int argc, const char* const* argv);
   void asmpass();
+  // The steps of one source line.
+  void assemble_line();
+  LineState line_state() const;
+  void set_line_state(const LineState& st);
   void incr_addr();
   std::string genofilnam(const char* ext) const;
 
@@ -145,6 +167,11 @@ class Assembler final : private ParserHost {
   void exec_adrofs();
 
   // ---- storage and output ----
+  // The code-store operations of pass 2 (recorded while assembling a part).
+  void store_text(uint32_t word);
+  void store_data(const uint8_t* bytes, uint32_t n);
+  void code_org(int section, uint32_t start);
+  void code_adrofs(int section, int32_t value);
   void storecode();
   void gencodfile();
   void listline();
@@ -157,6 +184,17 @@ class Assembler final : private ParserHost {
  private:
   uint16_t getsrclex() override;
   void mpg_act() override;
+  void report(int number, const char* text, int flags) override;
+
+  // Pass 2 over parts in worker threads; false (nothing done) when the
+  // source is not worth it or cannot be cut, then asmpass() runs it.
+  bool asmpass2_parallel();
+  bool parallel_pass2_wanted() const;
+  // Prints and performs what a part produced.
+  void commit_chunk(const Pass2Chunk& c);
+  Pass2Event& record(Pass2Event::Kind kind);
+  void note_checkpoint();
+
   int32_t binop(int op, int32_t a, int32_t b);
   void select_isa(bool dsp);
   bool write_codefile(OutBuf& out);
@@ -167,6 +205,10 @@ class Assembler final : private ParserHost {
   OutBuf& console_;
   std::unique_ptr<SourceReader> sfp_;       // the file being read
   std::unique_ptr<SourceReader> incl_sfp_;  // the main source while an include is read
+  // While assembling a part of pass 2: the part, and the run's symbols.
+  Pass2Chunk* chunk_ = nullptr;
+  const SymbolTable* shared_syms_ = nullptr;
+  uint32_t since_checkpoint_ = 0;  // main-source lines since the last one
   pstack_entry srcpsbp_[kStackLimit];
 };
 

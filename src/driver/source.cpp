@@ -1,5 +1,6 @@
 #include "driver/source.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn {
@@ -16,9 +17,34 @@ bool SourceReader::fill() {
     eof_ = true;
     return false;
   }
+  base_ += len_;
   pos_ = 0;
   len_ = static_cast<size_t>(got);
   return true;
+}
+
+size_t SourceReader::take(size_t n, std::string& out) {
+  size_t got = 0;
+  while (got < n) {
+    if (pos_ == len_ && !fill()) break;
+    size_t k = std::min(n - got, len_ - pos_);
+    out.append(buf_.data() + pos_, k);
+    pos_ += k;
+    got += k;
+  }
+  return got;
+}
+
+void SourceReader::take_line_rest(std::string& out) {
+  for (;;) {
+    if (pos_ == len_ && !fill()) return;
+    const char* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', len_ - pos_);
+    size_t k = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : len_ - pos_;
+    out.append(start, k);
+    pos_ += k;
+    if (nl) return;
+  }
 }
 
 bool SourceReader::prime() {

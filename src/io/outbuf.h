@@ -55,6 +55,12 @@ class OutBuf {
   bool in_memory() const { return fp_ == nullptr; }
   // Everything written so far (in memory) or not yet flushed (stream).
   const std::string& str() const { return buf_; }
+  // Hands over what an in-memory buffer holds and empties it.
+  std::string take() {
+    std::string out;
+    out.swap(buf_);
+    return out;
+  }
   // Called by close() of an in-memory buffer with its whole contents; the
   // in-memory file system uses it to keep what was written under its name.
   void on_close(std::function<void(const std::string&)> fn) { on_close_ = std::move(fn); }

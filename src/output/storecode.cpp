@@ -16,9 +16,9 @@ void Assembler::storecode() {
       opcodelen = 1;
       opcode = is_string ? static_cast<unsigned char>(la_back[0])
                          : static_cast<uint32_t>(opf_expr[0]);
-      if (pass == 2) code.storetext(opcode);
+      if (pass == 2) store_text(opcode);
     } else if (opcodelen != 0) {
-      if (pass == 2) code.storetext(opcode);
+      if (pass == 2) store_text(opcode);
     }
     return;
   }
@@ -45,7 +45,7 @@ void Assembler::storecode() {
   } else {
     bytes = nullptr;  // alignment padding: zeros
   }
-  if (pass == 2 && cexprix > 0) code.storedata(bytes, static_cast<uint32_t>(cexprix));
+  if (pass == 2 && cexprix > 0) store_data(bytes, static_cast<uint32_t>(cexprix));
 }
 
 }  // namespace vorn

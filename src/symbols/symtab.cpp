@@ -24,7 +24,7 @@ uint32_t SymbolTable::hash(std::string_view s) const {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-symnode* SymbolTable::findsymbol(std::string_view name) {
+const symnode* SymbolTable::findsymbol(std::string_view name) const {
   if (index_.empty()) return nullptr;
   const uint32_t h = hash(name);
   const size_t mask = index_.size() - 1;
@@ -32,7 +32,7 @@ symnode* SymbolTable::findsymbol(std::string_view name) {
     const Slot& slot = index_[i];
     if (slot.node == 0) return nullptr;
     if (slot.hash != h) continue;
-    symnode& n = nodes_[slot.node - 1];
+    const symnode& n = nodes_[slot.node - 1];
     if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
       return &n;
   }

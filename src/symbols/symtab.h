@@ -31,7 +31,12 @@ class SymbolTable {
   static constexpr size_t kNameMax = 81;
 
   // The symbol named `name`, or null.
-  symnode* findsymbol(std::string_view name);
+  // Lookups only read the table: any number of threads may look up at once
+  // while nothing is defined.
+  const symnode* findsymbol(std::string_view name) const;
+  symnode* findsymbol(std::string_view name) {
+    return const_cast<symnode*>(static_cast<const SymbolTable*>(this)->findsymbol(name));
+  }
   // Creates a node for `name` (cut to 81 characters by the caller's rule),
   // appends it to the creation order and indexes it. The name must not be
   // present yet.

@@ -1,0 +1,369 @@
+// Pass 2 in parallel: cutting the source into parts, the worker threads,
+// assembling a part, and committing the parts in order.
+#include "driver/parallel_pass.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "driver/assembler.h"
+
+namespace vorn {
+
+void Pass2Chunk::clear_results() {
+  log.clear();
+  events.clear();
+  reports.clear();
+  data.clear();
+  files.clear();
+  end = LineState{};
+  text_words = 0;
+  data_bytes = 0;
+}
+
+namespace {
+
+// The bytes of a part as a source stream; a read error of the main source
+// right after them shows as a read error at their end.
+class PartStream final : public SourceStream {
+ public:
+  PartStream(std::string_view bytes, bool error) : bytes_(bytes), error_(error) {}
+  long read(char* buf, size_t n) override {
+    if (pos_ == bytes_.size()) return error_ ? -1 : 0;
+    n = std::min(n, bytes_.size() - pos_);
+    std::memcpy(buf, bytes_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+  bool error_;
+};
+
+// A part on its way through the workers.
+struct Job {
+  Pass2Chunk chunk;
+  bool queued = false;  // handed to the workers
+  bool done = false;    // a worker has finished it (guarded by the pool lock)
+  bool ok = false;      // and produced a result
+};
+
+// Worker threads, each with an assembler of its own, taking parts from a
+// queue in order.
+class Workers {
+ public:
+  Workers(int count, FileSystem& fs, const Assembler& main) : main_(main), fs_(fs) {
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~Workers() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    work_cv_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  void submit(Job* job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      job->queued = true;
+      queue_.push_back(job);
+    }
+    work_cv_.notify_one();
+  }
+  void wait(Job* job) {
+    std::unique_lock<std::mutex> lock(m_);
+    done_cv_.wait(lock, [job] { return job->done; });
+  }
+
+ private:
+  void work() {
+    OutBuf console;  // a part prints nothing: its reports are events
+    Assembler worker(fs_, console);
+    for (;;) {
+      Job* job;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        work_cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = queue_.front();
+        queue_.pop_front();
+      }
+      bool ok = true;
+      try {
+        worker.run_chunk(job->chunk, main_);
+      } catch (...) {
+        ok = false;  // the committing thread assembles the part again
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        job->ok = ok;
+        job->done = true;
+      }
+      done_cv_.notify_all();
+    }
+  }
+
+  const Assembler& main_;
+  FileSystem& fs_;
+  std::mutex m_;
+  std::condition_variable work_cv_;
+  std::condition_variable done_cv_;
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+int worker_count(int wanted) {
+  if (wanted >= 0) return wanted;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 8u));
+}
+
+}  // namespace
+
+LineState Assembler::line_state() const {
+  LineState st;
+  st.lines = lines;
+  st.text_address = text_address;
+  st.data_address = data_address;
+  std::copy(std::begin(loclabix), std::end(loclabix), st.loclabix);
+  st.sec_type = sec_type;
+  st.dsp = InstKeysCur == InstKeysDsp ? 1 : 0;
+  st.org_flag = org_flag;
+  return st;
+}
+
+void Assembler::set_line_state(const LineState& st) {
+  lines = st.lines;
+  text_address = st.text_address;
+  data_address = st.data_address;
+  std::copy(std::begin(st.loclabix), std::end(st.loclabix), loclabix);
+  sec_type = st.sec_type;
+  select_isa(st.dsp != 0);
+  org_flag = st.org_flag;
+}
+
+void Assembler::note_checkpoint() {
+  if (include_flag != 0 || since_checkpoint_ < std::max<uint32_t>(pass2_chunk_lines, 1)) return;
+  checkpoints.push_back({sfp_->offset(), line_state()});
+  since_checkpoint_ = 0;
+}
+
+bool Assembler::parallel_pass2_wanted() const {
+  if (checkpoints.empty() || worker_count(pass2_threads) == 0) return false;
+  // An included file that is the log file itself would be read while this
+  // thread writes it: only a run in one thread reads it as it stands.
+  const std::string logname = genofilnam(".log");
+  for (const std::string& name : included)
+    if (fs_.same_file(name, logname)) return false;
+  return true;
+}
+
+// ---- a part, in a worker ----
+
+Pass2Event& Assembler::record(Pass2Event::Kind kind) {
+  Pass2Chunk& c = *chunk_;
+  if (c.files.empty() || c.files.back() != sfname) c.files.push_back(sfname);
+  Pass2Event& e = c.events.emplace_back();
+  e.kind = kind;
+  e.file = static_cast<uint32_t>(c.files.size() - 1);
+  e.lines = lines;
+  e.log_pos = logfp->str().size();
+  return e;
+}
+
+void Assembler::report(int number, const char* text, int flags) {
+  Pass2Event& e = record(Pass2Event::report);
+  e.a = chunk_->reports.size();
+  chunk_->reports.push_back({number, flags, text != nullptr, text ? std::string(text) : std::string()});
+}
+
+void Assembler::store_text(uint32_t word) {
+  if (!chunk_) return code.storetext(word);
+  record(Pass2Event::text).a = word;
+}
+
+void Assembler::store_data(const uint8_t* bytes, uint32_t n) {
+  if (!chunk_) return code.storedata(bytes, n);
+  Pass2Event& e = record(bytes ? Pass2Event::data : Pass2Event::zeros);
+  e.a = chunk_->data.size();
+  e.b = n;
+  if (bytes) chunk_->data.append(reinterpret_cast<const char*>(bytes), n);
+}
+
+void Assembler::code_org(int section, uint32_t start) {
+  if (!chunk_) return code.org(section, start);
+  Pass2Event& e = record(Pass2Event::org);
+  e.section = static_cast<uint8_t>(section);
+  e.a = start;
+}
+
+void Assembler::code_adrofs(int section, int32_t value) {
+  if (!chunk_) return code.set_adrofs(section, value);
+  Pass2Event& e = record(Pass2Event::adrofs);
+  e.section = static_cast<uint8_t>(section);
+  e.a = static_cast<uint32_t>(value);
+}
+
+void Assembler::run_chunk(Pass2Chunk& c, const Assembler& main) {
+  c.clear_results();
+  chunk_ = &c;
+  shared_syms_ = &main.syms;
+  src_fsp = main.src_fsp;
+  pass = 2;
+  set_line_state(c.start);
+  include_flag = 0;
+  incl_sfp_.reset();
+  sfname = src_fsp;
+  text_words = 0;
+  data_bytes = 0;
+  src_initlex();
+  logfp = std::make_unique<OutBuf>();
+  diag.logfp = logfp.get();
+  diag.sink = this;
+  sfp_ = std::make_unique<SourceReader>(std::make_unique<PartStream>(c.source, c.read_error), src_fsp);
+  sfp_->prime();  // a failure shows as the read error at the part's end
+  while (readline()) assemble_line();
+  c.end = line_state();
+  c.text_words = text_words;
+  c.data_bytes = static_cast<uint32_t>(data_bytes);
+  c.log = logfp->take();
+  logfp.reset();
+  diag.logfp = nullptr;
+  diag.sink = nullptr;
+  chunk_ = nullptr;
+  shared_syms_ = nullptr;
+}
+
+// ---- committing, in this thread ----
+
+void Assembler::commit_chunk(const Pass2Chunk& c) {
+  // Reports take their headline's line and file from the event.
+  const uint32_t* own_lines = diag.lines;
+  const std::string* own_name = diag.sfname;
+  uint32_t at_line = 0;
+  diag.lines = &at_line;
+  size_t pos = 0;
+  for (const Pass2Event& e : c.events) {
+    if (e.log_pos > pos) {
+      logfp->write(c.log.data() + pos, e.log_pos - pos);
+      pos = e.log_pos;
+    }
+    at_line = e.lines;
+    diag.sfname = &c.files[e.file];
+    switch (e.kind) {
+      case Pass2Event::report: {
+        const Pass2Report& r = c.reports[e.a];
+        diag.p_error(r.number, r.has_text ? r.text.c_str() : nullptr, r.flags);
+        break;
+      }
+      case Pass2Event::org: code.org(e.section, static_cast<uint32_t>(e.a)); break;
+      case Pass2Event::adrofs: code.set_adrofs(e.section, static_cast<int32_t>(e.a)); break;
+      case Pass2Event::text: code.storetext(static_cast<uint32_t>(e.a)); break;
+      case Pass2Event::data:
+        code.storedata(reinterpret_cast<const uint8_t*>(c.data.data()) + e.a, e.b);
+        break;
+      case Pass2Event::zeros: code.storedata(nullptr, e.b); break;
+    }
+  }
+  if (pos < c.log.size()) logfp->write(c.log.data() + pos, c.log.size() - pos);
+  diag.lines = own_lines;
+  diag.sfname = own_name;
+  text_words += c.text_words;
+  data_bytes = static_cast<int32_t>(static_cast<uint32_t>(data_bytes) + c.data_bytes);
+}
+
+bool Assembler::asmpass2_parallel() {
+  if (!parallel_pass2_wanted()) return false;
+  auto stream = fs_.open_read(src_fsp);
+  if (!stream) return false;
+  SourceReader reader(std::move(stream), src_fsp);
+  if (!reader.prime()) return false;  // asmpass() reports it
+
+  console_.printf("  - pass %d\n", pass);
+  pass2_parts = 0;
+  pass2_redone = 0;
+  logfp->write(" - Assembler Listing\n\n");
+  code.start_pass2();
+
+  // Part 0 starts at the top with the state every pass starts with; part i
+  // at checkpoint i - 1 with the state pass 1 had there. The origin flag is
+  // the one pass 1 ended with: pass 2 has seen every origin pass 1 saw.
+  LineState top;
+  top.org_flag = org_flag;
+  const size_t parts = checkpoints.size() + 1;
+  auto guess = [&](size_t i) {
+    LineState st = i == 0 ? top : checkpoints[i - 1].state;
+    st.org_flag = org_flag;
+    return st;
+  };
+  auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
+
+  const int nworkers = worker_count(pass2_threads);
+  const size_t window = static_cast<size_t>(nworkers) * 4;
+  std::deque<std::unique_ptr<Job>> inflight;
+  std::unique_ptr<OutBuf> spare_console;
+  std::unique_ptr<Assembler> local;  // assembles parts whose start was wrong
+  LineState truth = top;
+  bool ahead = true;   // parts are still assembled ahead by the workers
+  bool source_left = true;
+  size_t next = 0;
+  {
+    Workers workers(nworkers, fs_, *this);
+    while (source_left || !inflight.empty()) {
+      // Read parts ahead: while their starts hold, as many as the window
+      // takes; after a wrong start, one at a time.
+      while (source_left && inflight.size() < (ahead ? window : 1)) {
+        auto job = std::make_unique<Job>();
+        Pass2Chunk& c = job->chunk;
+        c.start = guess(next);
+        const uint64_t end = part_end(next);
+        const uint64_t want = end > reader.offset() ? end - reader.offset() : 0;
+        const size_t got = reader.take(want == UINT64_MAX ? SIZE_MAX : static_cast<size_t>(want), c.source);
+        if (got < want || end == UINT64_MAX) {
+          c.last = true;
+        } else if (!c.source.empty() && c.source.back() != '\n') {
+          // The file is not the one pass 1 read: end the part with its line.
+          reader.take_line_rest(c.source);
+        }
+        c.read_error = c.last && reader.read_error();
+        if (c.last) source_left = false;
+        ++next;
+        if (ahead) workers.submit(job.get());
+        inflight.push_back(std::move(job));
+      }
+      if (inflight.empty()) break;
+      Job* job = inflight.front().get();
+      if (job->queued) workers.wait(job);
+      if (!job->queued || !job->ok || !(job->chunk.start == truth)) {
+        if (job->queued && !(job->chunk.start == truth)) ahead = false;
+        if (!local) {
+          spare_console = std::make_unique<OutBuf>();
+          local = std::make_unique<Assembler>(fs_, *spare_console);
+        }
+        job->chunk.start = truth;
+        local->run_chunk(job->chunk, *this);
+        ++pass2_redone;
+      }
+      commit_chunk(job->chunk);
+      ++pass2_parts;
+      truth = job->chunk.end;
+      inflight.pop_front();
+    }
+  }
+  // The state a run through the whole source ends with.
+  set_line_state(truth);
+  include_flag = 0;
+  sfname = src_fsp;
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,148 @@
+// Pass 2 cut into parts for worker threads must give exactly what pass 2 in
+// one thread gives: console, log file, code file and exit status, whatever
+// the part size and the number of workers.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "driver/assembler.h"
+
+namespace vorn {
+namespace {
+
+struct Outcome {
+  int status = 0;
+  std::string console;
+  std::map<std::string, std::string> files;
+  uint32_t parts = 0;
+  uint32_t redone = 0;
+};
+
+Outcome assemble(const std::map<std::string, std::string>& sources, int threads, uint32_t chunk_lines,
+                 size_t max_blocks = 0) {
+  MemoryFileSystem fs;
+  fs.files = sources;
+  OutBuf console;
+  Assembler a(fs, console);
+  a.pass2_threads = threads;
+  a.pass2_chunk_lines = chunk_lines;
+  if (max_blocks) a.code.max_blocks = max_blocks;
+  Outcome o;
+  o.status = a.run_source("main.s");
+  o.console = console.str();
+  o.files = fs.files;
+  o.parts = a.pass2_parts;
+  o.redone = a.pass2_redone;
+  return o;
+}
+
+// Runs `sources` in one thread, then in parts of several sizes; every run in
+// parts must match. Returns the one-thread outcome and the largest number of
+// parts seen.
+Outcome expect_same(const std::map<std::string, std::string>& sources, size_t max_blocks = 0) {
+  Outcome one = assemble(sources, 0, 4096, max_blocks);
+  EXPECT_EQ(one.parts, 0u);
+  struct Mode {
+    int threads;
+    uint32_t chunk;
+  };
+  for (Mode m : {Mode{1, 1}, Mode{4, 1}, Mode{3, 2}, Mode{2, 7}}) {
+    SCOPED_TRACE("workers " + std::to_string(m.threads) + ", parts of " + std::to_string(m.chunk) + " lines");
+    Outcome parts = assemble(sources, m.threads, m.chunk, max_blocks);
+    EXPECT_EQ(parts.status, one.status);
+    EXPECT_EQ(parts.console, one.console);
+    EXPECT_EQ(parts.files, one.files);
+    if (one.files.count("main.cod")) {
+      EXPECT_GT(parts.parts, 1u);
+    }
+  }
+  return one;
+}
+
+const char* const kProgram =
+    "; a bit of everything that one line hands on to the next\n"
+    "        .set COUNT, 3\n"
+    "start:  move COUNT, r1\n"
+    "1:      subf 1, r1\n"
+    "        brnz 1b\n"
+    "        brnz 1f\n"
+    "        jpsr later\n"
+    "1:      move later, r2\n"
+    "        .data\n"
+    "        .org 0x21\n"
+    "bytes:  .byte 1, 2, 3\n"
+    "        .p2align 2\n"
+    "        .short 0x1234, later\n"
+    "        .asciz \"text\"\n"
+    "        .long -1\n"
+    "        .text\n"
+    "        .isa dsp\n"
+    "        macsd (r8, u1)*, r2, r4\n"
+    "        .isa base\n"
+    "        .org 0x40\n"
+    "        .adrofs 0x100\n"
+    "later:  rtsr\n"
+    "2:      brnz 2b\n"
+    "\n"
+    "        .data\n"
+    "        .byte bytes, later\n"
+    "        .text\n"
+    "        move bytes, r3\n"
+    "        rtsr";  // last line without a line feed
+
+TEST(ParallelPass2, SameResultsAsOneThread) {
+  Outcome one = expect_same({{"main.s", kProgram}});
+  EXPECT_EQ(one.status, 0);
+  ASSERT_TRUE(one.files.count("main.cod"));
+}
+
+TEST(ParallelPass2, CrLfLinesAndIncludes) {
+  std::string crlf;
+  for (const char* p = kProgram; *p; ++p) {
+    if (*p == '\n') crlf += '\r';
+    crlf += *p;
+  }
+  expect_same({{"main.s", "        .include \"defs.inc\"\n" + std::string(kProgram) +
+                              "\n        .include \"code.inc\"\n        move LIMIT, r4\n"},
+               {"defs.inc", "        .set LIMIT, 0x77\n"},
+               {"code.inc", "inc:    move LIMIT, r5\n1:      brnz 1b\n        jpsr start\n"}});
+}
+
+TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
+  // Undefined symbols are found in pass 2 only: the reports are numbered
+  // across parts and printed before the listing line they belong to.
+  std::string src = "        .include \"bad.inc\"\n";
+  for (int i = 0; i < 12; ++i) src += "        move missing" + std::to_string(i) + ", r1\n        rtsr\n";
+  src += "        .data\n        .byte nothing, 1 / 0\n";
+  Outcome one = expect_same({{"main.s", src}, {"bad.inc", "        jpsr nowhere\n"}});
+  EXPECT_EQ(one.status, 15);
+  EXPECT_NE(one.console.find("#1 error(113) in line 1 of file: bad.inc"), std::string::npos);
+  EXPECT_NE(one.console.find("#2 error(113) in line 2 of file: main.s"), std::string::npos);
+  EXPECT_NE(one.console.find("#15 error(135) in line 27 of file: main.s"), std::string::npos);
+}
+
+TEST(ParallelPass2, OriginFromAForwardSymbolIsAssembledAgain) {
+  // Pass 1 sees the origin as 0, pass 2 as 0x300: every part after it starts
+  // elsewhere than pass 1 noted, and is assembled again from the true state.
+  std::string body = "        .org fwd\n";
+  for (int i = 0; i < 20; ++i) body += "x" + std::to_string(i) + ":     rtsr\n";
+  body += "        .set fwd, 0x300\n";
+  Outcome one = expect_same({{"main.s", body}});
+  EXPECT_EQ(one.status, 0);
+  Outcome parts = assemble({{"main.s", body}}, 2, 1);
+  EXPECT_GT(parts.redone, 0u);
+  EXPECT_NE(parts.files["main.log"].find("T0300 "), std::string::npos);
+}
+
+TEST(ParallelPass2, CodeStoreLimitReportedInPlace) {
+  // With room for three blocks the fourth is refused: the report comes where
+  // the one-thread run gives it.
+  std::string src;
+  for (int i = 0; i < 8; ++i) src += "        .org " + std::to_string(i * 0x100) + "\n        rtsr\n";
+  Outcome one = expect_same({{"main.s", src}}, 3);
+  EXPECT_NE(one.console.find("error(102)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn
