@@ -126,7 +126,11 @@ TEST(ParallelPass2, OriginFromAForwardSymbolIsAssembledAgain) {
   // Pass 1 sees the origin as 0, pass 2 as 0x300: every part after it starts
   // elsewhere than pass 1 noted, and is assembled again from the true state.
   std::string body = "        .org fwd\n";
-  for (int i = 0; i < 20; ++i) body += "x" + std::to_string(i) + ":     rtsr\n";
+  for (int i = 0; i < 20; ++i) {
+    body += 'x';
+    body += std::to_string(i);
+    body += ":     rtsr\n";
+  }
   body += "        .set fwd, 0x300\n";
   Outcome one = expect_same({{"main.s", body}});
   EXPECT_EQ(one.status, 0);
