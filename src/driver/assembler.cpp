@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lex/charclass.h"
+#include "parse/lr_engine_loop.h"
 
 namespace vorn {
 
@@ -294,7 +295,7 @@ void Assembler::parse_operands() {
   opffcode = 0;
   lex.srclap.kwtab = RegKeysCur;
   lex.srclap.kwn = RegKwnCur;
-  int r = parser.mpg_pars(srcpsbp_, kStackLimit, *this);
+  int r = parser.mpg_pars_with(srcpsbp_, kStackLimit, *this);
   if (r == 1) diag.p_error(106, lex.la_ibuf, 0xFF);
   if (r == 2) diag.p_error(107, lex.la_ibuf, 0xFF);
 }

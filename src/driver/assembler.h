@@ -148,6 +148,10 @@ class Assembler final : private ParserHost, private ReportSink {
   int32_t check_idval();
   int32_t check_lsym(int k);
 
+  // ---- the parser's host: tokens and semantic actions ----
+  uint16_t getsrclex() override;
+  void mpg_act() override;
+
   // ---- operand actions ----
   void set_opffcode(int code) { opffcode = code; }
   void set_expr(int32_t value);
@@ -182,8 +186,6 @@ class Assembler final : private ParserHost, private ReportSink {
   void printstat();
 
  private:
-  uint16_t getsrclex() override;
-  void mpg_act() override;
   void report(int number, const char* text, int flags) override;
 
   // Pass 2 over parts in worker threads; false (nothing done) when the

@@ -30,6 +30,7 @@ struct mpg_state {
 struct pstack_entry {
   const mpg_state* state;
   int32_t value;
+  int32_t number;  // the state's number: its row in the lookup matrices
 };
 
 // Generated tables.
@@ -57,6 +58,19 @@ inline int mpg_column(uint16_t sym) {
 inline int mpg_lookup(int state, uint16_t sym) {
   return mpg_tindex[state * mpg_ncols + mpg_column(sym)];
 }
+
+// The transitions themselves in a matrix of the same shape: a transition
+// packed into 16 bits (next state, kind, attribute), 0 where there is none.
+// One load finds the move of a state on a symbol.
+extern const uint16_t mpg_tmove[];
+inline constexpr unsigned mpg_move_next_mask = 0xFFF;
+constexpr unsigned mpg_pack_move(unsigned kind, unsigned attr, unsigned next) {
+  return (attr << 14) | (kind << 12) | next;
+}
+inline uint16_t mpg_move(int state, uint16_t sym) { return mpg_tmove[state * mpg_ncols + mpg_column(sym)]; }
+inline unsigned mpg_move_kind(uint16_t m) { return (m >> 12) & 3; }
+inline unsigned mpg_move_attr(uint16_t m) { return m >> 14; }
+inline int mpg_move_next(uint16_t m) { return m & mpg_move_next_mask; }
 
 // Readable name of a grammar symbol, or nullptr for a symbol that the grammar
 // does not use. Generated with the tables.
@@ -86,6 +100,10 @@ struct Parser {
   // after recovery), 1 (recovery failed), 2 (stack depth reached limit).
   // Allocates nothing.
   int mpg_pars(pstack_entry* stack, int limit, ParserHost& host);
+  // The same for a host of a known class (see lr_engine_loop.h), whose
+  // calls the compiler can then make directly.
+  template <class Host>
+  int mpg_pars_with(pstack_entry* stack, int limit, Host& host);
 };
 
 }  // namespace vorn

@@ -348,12 +348,13 @@ TEST(LrEngine, DepthLimitStopsBeforeWritingPastTheStack) {
     text += "42";
     for (int i = 0; i < c.pairs; ++i) text += " )";
     std::vector<pstack_entry> stack(c.limit + 1);
-    const pstack_entry guard{&mpg_sl[mpg_nstates - 1], 0x5a5a5a5a};
+    const pstack_entry guard{&mpg_sl[mpg_nstates - 1], 0x5a5a5a5a, mpg_nstates - 1};
     stack[c.limit] = guard;
     Outcome r = parse(text, stack.data(), c.limit);
     EXPECT_EQ(r.result, c.result) << c.pairs << " pairs, limit " << c.limit;
     EXPECT_EQ(stack[c.limit].state, guard.state) << c.pairs << " pairs, limit " << c.limit;
     EXPECT_EQ(stack[c.limit].value, guard.value) << c.pairs << " pairs, limit " << c.limit;
+    EXPECT_EQ(stack[c.limit].number, guard.number) << c.pairs << " pairs, limit " << c.limit;
     if (c.result == 0) {
       EXPECT_EQ(r.exprs, std::vector<int32_t>{42}) << c.pairs << " pairs";
     }
@@ -403,6 +404,16 @@ TEST(LrTables, IndexedLookupMatchesSearchingTheList) {
       for (int k = 0; k < mpg_sl[s].ntrans; ++k)
         if (mpg_sl[s].trans[k].sym == sym) want = k;
       ASSERT_EQ(mpg_lookup(s, sym), want) << "state " << s << " symbol " << sym;
+      // The packed move is that transition, or none.
+      const uint16_t m = mpg_move(s, sym);
+      if (want < 0) {
+        ASSERT_EQ(m, 0) << "state " << s << " symbol " << sym;
+      } else {
+        const mpg_tran& t = mpg_sl[s].trans[want];
+        ASSERT_EQ(mpg_move_kind(m), t.kind) << "state " << s << " symbol " << sym;
+        ASSERT_EQ(mpg_move_attr(m), t.attr) << "state " << s << " symbol " << sym;
+        ASSERT_EQ(mpg_move_next(m), t.next) << "state " << s << " symbol " << sym;
+      }
     }
 }
 

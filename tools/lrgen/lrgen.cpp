@@ -414,6 +414,23 @@ bool write_tables(const Builder& b, const char* path) {
   }
   std::fprintf(f, "};\n\n");
 
+  // The same matrix holding each transition itself, packed into 16 bits:
+  // next state, kind and attribute (0: no transition).
+  if (st.size() > mpg_move_next_mask + 1) {
+    std::fprintf(stderr, "vornasm-lrgen: too many states for the packed transitions\n");
+    std::fclose(f);
+    return false;
+  }
+  std::fprintf(f, "// One row of %d columns per state.\nconst uint16_t mpg_tmove[] = {\n", ncols);
+  for (size_t i = 0; i < st.size(); ++i) {
+    std::vector<unsigned> row(ncols, 0);
+    for (const Tran& t : st[i].trans) row[column(t.sym)] = mpg_pack_move(t.kind, t.attr, t.next);
+    std::fprintf(f, "    // %zu", i);
+    for (int c = 0; c < ncols; ++c) std::fprintf(f, "%s%u,", c % 16 ? " " : "\n    ", row[c]);
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "};\n\n");
+
   std::fprintf(f, "namespace {\nconst char* const mpg_colname[%d] = {\n    nullptr,\n", ncols);
   for (uint16_t sym : syms) {
     std::string n;
