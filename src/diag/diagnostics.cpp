@@ -86,6 +86,7 @@ void Diagnostics::p_error(int number, const char* text, int flags) {
     sink->report(number, text, flags);
     return;
   }
+  if (before_report) before_report();
   const char* message = "";
   if (number < 0 || number > kLastMessage) {
     if (console) console->printf("error number > %d (%d)\n", kLastMessage, number);

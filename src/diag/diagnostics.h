@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "io/outbuf.h"
@@ -56,6 +57,9 @@ class Diagnostics {
   const std::string* sfname = nullptr;
   // When set, every report goes there and nothing is counted or printed.
   ReportSink* sink = nullptr;
+  // When set, called before a report is printed: output held back so far
+  // must reach the log file first.
+  std::function<void()> before_report;
 
   void p_error(int number, const char* text, int flags);
   // Builds the headline of a report into buf (room for 83 characters).

@@ -105,8 +105,8 @@ class Assembler final : private ParserHost, private ReportSink {
   std::unique_ptr<OutBuf> logfp;
 
   // ---- pass 2 in parallel (see parallel_pass.h) ----
-  // Worker threads for pass 2: -1 as many as the machine has cores (at most
-  // 8, none on a single core), 0 none (pass 2 runs in this thread), n > 0
+  // Worker threads for pass 2: -1 one fewer than the machine has cores (at
+  // most 16, none on a single core), 0 none (pass 2 runs in this thread), n > 0
   // exactly n. Sources shorter than two parts always run in this thread.
   int pass2_threads = -1;
   // Lines of the main source per part.

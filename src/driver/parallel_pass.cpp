@@ -124,7 +124,7 @@ class Workers {
 int worker_count(int wanted) {
   if (wanted >= 0) return wanted;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 8u));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 16u));
 }
 
 }  // namespace
@@ -246,17 +246,22 @@ void Assembler::run_chunk(Pass2Chunk& c, const Assembler& main) {
 // ---- committing, in this thread ----
 
 void Assembler::commit_chunk(const Pass2Chunk& c) {
+  // The part's listing text goes to the log in as few writes as possible:
+  // held back until a report is printed (any report, also one of the code
+  // store), which must follow exactly the text before its event.
+  size_t written = 0;  // of c.log
+  size_t upto = 0;     // the current event's place in c.log
+  diag.before_report = [&] {
+    logfp->write(c.log.data() + written, upto - written);
+    written = upto;
+  };
   // Reports take their headline's line and file from the event.
   const uint32_t* own_lines = diag.lines;
   const std::string* own_name = diag.sfname;
   uint32_t at_line = 0;
   diag.lines = &at_line;
-  size_t pos = 0;
   for (const Pass2Event& e : c.events) {
-    if (e.log_pos > pos) {
-      logfp->write(c.log.data() + pos, e.log_pos - pos);
-      pos = e.log_pos;
-    }
+    upto = e.log_pos;
     at_line = e.lines;
     diag.sfname = &c.files[e.file];
     switch (e.kind) {
@@ -274,7 +279,8 @@ void Assembler::commit_chunk(const Pass2Chunk& c) {
       case Pass2Event::zeros: code.storedata(nullptr, e.b); break;
     }
   }
-  if (pos < c.log.size()) logfp->write(c.log.data() + pos, c.log.size() - pos);
+  diag.before_report = nullptr;
+  if (written < c.log.size()) logfp->write(c.log.data() + written, c.log.size() - written);
   diag.lines = own_lines;
   diag.sfname = own_name;
   text_words += c.text_words;
@@ -308,7 +314,7 @@ bool Assembler::asmpass2_parallel() {
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
   const int nworkers = worker_count(pass2_threads);
-  const size_t window = static_cast<size_t>(nworkers) * 4;
+  const size_t window = static_cast<size_t>(nworkers) * 3;
   std::deque<std::unique_ptr<Job>> inflight;
   std::unique_ptr<OutBuf> spare_console;
   std::unique_ptr<Assembler> local;  // assembles parts whose start was wrong

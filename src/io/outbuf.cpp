@@ -24,6 +24,11 @@ void OutBuf::printf(const char* fmt, ...) {
   write(big.data(), static_cast<size_t>(n));
 }
 
+void OutBuf::write_through(std::string_view s) {
+  flush();
+  if (std::fwrite(s.data(), 1, s.size(), fp_) != s.size()) failed_ = true;
+}
+
 void OutBuf::flush() {
   if (!fp_ || buf_.empty()) return;
   if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed_ = true;

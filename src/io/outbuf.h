@@ -26,6 +26,7 @@ class OutBuf {
     if (fp_ && buf_.size() >= kFlushAt) flush();
   }
   void write(std::string_view s) {
+    if (fp_ && s.size() >= kFlushAt) return write_through(s);
     buf_.append(s.data(), s.size());
     if (fp_ && buf_.size() >= kFlushAt) flush();
   }
@@ -67,6 +68,8 @@ class OutBuf {
 
  private:
   static constexpr size_t kFlushAt = 1 << 16;
+  // A large block goes to the stream at once, without a copy in the buffer.
+  void write_through(std::string_view s);
   std::string buf_;
   std::FILE* fp_ = nullptr;
   bool owns_ = false;
