@@ -55,7 +55,9 @@ std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path)
 std::unique_ptr<OutBuf> RealFileSystem::open_write(const std::string& path) {
   std::FILE* fp = std::fopen(path.c_str(), "wb");
   if (!fp) return nullptr;
-  return std::make_unique<OutBuf>(fp, true);
+  auto out = std::make_unique<OutBuf>(fp, true);
+  out->write_behind();
+  return out;
 }
 
 std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
@@ -79,7 +81,9 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
     return nullptr;
   }
   temp_path = templ;
-  return std::make_unique<OutBuf>(fp, true);
+  auto out = std::make_unique<OutBuf>(fp, true);
+  out->write_behind();
+  return out;
 }
 
 bool RealFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {

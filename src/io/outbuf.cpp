@@ -1,10 +1,91 @@
 #include "io/outbuf.h"
 
+#include <condition_variable>
 #include <cstdarg>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace vorn {
 
+// The thread that writes the blocks of a write-behind stream in order. At
+// most a few blocks wait, so memory stays bounded when the disk is slow.
+class OutBuf::Writer {
+ public:
+  explicit Writer(std::FILE* fp) : fp_(fp), thread_([this] { run(); }) {}
+  ~Writer() { finish(); }
+
+  void push(std::string&& block) {
+    std::unique_lock<std::mutex> lock(m_);
+    room_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+    queue_.push_back(std::move(block));
+    work_.notify_one();
+  }
+  // An emptied block to fill next (keeps its capacity), or a new one.
+  std::string spare() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::string s;
+    if (!spare_.empty()) {
+      s = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    return s;
+  }
+  // Waits until every block is written; false if any write failed.
+  bool finish() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    work_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t kMaxQueued = 4;
+  void run() {
+    for (;;) {
+      std::string block;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        block = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      const bool ok = std::fwrite(block.data(), 1, block.size(), fp_) == block.size();
+      block.clear();
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!ok) failed_ = true;
+        if (spare_.size() < kMaxQueued) spare_.push_back(std::move(block));
+      }
+      room_.notify_one();
+    }
+  }
+
+  std::FILE* fp_;
+  std::mutex m_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<std::string> queue_;
+  std::vector<std::string> spare_;
+  bool stop_ = false;
+  bool failed_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
+
+OutBuf::OutBuf() = default;
+OutBuf::OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
 OutBuf::~OutBuf() { close(); }
+
+void OutBuf::write_behind() {
+  if (!fp_ || writer_ || closed_) return;
+  flush();
+  writer_ = std::make_unique<Writer>(fp_);
+  flush_at_ = kFlushBehindAt;
+}
 
 void OutBuf::printf(const char* fmt, ...) {
   char tmp[256];
@@ -26,11 +107,22 @@ void OutBuf::printf(const char* fmt, ...) {
 
 void OutBuf::write_through(std::string_view s) {
   flush();
+  if (writer_) {
+    writer_->push(std::string(s));
+    return;
+  }
   if (std::fwrite(s.data(), 1, s.size(), fp_) != s.size()) failed_ = true;
 }
 
 void OutBuf::flush() {
   if (!fp_ || buf_.empty()) return;
+  if (writer_) {
+    std::string next = writer_->spare();
+    writer_->push(std::move(buf_));
+    buf_ = std::move(next);
+    buf_.clear();
+    return;
+  }
   if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed_ = true;
   buf_.clear();
 }
@@ -43,6 +135,10 @@ bool OutBuf::close() {
     return !failed_;
   }
   flush();
+  if (writer_) {
+    if (!writer_->finish()) failed_ = true;
+    writer_.reset();
+  }
   if (std::fflush(fp_) != 0) failed_ = true;
   if (owns_) {
     if (std::fclose(fp_) != 0) failed_ = true;

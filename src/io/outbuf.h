@@ -9,26 +9,27 @@
 #include <cstdio>
 #include <string>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace vorn {
 
 class OutBuf {
  public:
-  OutBuf() = default;                // in memory
-  explicit OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
+  OutBuf();                                // in memory
+  explicit OutBuf(std::FILE* fp, bool owns);
   OutBuf(const OutBuf&) = delete;
   OutBuf& operator=(const OutBuf&) = delete;
   ~OutBuf();
 
   void put(char c) {
     buf_.push_back(c);
-    if (fp_ && buf_.size() >= kFlushAt) flush();
+    if (fp_ && buf_.size() >= flush_at_) flush();
   }
   void write(std::string_view s) {
-    if (fp_ && s.size() >= kFlushAt) return write_through(s);
+    if (fp_ && s.size() >= flush_at_) return write_through(s);
     buf_.append(s.data(), s.size());
-    if (fp_ && buf_.size() >= kFlushAt) flush();
+    if (fp_ && buf_.size() >= flush_at_) flush();
   }
   void write(const char* p, size_t n) { write(std::string_view(p, n)); }
   // Appends `n` copies of `c`.
@@ -47,6 +48,10 @@ class OutBuf {
   // printf-style formatting for the few fixed formats of the listing.
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+  // From now on the stream is written by a thread of its own, in large
+  // blocks, so that the writer does not wait for the file system; close()
+  // waits for every block and reports a failed write like a direct one.
+  void write_behind();
   // Writes the buffered bytes to the stream (no-op in memory).
   void flush();
   // Flushes and closes an owned stream; returns false if any write or the
@@ -68,8 +73,12 @@ class OutBuf {
 
  private:
   static constexpr size_t kFlushAt = 1 << 16;
+  static constexpr size_t kFlushBehindAt = 1 << 20;
   // A large block goes to the stream at once, without a copy in the buffer.
   void write_through(std::string_view s);
+  class Writer;
+  size_t flush_at_ = kFlushAt;
+  std::unique_ptr<Writer> writer_;
   std::string buf_;
   std::FILE* fp_ = nullptr;
   bool owns_ = false;
