@@ -54,11 +54,11 @@ void Assembler::exec_set() {
     diag.p_error(114, nullptr, 0xFF);
     return;
   }
-  if (syms.findsymbol(sym0buf)) {
+  auto [n, created] = syms.define(sym0buf);
+  if (!created) {
     diag.p_error(109, sym0buf, 0xFF);
     return;
   }
-  symnode* n = syms.alloc_symbol(sym0buf);
   n->sym_type = sym_constant;
   n->sym_sect = 0;
   n->sym_value = static_cast<uint32_t>(opf_expr[1]);

@@ -323,13 +323,12 @@ void Assembler::incr_addr() {
 void Assembler::add_label(int type) {
   std::string_view name(lex.la_ibuf);
   if (pass != 1) return;  // pass 2 uses what pass 1 defined
-  if (syms.findsymbol(name)) {
+  const size_t index = syms.nodes().size();
+  if (!syms.define(name).second) {
     diag.p_error(109, lex.la_ibuf, 0xFF);
     return;
   }
   if (name.size() > SymbolTable::kNameMax) diag.p_error(108, lex.la_ibuf, 0xFF);
-  size_t index = syms.nodes().size();
-  syms.alloc_symbol(name);
   if (type == sym_global) {
     if (!lex.srclex() || lex.srclap.tok != ':') diag.p_error(75, lex.la_ibuf, 0xFF);
   }

@@ -84,6 +84,7 @@ void cgen_InsLdSt(EncodeCtx& ctx) { encode_formats(ctx, 15, 31); }
 void cgen_TrMem(EncodeCtx& ctx) { encode_formats(ctx, 32, 34); }
 
 bool reports_in_pass1(int token, int format) {
+  if (format < kFirstListFormat || format > kLastListFormat) return false;
   const EncodingRow* row = find_encoding(token, format);
   return row && row->alphabet;
 }

@@ -80,6 +80,10 @@ uint32_t field_mask(int kind);
 int32_t field_extract(uint32_t word, int kind, uint32_t address);
 
 // ---------------------------------------------------------------------------
+// The formats whose operand is a register list.
+inline constexpr int kFirstListFormat = 28;
+inline constexpr int kLastListFormat = 31;
+
 // Register lists (formats 28..31)
 
 // The register names of the byte and the 16-bit transfers, by position.

@@ -51,9 +51,7 @@ void SymbolTable::grow() {
   }
 }
 
-symnode* SymbolTable::alloc_symbol(std::string_view name) {
-  if (name.size() > kNameMax) name = name.substr(0, kNameMax);
-  if ((nodes_.size() + 1) * 2 > index_.size()) grow();
+symnode* SymbolTable::append(std::string_view name, size_t slot, uint32_t h) {
   symnode n;
   n.name_len = static_cast<uint8_t>(name.size());
   if (name.size() <= symnode::kShortName) {
@@ -63,12 +61,37 @@ symnode* SymbolTable::alloc_symbol(std::string_view name) {
     names_.append(name.data(), name.size());
   }
   nodes_.push_back(n);
+  index_[slot] = Slot{static_cast<uint32_t>(nodes_.size()), h};
+  return &nodes_.back();
+}
+
+symnode* SymbolTable::alloc_symbol(std::string_view name) {
+  if (name.size() > kNameMax) name = name.substr(0, kNameMax);
+  if ((nodes_.size() + 1) * 2 > index_.size()) grow();
   const uint32_t h = hash(name);
   const size_t mask = index_.size() - 1;
   size_t i = h & mask;
   while (index_[i].node != 0) i = (i + 1) & mask;
-  index_[i] = Slot{static_cast<uint32_t>(nodes_.size()), h};
-  return &nodes_.back();
+  return append(name, i, h);
+}
+
+std::pair<symnode*, bool> SymbolTable::define(std::string_view name) {
+  // A name longer than a symbol's is looked up whole but entered cut.
+  if (name.size() > kNameMax) {
+    if (symnode* n = findsymbol(name)) return {n, false};
+    return {alloc_symbol(name), true};
+  }
+  if ((nodes_.size() + 1) * 2 > index_.size()) grow();
+  const uint32_t h = hash(name);
+  const size_t mask = index_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& slot = index_[i];
+    if (slot.node == 0) return {append(name, i, h), true};
+    if (slot.hash != h) continue;
+    symnode& n = nodes_[slot.node - 1];
+    if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
+      return {&n, false};
+  }
 }
 
 void SymbolTable::clear() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -41,6 +42,9 @@ class SymbolTable {
   // appends it to the creation order and indexes it. The name must not be
   // present yet.
   symnode* alloc_symbol(std::string_view name);
+  // findsymbol, then alloc_symbol if the name is new, with one search of
+  // the index: the node of that name, and whether it was created.
+  std::pair<symnode*, bool> define(std::string_view name);
 
   // Short names are kept in the node itself, so that a lookup that finds
   // one reads no other memory than the index slot and the node.
@@ -62,6 +66,7 @@ class SymbolTable {
   };
   uint32_t hash(std::string_view s) const;
   void grow();
+  symnode* append(std::string_view name, size_t slot, uint32_t h);
   std::vector<symnode> nodes_;
   std::string names_;
   std::vector<Slot> index_;

@@ -304,7 +304,7 @@ TEST(EncodingRows, UseOnlyTheOperandsTheirFormatRecords) {
     SCOPED_TRACE(std::string(mnemonic_name(row.token)) + " format " + std::to_string(row.format));
     FormatShape s = shape(row.format);
     ASSERT_GE(s.regs, 0);
-    bool lists = row.format >= 28 && row.format <= 31;
+    bool lists = row.format >= kFirstListFormat && row.format <= kLastListFormat;
     bool used_expr = false, used_list = false;
     for (int i = 0; i < row.ops.count; ++i) {
       const FieldInsert& f = row.ops.at[i];
