@@ -33,7 +33,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
-  a.pass2_threads = 0;
+  a.worker_threads = 0;
   const int status = a.run_source(main_name);
   const int errors = a.diag.errors;
 
@@ -42,7 +42,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   {
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
-    b.pass2_threads = 2;
+    b.worker_threads = 2;
     b.pass2_chunk_lines = 1;
     const int status_parts = b.run_source(main_name);
     check(status_parts == status, "pass 2 in parts: other exit status");

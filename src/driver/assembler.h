@@ -105,10 +105,11 @@ class Assembler final : private ParserHost, private ReportSink {
   std::unique_ptr<OutBuf> logfp;
 
   // ---- pass 2 in parallel (see parallel_pass.h) ----
-  // Worker threads for pass 2: -1 one fewer than the machine has cores (at
-  // most 16, none on a single core), 0 none (pass 2 runs in this thread), n > 0
-  // exactly n. Sources shorter than two parts always run in this thread.
-  int pass2_threads = -1;
+  // Worker threads for pass 2 and for formatting a large code file: -1 one
+  // fewer than the machine has cores (at most 16, none on a single core),
+  // 0 none (everything runs in this thread), n > 0 exactly n. Sources
+  // shorter than two parts always run in this thread.
+  int worker_threads = -1;
   // Lines of the main source per part.
   uint32_t pass2_chunk_lines = 4096;
   // Where parts may start, noted in pass 1.
@@ -201,7 +202,9 @@ class Assembler final : private ParserHost, private ReportSink {
   void select_isa(bool dsp);
   bool write_codefile(OutBuf& out);
   void putcodrec(OutBuf& out, const uint8_t* bytes, int count, uint32_t address, int kind);
-  void gencodrec(OutBuf& out, const codeblk* node, int kind);
+  // The records of one block.
+  void gencodrec(OutBuf& out, const codeblk* block, int kind);
+  void putsymline(OutBuf& out, const symnode& n);
 
   FileSystem& fs_;
   OutBuf& console_;

@@ -121,13 +121,13 @@ class Workers {
   std::vector<std::thread> threads_;
 };
 
-int worker_count(int wanted) {
+}  // namespace
+
+int parallel_workers(int wanted) {
   if (wanted >= 0) return wanted;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 16u));
 }
-
-}  // namespace
 
 LineState Assembler::line_state() const {
   LineState st;
@@ -158,7 +158,7 @@ void Assembler::note_checkpoint() {
 }
 
 bool Assembler::parallel_pass2_wanted() const {
-  if (checkpoints.empty() || worker_count(pass2_threads) == 0) return false;
+  if (checkpoints.empty() || parallel_workers(worker_threads) == 0) return false;
   // An included file that is the log file itself would be read while this
   // thread writes it: only a run in one thread reads it as it stands.
   const std::string logname = genofilnam(".log");
@@ -313,8 +313,8 @@ bool Assembler::asmpass2_parallel() {
   };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
-  const int nworkers = worker_count(pass2_threads);
-  const size_t window = static_cast<size_t>(nworkers) * 3;
+  const int nworkers = parallel_workers(worker_threads);
+  const size_t window = static_cast<size_t>(nworkers) * 2;
   std::deque<std::unique_ptr<Job>> inflight;
   std::unique_ptr<OutBuf> spare_console;
   std::unique_ptr<Assembler> local;  // assembles parts whose start was wrong

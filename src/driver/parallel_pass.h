@@ -23,6 +23,10 @@
 
 namespace vorn {
 
+// Worker threads to use when `wanted` is -1 (as many as the machine offers)
+// or a count.
+int parallel_workers(int wanted);
+
 // What one line hands on to the next in the line loop.
 struct LineState {
   uint32_t lines = 0;

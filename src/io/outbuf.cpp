@@ -44,6 +44,7 @@ class OutBuf::Writer {
 
  private:
   static constexpr size_t kMaxQueued = 4;
+  static constexpr size_t kMaxSpare = 2;
   void run() {
     for (;;) {
       std::string block;
@@ -59,7 +60,7 @@ class OutBuf::Writer {
       {
         std::lock_guard<std::mutex> lock(m_);
         if (!ok) failed_ = true;
-        if (spare_.size() < kMaxQueued) spare_.push_back(std::move(block));
+        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(block));
       }
       room_.notify_one();
     }

@@ -7,6 +7,11 @@
 #include "diag/diagnostics.h"
 #include "driver/assembler.h"
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace vorn {
 
 void Assembler::putcodrec(OutBuf& out, const uint8_t* bytes, int count, uint32_t address,
@@ -33,47 +38,97 @@ void Assembler::putcodrec(OutBuf& out, const uint8_t* bytes, int count, uint32_t
   out.write(rec, static_cast<size_t>(p - rec));
 }
 
-void Assembler::gencodrec(OutBuf& out, const codeblk* node, int kind) {
-  // In-order walk with a stack of its own: origins in ascending, descending
-  // or equal order make the tree as deep as it has blocks.
+namespace {
+
+// The blocks of a section's tree in file order: an in-order walk with a
+// stack of its own (origins in ascending, descending or equal order make the
+// tree as deep as it has blocks), each node followed by its continuations.
+void collect_blocks(const codeblk* node, int kind, std::vector<std::pair<const codeblk*, int>>& out) {
   std::vector<const codeblk*> pending;
   while (node || !pending.empty()) {
     for (; node; node = node->lower) pending.push_back(node);
     node = pending.back();
     pending.pop_back();
-    for (const codeblk* b = node; b; b = b->next) {
-      for (int off = 0; off < b->count; off += 16) {
-        int n = b->count - off < 16 ? b->count - off : 16;
-        putcodrec(out, b->buf + off, n,
-                  b->start + static_cast<uint32_t>(b->adrofs) + static_cast<uint32_t>(off), kind);
-      }
-    }
+    for (const codeblk* b = node; b; b = b->next) out.emplace_back(b, kind);
     node = node->higher;
   }
 }
 
+}  // namespace
+
+void Assembler::gencodrec(OutBuf& out, const codeblk* b, int kind) {
+  for (int off = 0; off < b->count; off += 16) {
+    int n = b->count - off < 16 ? b->count - off : 16;
+    putcodrec(out, b->buf + off, n, b->start + static_cast<uint32_t>(b->adrofs) + static_cast<uint32_t>(off),
+              kind);
+  }
+}
+
+void Assembler::putsymline(OutBuf& out, const symnode& n) {
+  char kind;
+  if (n.sym_type == sym_global) {
+    kind = n.sym_sect == 0 ? 'T' : 'D';
+  } else if (n.sym_type == sym_constant) {
+    kind = 'C';
+  } else {
+    return;
+  }
+  // The name as a C string: up to a zero byte, if it holds one.
+  std::string_view name = syms.name(n);
+  name = name.substr(0, name.find('\0'));
+  out.write("S-", 2);
+  out.hex(n.sym_value, 8, false);
+  out.put(' ');
+  out.put(kind);
+  out.put(' ');
+  out.write(name);
+  out.put('\n');
+}
+
 bool Assembler::write_codefile(OutBuf& out) {
-  if (code.tbtrp) gencodrec(out, code.tbtrp, 0);
-  if (code.dbtrp) gencodrec(out, code.dbtrp, 1);
-  for (const symnode& n : syms.nodes()) {
-    char kind;
-    if (n.sym_type == sym_global) {
-      kind = n.sym_sect == 0 ? 'T' : 'D';
-    } else if (n.sym_type == sym_constant) {
-      kind = 'C';
-    } else {
-      continue;
+  // The file is a list of independent lines: the records of every block,
+  // then one line per symbol. Large files are formatted by several threads
+  // at once, a round of consecutive parts at a time, and written in order.
+  std::vector<std::pair<const codeblk*, int>> blocks;
+  if (code.tbtrp) collect_blocks(code.tbtrp, 0, blocks);
+  if (code.dbtrp) collect_blocks(code.dbtrp, 1, blocks);
+  const std::vector<symnode>& nodes = syms.nodes();
+  const size_t units = blocks.size() + nodes.size();
+  auto format = [&](size_t from, size_t to, OutBuf& o) {
+    for (size_t u = from; u < to; ++u) {
+      if (u < blocks.size()) {
+        gencodrec(o, blocks[u].first, blocks[u].second);
+      } else {
+        putsymline(o, nodes[u - blocks.size()]);
+      }
     }
-    // The name as a C string: up to a zero byte, if it holds one.
-    std::string_view name = syms.name(n);
-    name = name.substr(0, name.find('\0'));
-    out.write("S-", 2);
-    out.hex(n.sym_value, 8, false);
-    out.put(' ');
-    out.put(kind);
-    out.put(' ');
-    out.write(name);
-    out.put('\n');
+  };
+  // A block gives up to sixteen records of 63 characters, a symbol a line
+  // of about 25.
+  auto weight = [&](size_t u) -> size_t { return u < blocks.size() ? 40 : 1; };
+  constexpr size_t kPartWeight = 20000;  // about 500 KB of text
+  const int threads = std::min(parallel_workers(worker_threads), 8);
+  if (threads == 0 || blocks.size() * 40 + nodes.size() < 2 * kPartWeight) {
+    format(0, units, out);
+    return out.close();
+  }
+  const size_t parts = static_cast<size_t>(threads) + 1;  // this thread formats one as well
+  std::vector<OutBuf> bufs(parts);
+  std::vector<std::pair<size_t, size_t>> ranges(parts);
+  for (size_t u = 0; u < units;) {
+    for (size_t p = 0; p < parts; ++p) {
+      size_t from = u, w = 0;
+      while (u < units && w < kPartWeight) w += weight(u++);
+      ranges[p] = {from, u};
+    }
+    {
+      std::vector<std::thread> workers;
+      for (size_t p = 1; p < parts; ++p)
+        workers.emplace_back([&, p] { format(ranges[p].first, ranges[p].second, bufs[p]); });
+      format(ranges[0].first, ranges[0].second, bufs[0]);
+      for (std::thread& t : workers) t.join();
+    }
+    for (OutBuf& b : bufs) out.write(b.take());
   }
   return out.close();
 }

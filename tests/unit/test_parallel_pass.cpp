@@ -25,7 +25,7 @@ Outcome assemble(const std::map<std::string, std::string>& sources, int threads,
   fs.files = sources;
   OutBuf console;
   Assembler a(fs, console);
-  a.pass2_threads = threads;
+  a.worker_threads = threads;
   a.pass2_chunk_lines = chunk_lines;
   if (max_blocks) a.code.max_blocks = max_blocks;
   Outcome o;
@@ -137,6 +137,28 @@ TEST(ParallelPass2, OriginFromAForwardSymbolIsAssembledAgain) {
   Outcome parts = assemble({{"main.s", body}}, 2, 1);
   EXPECT_GT(parts.redone, 0u);
   EXPECT_NE(parts.files["main.log"].find("T0300 "), std::string::npos);
+}
+
+TEST(ParallelPass2, LargeCodeFileFormattedInParts) {
+  // Enough blocks and symbols for the code file to be formatted by several
+  // threads in several rounds: it must come out as one thread writes it.
+  std::string src;
+  for (int i = 0; i < 60000; ++i) {
+    src += "f";
+    src += std::to_string(i);
+    src += ":     jpsr f";
+    src += std::to_string((i * 7) % 60000);
+    src += "\n";
+    if (i % 1000 == 0) src += "        .data\n        .short 1, 2, 3\n        .text\n";
+  }
+  Outcome one = assemble({{"main.s", src}}, 0, 4096);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_GT(one.files["main.cod"].size(), 1000000u);
+  for (int threads : {1, 3}) {
+    Outcome parts = assemble({{"main.s", src}}, threads, 4096);
+    EXPECT_EQ(parts.console, one.console) << threads << " workers";
+    EXPECT_EQ(parts.files, one.files) << threads << " workers";
+  }
 }
 
 TEST(ParallelPass2, CodeStoreLimitReportedInPlace) {
