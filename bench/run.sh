@@ -11,6 +11,7 @@
 # lines per second and peak memory (from one more run under GNU time -v):
 #
 #   vornasm PROG.s                    both passes, log file (listing) and code file
+#   VORNASM_THREADS=0 vornasm PROG.s  the same in one thread (for comparison)
 #   as -o X.o X.s                     GNU as, no listing
 #   as -aln=X.lst -o X.o X.s          GNU as with a listing
 #   llvm-mc -filetype=obj -o X.o X.s
@@ -137,13 +138,14 @@ say "| lines | assembler | median wall [s] | lines/s | peak RSS [MiB] | time / v
 say "|---:|---|---:|---:|---:|---:|"
 declare -A T
 for n in $SIZES; do
-  { read -r tv pv; read -r ta pa; read -r tl pl; read -r tm pm; } < <(measure_group \
+  { read -r tv pv; read -r t1 p1; read -r ta pa; read -r tl pl; read -r tm pm; } < <(measure_group \
     "$(cmd "$VORNASM" "$WORK_DIR/prog_$n.s")" \
+    "$(cmd env VORNASM_THREADS=0 "$VORNASM" "$WORK_DIR/prog_$n.s")" \
     "$(cmd as -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")" \
     "$(cmd as -aln="$WORK_DIR/x86_$n.lst" -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")" \
     "$(cmd llvm-mc -filetype=obj -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s")")
   T[v$n]=$tv; T[a$n]=$ta; T[l$n]=$tl; T[m$n]=$tm; T[pv$n]=$pv
-  for row in "vornasm:$tv:$pv" "as:$ta:$pa" "as -aln=FILE:$tl:$pl" "llvm-mc -filetype=obj:$tm:$pm"; do
+  for row in "vornasm:$tv:$pv" "vornasm, one thread (VORNASM_THREADS=0):$t1:$p1" "as:$ta:$pa" "as -aln=FILE:$tl:$pl" "llvm-mc -filetype=obj:$tm:$pm"; do
     IFS=: read -r name t p <<<"$row"
     say "$(awk -v n="$n" -v name="$name" -v t="$t" -v p="$p" -v v="$tv" \
       'BEGIN {printf "| %d | %s | %.4f | %.0f | %.1f | %.2f |", n, name, t, n / t, p / 1024, t / v}')"

@@ -1,5 +1,6 @@
 // vornasm: assembles one source file into a log file and a code file.
 #include <cstdio>
+#include <cstdlib>
 
 #include "driver/assembler.h"
 
@@ -7,5 +8,12 @@ int main(int argc, char** argv) {
   vorn::RealFileSystem fs;
   vorn::OutBuf console(stdout, false);
   vorn::Assembler assembler(fs, console);
+  // VORNASM_THREADS=n: at most n worker threads (0: the whole run in one
+  // thread). Anything but a number from 0 to 256 leaves the default.
+  if (const char* env = std::getenv("VORNASM_THREADS")) {
+    char* end = nullptr;
+    long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 0 && n <= 256) assembler.worker_threads = static_cast<int>(n);
+  }
   return assembler.main(argc, argv);
 }

@@ -109,7 +109,7 @@ void Assembler::select_isa(bool dsp) {
 
 void Assembler::src_initlex() { lex.init(RegKeysCur, RegKwnCur); }
 
-void Assembler::asmpass() {
+bool Assembler::begin_pass(bool announce) {
   auto stream = fs_.open_read(src_fsp);
   std::unique_ptr<SourceReader> reader;
   if (stream) {
@@ -118,13 +118,13 @@ void Assembler::asmpass() {
   }
   if (!reader) {
     diag.p_error(105, src_fsp.c_str(), 0x43);
-    return;
+    return false;
   }
   sfp_ = std::move(reader);
   incl_sfp_.reset();
   include_flag = 0;
   sfname = src_fsp;
-  console_.printf("  - pass %d\n", pass);
+  if (announce) console_.printf("  - pass %d\n", pass);
 
   lines = 0;
   std::fill(std::begin(loclabix), std::end(loclabix), 0);
@@ -140,7 +140,22 @@ void Assembler::asmpass() {
     checkpoints.clear();
     since_checkpoint_ = 0;
   }
+  return true;
+}
 
+void Assembler::asmpass() {
+  if (!begin_pass(true)) return;
+  if (pass == 1 && parallel_workers(worker_threads) > 0) {
+    pass1_workers = true;
+    if (pass1_on_workers()) return;
+    // Something was reported: pass 1 runs here after all, so that every
+    // report comes out in order.
+    pass1_rerun = true;
+  }
+  run_lines();
+}
+
+void Assembler::run_lines() {
   for (;;) {
     if (pass == 1) note_checkpoint();
     if (!readline()) break;
@@ -157,6 +172,11 @@ void Assembler::assemble_line() {
       check_glab();
       break;
     case lt_instruction:
+      if (fast1_) {
+        defer_instruction();
+        break;
+      }
+      [[fallthrough]];
     case lt_directive:
       if (check_mnemo()) {
         parse_operands();
@@ -196,7 +216,8 @@ int Assembler::readline() {
       --lines;
       return 0;
     }
-    logfp->put('\n');
+    // (A pass 1 on workers adds this once it has turned out clean.)
+    if (!fast1_) logfp->put('\n');
     return 0;
   }
 }

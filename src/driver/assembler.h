@@ -34,6 +34,9 @@ enum : uint8_t {
   lt_comment = 6,
 };
 
+struct Pass1Batch;
+struct Pass1Fast;
+
 class Assembler final : private ParserHost, private ReportSink {
  public:
   static constexpr int kStackLimit = 50;
@@ -118,14 +121,26 @@ class Assembler final : private ParserHost, private ReportSink {
   // alone) and parts this thread had to assemble again from another start.
   uint32_t pass2_parts = 0;
   uint32_t pass2_redone = 0;
+  // Whether pass 1 ran on workers, and whether it had to run again in this
+  // thread because something was reported.
+  bool pass1_workers = false;
+  bool pass1_rerun = false;
   // Assembles one part of pass 2 as a worker of the run `main`, whose pass 1
   // is over; the part's results go into `c`.
   void run_chunk(Pass2Chunk& c, const Assembler& main);
+  // Pass 1 of the instruction lines of a batch, as a worker: true when every
+  // one is accepted without a report.
+  bool check_instructions(const Pass1Batch& b);
 
   // ---- driver ----
   void printlogo();
   int getarg(int argc, const char* const* argv);
   void asmpass();
+  // Opens the main source and sets the pass up (announcing it on the
+  // console when `announce`); false, after the report, when it cannot be read.
+  bool begin_pass(bool announce);
+  // The line loop of a pass.
+  void run_lines();
   // The steps of one source line.
   void assemble_line();
   LineState line_state() const;
@@ -189,6 +204,14 @@ class Assembler final : private ParserHost, private ReportSink {
  private:
   void report(int number, const char* text, int flags) override;
 
+  // Tries pass 1 in a trial run whose instruction lines are checked by
+  // worker threads, and takes over what it defined; false when anything was
+  // reported (nothing is printed then, and this run is untouched).
+  bool pass1_on_workers();
+  // The line loop of that trial run; false at the first report.
+  bool asmpass1_parallel();
+  // Hands the current instruction line to the workers and counts its word.
+  void defer_instruction();
   // Pass 2 over parts in worker threads; false (nothing done) when the
   // source is not worth it or cannot be cut, then asmpass() runs it.
   bool asmpass2_parallel();
@@ -210,6 +233,8 @@ class Assembler final : private ParserHost, private ReportSink {
   OutBuf& console_;
   std::unique_ptr<SourceReader> sfp_;       // the file being read
   std::unique_ptr<SourceReader> incl_sfp_;  // the main source while an include is read
+  // During a pass 1 on workers: its batches and their threads.
+  Pass1Fast* fast1_ = nullptr;
   // While assembling a part of pass 2: the part, and the run's symbols.
   Pass2Chunk* chunk_ = nullptr;
   const SymbolTable* shared_syms_ = nullptr;

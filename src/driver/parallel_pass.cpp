@@ -47,22 +47,26 @@ class PartStream final : public SourceStream {
   bool error_;
 };
 
-// A part on its way through the workers.
-struct Job {
-  Pass2Chunk chunk;
+}  // namespace
+
+// Work for the pool: run() is called in a worker thread with that thread's
+// own assembler.
+struct PoolTask {
+  virtual ~PoolTask() = default;
+  virtual void run(Assembler& worker) = 0;
   bool queued = false;  // handed to the workers
   bool done = false;    // a worker has finished it (guarded by the pool lock)
-  bool ok = false;      // and produced a result
+  bool ok = false;      // and run() returned normally
 };
 
-// Worker threads, each with an assembler of its own, taking parts from a
+// Worker threads, each with an assembler of its own, taking tasks from a
 // queue in order.
-class Workers {
+class WorkerPool {
  public:
-  Workers(int count, FileSystem& fs, const Assembler& main) : main_(main), fs_(fs) {
+  WorkerPool(int count, FileSystem& fs) : fs_(fs) {
     for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
   }
-  ~Workers() {
+  ~WorkerPool() {
     {
       std::lock_guard<std::mutex> lock(m_);
       stop_ = true;
@@ -70,55 +74,64 @@ class Workers {
     work_cv_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
-  void submit(Job* job) {
+  void submit(PoolTask* task) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      job->queued = true;
-      queue_.push_back(job);
+      task->queued = true;
+      queue_.push_back(task);
     }
     work_cv_.notify_one();
   }
-  void wait(Job* job) {
+  void wait(PoolTask* task) {
     std::unique_lock<std::mutex> lock(m_);
-    done_cv_.wait(lock, [job] { return job->done; });
+    done_cv_.wait(lock, [task] { return task->done; });
   }
 
  private:
   void work() {
-    OutBuf console;  // a part prints nothing: its reports are events
+    OutBuf console;  // a worker prints nothing: its reports are kept
     Assembler worker(fs_, console);
     for (;;) {
-      Job* job;
+      PoolTask* task;
       {
         std::unique_lock<std::mutex> lock(m_);
         work_cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        job = queue_.front();
+        task = queue_.front();
         queue_.pop_front();
       }
       bool ok = true;
       try {
-        worker.run_chunk(job->chunk, main_);
+        task->run(worker);
       } catch (...) {
-        ok = false;  // the committing thread assembles the part again
+        ok = false;  // the calling thread does the work again
       }
       {
         std::lock_guard<std::mutex> lock(m_);
-        job->ok = ok;
-        job->done = true;
+        task->ok = ok;
+        task->done = true;
       }
       done_cv_.notify_all();
     }
   }
 
-  const Assembler& main_;
   FileSystem& fs_;
   std::mutex m_;
   std::condition_variable work_cv_;
   std::condition_variable done_cv_;
-  std::deque<Job*> queue_;
+  std::deque<PoolTask*> queue_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
+};
+
+namespace {
+
+// A part of pass 2 on its way through the workers.
+struct Job final : PoolTask {
+  explicit Job(const Assembler& main) : main(main) {}
+  void run(Assembler& worker) override { worker.run_chunk(chunk, main); }
+  const Assembler& main;
+  Pass2Chunk chunk;
 };
 
 }  // namespace
@@ -127,6 +140,154 @@ int parallel_workers(int wanted) {
   if (wanted >= 0) return wanted;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 16u));
+}
+
+// ---- pass 1 on workers ----
+//
+// Pass 1 of an instruction line changes nothing but the location counter
+// (one word, or two bytes in the data section, once the line is accepted)
+// and can only add reports: operand values are not looked up and words are
+// not encoded before pass 2. So this thread runs pass 1 as usual except for
+// the parsing of instruction lines, which it counts as accepted and hands in
+// batches to the workers. If any line of the pass, here or in a worker, has
+// anything to report, the whole pass 1 is run again in this thread alone:
+// reports then come out in order, and a clean source (the case that matters
+// for speed) never pays for it.
+
+struct Pass1Batch final : PoolTask {
+  struct Line {
+    size_t offset;  // in bytes
+    size_t length;  // up to the end mark
+    size_t pos;     // where the mnemonic's scan starts
+    bool dsp;       // the instruction set in force
+  };
+  std::string bytes;  // the lines, each with its end mark
+  std::vector<Line> lines;
+  bool accepted = false;
+  void run(Assembler& worker) override { accepted = worker.check_instructions(*this); }
+};
+
+struct Pass1Fast final : ReportSink {
+  static constexpr size_t kBatchLines = 4096;
+  Pass1Fast(FileSystem& fs, int workers) : fs(fs), workers(workers) {}
+  void report(int, const char*, int) override { failed = true; }
+
+  Pass1Batch& current() {
+    if (!open) open = std::make_unique<Pass1Batch>();
+    return *open;
+  }
+  // Hands the open batch to the workers, waiting for the oldest one while
+  // the window is full.
+  void submit() {
+    if (!open) return;
+    if (!pool) pool = std::make_unique<WorkerPool>(workers, fs);
+    pool->submit(open.get());
+    inflight.push_back(std::move(open));
+    while (inflight.size() > static_cast<size_t>(workers) * 2) retire();
+  }
+  void retire() {
+    pool->wait(inflight.front().get());
+    if (!inflight.front()->ok || !inflight.front()->accepted) failed = true;
+    inflight.pop_front();
+  }
+  // Waits for every batch; a last batch too small to hand over is checked
+  // here. True when every line was accepted.
+  bool finish(Assembler& main) {
+    if (open && !failed) {
+      if (pool) {
+        submit();
+      } else {
+        OutBuf console;
+        Assembler local(fs, console);
+        local.src_fsp = main.src_fsp;
+        if (!local.check_instructions(*open)) failed = true;
+      }
+    }
+    while (!inflight.empty()) retire();
+    return !failed;
+  }
+
+  FileSystem& fs;
+  const int workers;
+  bool failed = false;
+  std::unique_ptr<Pass1Batch> open;
+  std::deque<std::unique_ptr<Pass1Batch>> inflight;
+  std::unique_ptr<WorkerPool> pool;  // started with the first full batch
+};
+
+bool Assembler::asmpass1_parallel() {
+  Pass1Fast fast(fs_, parallel_workers(worker_threads));
+  fast1_ = &fast;
+  diag.sink = &fast;
+  for (;;) {
+    note_checkpoint();
+    if (!readline()) break;
+    if (include_flag == 0) ++since_checkpoint_;
+    assemble_line();
+    if (fast.failed) break;
+  }
+  const bool clean = fast.finish(*this);
+  diag.sink = nullptr;
+  fast1_ = nullptr;
+  return clean;
+}
+
+bool Assembler::pass1_on_workers() {
+  // The trial is an assembler of its own, so that a failed try leaves
+  // nothing behind here: not even what the scanner last read.
+  OutBuf quiet;
+  Assembler trial(fs_, quiet);
+  trial.src_fsp = src_fsp;
+  trial.worker_threads = worker_threads;
+  trial.pass2_chunk_lines = pass2_chunk_lines;
+  trial.org_flag = org_flag;
+  trial.pass = 1;
+  if (!trial.begin_pass(false) || !trial.asmpass1_parallel()) return false;
+  syms = std::move(trial.syms);
+  included = std::move(trial.included);
+  checkpoints = std::move(trial.checkpoints);
+  org_flag = trial.org_flag;
+  logfp->put('\n');  // the end of the source, as readline() gives it
+  return true;
+}
+
+void Assembler::defer_instruction() {
+  Pass1Batch& b = fast1_->current();
+  b.lines.push_back({b.bytes.size(), line_end, static_cast<size_t>(lex.lbrp - line_buf.data()),
+                     InstKeysCur == InstKeysDsp});
+  b.bytes.append(reinterpret_cast<const char*>(line_buf.data()), line_end + 1);
+  if (b.lines.size() >= Pass1Fast::kBatchLines) fast1_->submit();
+  // An accepted instruction: one word, or two bytes in the data section.
+  opcodelen = 1;
+  if (sec_type == 1) cexprix = 2;
+  incr_addr();
+}
+
+bool Assembler::check_instructions(const Pass1Batch& b) {
+  Pass1Fast flag(fs_, 0);  // notes any report
+  diag.sink = &flag;
+  pass = 1;
+  src_initlex();
+  bool accepted = true;
+  for (const Pass1Batch::Line& l : b.lines) {
+    select_isa(l.dsp);
+    const auto* text = reinterpret_cast<const unsigned char*>(b.bytes.data() + l.offset);
+    line_buf.assign(text, text + l.length + 1);
+    line_end = l.length;
+    init_line();
+    linetype = lt_instruction;
+    lex.set_pos(line_buf.data() + l.pos);
+    if (check_mnemo()) {
+      parse_operands();
+      check_opffcode();
+    }
+    if (flag.failed || opcodelen != 1) {
+      accepted = false;
+      break;
+    }
+  }
+  diag.sink = nullptr;
+  return accepted;
 }
 
 LineState Assembler::line_state() const {
@@ -323,12 +484,12 @@ bool Assembler::asmpass2_parallel() {
   bool source_left = true;
   size_t next = 0;
   {
-    Workers workers(nworkers, fs_, *this);
+    WorkerPool workers(nworkers, fs_);
     while (source_left || !inflight.empty()) {
       // Read parts ahead: while their starts hold, as many as the window
       // takes; after a wrong start, one at a time.
       while (source_left && inflight.size() < (ahead ? window : 1)) {
-        auto job = std::make_unique<Job>();
+        auto job = std::make_unique<Job>(*this);
         Pass2Chunk& c = job->chunk;
         c.start = guess(next);
         const uint64_t end = part_end(next);

@@ -17,6 +17,8 @@ struct Outcome {
   std::map<std::string, std::string> files;
   uint32_t parts = 0;
   uint32_t redone = 0;
+  bool pass1_workers = false;
+  bool pass1_rerun = false;
 };
 
 Outcome assemble(const std::map<std::string, std::string>& sources, int threads, uint32_t chunk_lines,
@@ -34,6 +36,8 @@ Outcome assemble(const std::map<std::string, std::string>& sources, int threads,
   o.files = fs.files;
   o.parts = a.pass2_parts;
   o.redone = a.pass2_redone;
+  o.pass1_workers = a.pass1_workers;
+  o.pass1_rerun = a.pass1_rerun;
   return o;
 }
 
@@ -158,6 +162,54 @@ TEST(ParallelPass2, LargeCodeFileFormattedInParts) {
     Outcome parts = assemble({{"main.s", src}}, threads, 4096);
     EXPECT_EQ(parts.console, one.console) << threads << " workers";
     EXPECT_EQ(parts.files, one.files) << threads << " workers";
+  }
+}
+
+// A source long enough for pass 1 to hand batches of instruction lines to
+// the workers, with one line `bad` put in at line `at` (none when empty).
+std::string long_source(const std::string& bad, int at) {
+  std::string src = "        .set K, 3\n";
+  for (int i = 0; i < 12000; ++i) {
+    if (i == at) src += bad + "\n";
+    if (i % 500 == 0) {
+      src += "g";
+      src += std::to_string(i);
+      src += ":\n        .data\n        .byte K, 2\n        .text\n";
+    }
+    src += i % 3 == 0 ? "1:      subf 1, r1\n" : "        brnz 1b\n";
+  }
+  return src;
+}
+
+TEST(ParallelPass1, ReportsAnywhereGiveTheOneThreadRun) {
+  // Clean, then one error each: in an instruction line near the start, in
+  // the middle and at the end (found by a worker), and in lines this thread
+  // keeps (a label defined twice, a bad directive).
+  const struct {
+    const char* bad;
+    int at;
+  } cases[] = {
+      {"", -1},
+      {"        addt r1, bogus, r2", 3},
+      {"        addt r1, bogus, r2", 6000},
+      {"        nosuchmnemonic", 11999},
+      {"        stbt \"3X\", (ra)+", 9000},
+      {"g500:", 7000},
+      {"        .p2align 40", 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("bad line: ") + c.bad);
+    Outcome one = assemble({{"main.s", long_source(c.bad, c.at)}}, 0, 4096);
+    EXPECT_EQ(one.status == 0, c.at < 0);
+    EXPECT_FALSE(one.pass1_workers);
+    for (int threads : {1, 4}) {
+      Outcome par = assemble({{"main.s", long_source(c.bad, c.at)}}, threads, 64);
+      EXPECT_TRUE(par.pass1_workers);
+      EXPECT_EQ(par.pass1_rerun, c.at >= 0);
+      EXPECT_EQ(par.status, one.status);
+      EXPECT_EQ(par.console, one.console);
+      EXPECT_EQ(par.files, one.files);
+    }
   }
 }
 
