@@ -9,7 +9,8 @@
 //   BM_Encoder        the encoding of every instruction, with pass-2 checks
 //   BM_ListingLines   the listing line of every source line
 //   BM_LabelListing   the label listing of the program's symbols
-//   BM_Assembly       a whole assembly in memory: both passes, log, code file
+//   BM_Assembly       a whole assembly in memory: both passes, log, code file;
+//                     the argument is the number of worker threads (0: none)
 //   BM_SymbolLookup   finding every one of N symbols, defined in sorted or in
 //                     shuffled order
 //
@@ -300,12 +301,13 @@ void BM_Assembly(benchmark::State& state) {
     fs.files["prog.s"] = text;
     OutBuf console;
     Assembler a(fs, console);
+    a.worker_threads = static_cast<int>(state.range(0));
     if (a.run_source("prog.s") != 0) state.SkipWithError("the benchmark program has errors");
     benchmark::DoNotOptimize(fs.files.size());
   }
   state.SetItemsProcessed(state.iterations() * lines);
 }
-BENCHMARK(BM_Assembly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Assembly)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fixed shuffle (the same on every run).
 void shuffle(std::vector<std::string>& v, uint64_t seed) {

@@ -43,7 +43,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
     b.worker_threads = 2;
-    b.pass2_chunk_lines = 1;
+    b.part_lines = 1;
     const int status_parts = b.run_source(main_name);
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");

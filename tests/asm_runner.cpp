@@ -131,7 +131,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.worker_threads = mode.threads;
-  a.pass2_chunk_lines = mode.chunk_lines;
+  a.part_lines = mode.chunk_lines;
   int status = a.run_source(main_name);
   std::string base = main_name.substr(0, main_name.rfind('.'));
   const std::string& con = console.str();

@@ -107,14 +107,17 @@ class Assembler final : private ParserHost, private ReportSink {
   // The log file (null when it could not be opened).
   std::unique_ptr<OutBuf> logfp;
 
-  // ---- pass 2 in parallel (see parallel_pass.h) ----
-  // Worker threads for pass 2 and for formatting a large code file: -1 one
-  // fewer than the machine has cores (at most 16, none on a single core),
-  // 0 none (everything runs in this thread), n > 0 exactly n. Sources
-  // shorter than two parts always run in this thread.
+  // ---- the passes on worker threads (see parallel_pass.h) ----
+  // Worker threads for both passes and for formatting a large code file:
+  // -1 one fewer than the machine has cores (at most 16, none on a single
+  // core), 0 none (everything runs in this thread), n > 0 exactly n.
   int worker_threads = -1;
-  // Lines of the main source per part.
-  uint32_t pass2_chunk_lines = 4096;
+  // Lines of the main source per part of pass 2, and instruction lines per
+  // batch of pass 1.
+  uint32_t part_lines = 4096;
+  // The fewest parts (and batches) worth starting worker threads for: a
+  // smaller source is assembled in this thread alone.
+  static constexpr size_t kMinParts = 5;
   // Where parts may start, noted in pass 1.
   std::vector<Pass2Checkpoint> checkpoints;
   // How the last pass 2 went: parts committed (0 when it ran in this thread

@@ -168,8 +168,8 @@ struct Pass1Batch final : PoolTask {
 };
 
 struct Pass1Fast final : ReportSink {
-  static constexpr size_t kBatchLines = 4096;
-  Pass1Fast(FileSystem& fs, int workers) : fs(fs), workers(workers) {}
+  Pass1Fast(FileSystem& fs, int workers, size_t batch_lines)
+      : fs(fs), workers(workers), batch_lines(std::max<size_t>(batch_lines, 1)) {}
   void report(int, const char*, int) override { failed = true; }
 
   Pass1Batch& current() {
@@ -177,12 +177,15 @@ struct Pass1Fast final : ReportSink {
     return *open;
   }
   // Hands the open batch to the workers, waiting for the oldest one while
-  // the window is full.
+  // the window is full. The threads start with the kMinParts-th batch: the
+  // first ones wait for them.
   void submit() {
     if (!open) return;
-    if (!pool) pool = std::make_unique<WorkerPool>(workers, fs);
-    pool->submit(open.get());
     inflight.push_back(std::move(open));
+    if (!pool && inflight.size() < Assembler::kMinParts) return;
+    if (!pool) pool = std::make_unique<WorkerPool>(workers, fs);
+    for (auto& b : inflight)
+      if (!b->queued) pool->submit(b.get());
     while (inflight.size() > static_cast<size_t>(workers) * 2) retire();
   }
   void retire() {
@@ -190,25 +193,28 @@ struct Pass1Fast final : ReportSink {
     if (!inflight.front()->ok || !inflight.front()->accepted) failed = true;
     inflight.pop_front();
   }
-  // Waits for every batch; a last batch too small to hand over is checked
-  // here. True when every line was accepted.
+  // Waits for every batch; without threads (too few batches to start
+  // them) the batches are checked here. True when every line was accepted.
   bool finish(Assembler& main) {
-    if (open && !failed) {
-      if (pool) {
-        submit();
-      } else {
-        OutBuf console;
-        Assembler local(fs, console);
-        local.src_fsp = main.src_fsp;
-        if (!local.check_instructions(*open)) failed = true;
-      }
+    if (failed) return false;
+    if (open) inflight.push_back(std::move(open));
+    if (pool) {
+      for (auto& b : inflight)
+        if (!b->queued) pool->submit(b.get());
+      while (!inflight.empty()) retire();
+      return !failed;
     }
-    while (!inflight.empty()) retire();
-    return !failed;
+    OutBuf console;
+    Assembler local(fs, console);
+    local.src_fsp = main.src_fsp;
+    for (auto& b : inflight)
+      if (!local.check_instructions(*b)) return false;
+    return true;
   }
 
   FileSystem& fs;
   const int workers;
+  const size_t batch_lines;
   bool failed = false;
   std::unique_ptr<Pass1Batch> open;
   std::deque<std::unique_ptr<Pass1Batch>> inflight;
@@ -216,7 +222,7 @@ struct Pass1Fast final : ReportSink {
 };
 
 bool Assembler::asmpass1_parallel() {
-  Pass1Fast fast(fs_, parallel_workers(worker_threads));
+  Pass1Fast fast(fs_, parallel_workers(worker_threads), part_lines);
   fast1_ = &fast;
   diag.sink = &fast;
   for (;;) {
@@ -239,7 +245,7 @@ bool Assembler::pass1_on_workers() {
   Assembler trial(fs_, quiet);
   trial.src_fsp = src_fsp;
   trial.worker_threads = worker_threads;
-  trial.pass2_chunk_lines = pass2_chunk_lines;
+  trial.part_lines = part_lines;
   trial.org_flag = org_flag;
   trial.pass = 1;
   if (!trial.begin_pass(false) || !trial.asmpass1_parallel()) return false;
@@ -256,7 +262,7 @@ void Assembler::defer_instruction() {
   b.lines.push_back({b.bytes.size(), line_end, static_cast<size_t>(lex.lbrp - line_buf.data()),
                      InstKeysCur == InstKeysDsp});
   b.bytes.append(reinterpret_cast<const char*>(line_buf.data()), line_end + 1);
-  if (b.lines.size() >= Pass1Fast::kBatchLines) fast1_->submit();
+  if (b.lines.size() >= fast1_->batch_lines) fast1_->submit();
   // An accepted instruction: one word, or two bytes in the data section.
   opcodelen = 1;
   if (sec_type == 1) cexprix = 2;
@@ -264,7 +270,7 @@ void Assembler::defer_instruction() {
 }
 
 bool Assembler::check_instructions(const Pass1Batch& b) {
-  Pass1Fast flag(fs_, 0);  // notes any report
+  Pass1Fast flag(fs_, 0, 1);  // notes any report
   diag.sink = &flag;
   pass = 1;
   src_initlex();
@@ -313,13 +319,13 @@ void Assembler::set_line_state(const LineState& st) {
 }
 
 void Assembler::note_checkpoint() {
-  if (include_flag != 0 || since_checkpoint_ < std::max<uint32_t>(pass2_chunk_lines, 1)) return;
+  if (include_flag != 0 || since_checkpoint_ < std::max<uint32_t>(part_lines, 1)) return;
   checkpoints.push_back({sfp_->offset(), line_state()});
   since_checkpoint_ = 0;
 }
 
 bool Assembler::parallel_pass2_wanted() const {
-  if (checkpoints.empty() || parallel_workers(worker_threads) == 0) return false;
+  if (checkpoints.size() + 1 < kMinParts || parallel_workers(worker_threads) == 0) return false;
   // An included file that is the log file itself would be read while this
   // thread writes it: only a run in one thread reads it as it stands.
   const std::string logname = genofilnam(".log");

@@ -28,7 +28,7 @@ Outcome assemble(const std::map<std::string, std::string>& sources, int threads,
   OutBuf console;
   Assembler a(fs, console);
   a.worker_threads = threads;
-  a.pass2_chunk_lines = chunk_lines;
+  a.part_lines = chunk_lines;
   if (max_blocks) a.code.max_blocks = max_blocks;
   Outcome o;
   o.status = a.run_source("main.s");
@@ -51,7 +51,7 @@ Outcome expect_same(const std::map<std::string, std::string>& sources, size_t ma
     int threads;
     uint32_t chunk;
   };
-  for (Mode m : {Mode{1, 1}, Mode{4, 1}, Mode{3, 2}, Mode{2, 7}}) {
+  for (Mode m : {Mode{1, 1}, Mode{4, 1}, Mode{3, 2}, Mode{2, 4}}) {
     SCOPED_TRACE("workers " + std::to_string(m.threads) + ", parts of " + std::to_string(m.chunk) + " lines");
     Outcome parts = assemble(sources, m.threads, m.chunk, max_blocks);
     EXPECT_EQ(parts.status, one.status);
