@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the assembler and runs the whole test suite twice: a Release build,
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then
-# runs each fuzz target for a bounded time (scripts/fuzz.sh).
+# and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# tests of the worker threads under ThreadSanitizer; then runs each fuzz
+# target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,6 +15,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The threaded passes, the write-behind output and every end-to-end case in
+# its threaded modes, under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_TSAN=ON
+cmake --build build-tsan -j"$jobs" --target unit_tests asm_runner
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R 'ParallelPass|OutBuf|SymbolTable|asm_cases'
 
 # Bounded fuzzing under the sanitizers; fails on any finding.
 bash scripts/fuzz.sh
