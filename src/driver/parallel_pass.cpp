@@ -1,5 +1,6 @@
-// Pass 2 in parallel: cutting the source into parts, the worker threads,
-// assembling a part, and committing the parts in order.
+// The passes on worker threads: the pool of workers; pass 1 with its
+// instruction lines checked in batches; pass 2 cut into parts, assembled at
+// once and committed in order.
 #include "driver/parallel_pass.h"
 
 #include <algorithm>
@@ -167,10 +168,17 @@ struct Pass1Batch final : PoolTask {
   void run(Assembler& worker) override { accepted = worker.check_instructions(*this); }
 };
 
-struct Pass1Fast final : ReportSink {
+// Takes the place of printing while reports would come out of order: it
+// only notes that there was one.
+struct ReportFlag final : ReportSink {
+  void report(int, const char*, int) override { raised = true; }
+  bool raised = false;
+};
+
+struct Pass1Fast {
   Pass1Fast(FileSystem& fs, int workers, size_t batch_lines)
       : fs(fs), workers(workers), batch_lines(std::max<size_t>(batch_lines, 1)) {}
-  void report(int, const char*, int) override { failed = true; }
+  bool failed() const { return reports.raised || rejected; }
 
   Pass1Batch& current() {
     if (!open) open = std::make_unique<Pass1Batch>();
@@ -190,19 +198,19 @@ struct Pass1Fast final : ReportSink {
   }
   void retire() {
     pool->wait(inflight.front().get());
-    if (!inflight.front()->ok || !inflight.front()->accepted) failed = true;
+    if (!inflight.front()->ok || !inflight.front()->accepted) rejected = true;
     inflight.pop_front();
   }
   // Waits for every batch; without threads (too few batches to start
   // them) the batches are checked here. True when every line was accepted.
   bool finish(Assembler& main) {
-    if (failed) return false;
+    if (failed()) return false;
     if (open) inflight.push_back(std::move(open));
     if (pool) {
       for (auto& b : inflight)
         if (!b->queued) pool->submit(b.get());
       while (!inflight.empty()) retire();
-      return !failed;
+      return !failed();
     }
     OutBuf console;
     Assembler local(fs, console);
@@ -215,22 +223,23 @@ struct Pass1Fast final : ReportSink {
   FileSystem& fs;
   const int workers;
   const size_t batch_lines;
-  bool failed = false;
+  ReportFlag reports;     // of this thread's lines
+  bool rejected = false;  // a worker found a line with something to report
   std::unique_ptr<Pass1Batch> open;
   std::deque<std::unique_ptr<Pass1Batch>> inflight;
-  std::unique_ptr<WorkerPool> pool;  // started with the first full batch
+  std::unique_ptr<WorkerPool> pool;  // started with the kMinParts-th batch
 };
 
 bool Assembler::asmpass1_parallel() {
   Pass1Fast fast(fs_, parallel_workers(worker_threads), part_lines);
   fast1_ = &fast;
-  diag.sink = &fast;
+  diag.sink = &fast.reports;
   for (;;) {
     note_checkpoint();
     if (!readline()) break;
     if (include_flag == 0) ++since_checkpoint_;
     assemble_line();
-    if (fast.failed) break;
+    if (fast.failed()) break;
   }
   const bool clean = fast.finish(*this);
   diag.sink = nullptr;
@@ -270,7 +279,7 @@ void Assembler::defer_instruction() {
 }
 
 bool Assembler::check_instructions(const Pass1Batch& b) {
-  Pass1Fast flag(fs_, 0, 1);  // notes any report
+  ReportFlag flag;
   diag.sink = &flag;
   pass = 1;
   src_initlex();
@@ -287,7 +296,7 @@ bool Assembler::check_instructions(const Pass1Batch& b) {
       parse_operands();
       check_opffcode();
     }
-    if (flag.failed || opcodelen != 1) {
+    if (flag.raised || opcodelen != 1) {
       accepted = false;
       break;
     }

@@ -1,20 +1,28 @@
-// Pass 2 in parallel.
+// The passes on worker threads.
 //
-// Pass 1 notes, every so many lines of the main source, where the next line
-// starts and what the line loop carries into it (line number, section,
-// location counters, local-label counts, instruction set). Pass 2 then cuts
-// the source at those places into parts, and worker threads assemble the
-// parts at once, each from the state pass 1 saw at its start. A part's
-// listing text is kept in memory, its reports and code-store operations are
-// kept as events in order with that text; this thread prints and performs
-// them part after part, so the log, the console and the code file come out
-// byte for byte as a run through the source from the start produces them.
+// Pass 1: the main thread reads the source and carries out every line that
+// changes the assembly state (labels, directives) itself; instruction lines,
+// which in pass 1 only move the location counter by one word (or two bytes)
+// and may have something to report, go in batches to the workers to be
+// scanned, parsed and format-checked. If any line of the pass has anything to
+// report, pass 1 is run again in one thread, so that reports come out in
+// order. Pass 1 also notes, every so many lines of the main source, where the
+// next line starts and what the line loop carries into it (line number,
+// section, location counters, local-label counts, instruction set).
+//
+// Pass 2 cuts the source at those places into parts, and worker threads
+// assemble the parts at once, each from the state pass 1 saw at its start. A
+// part's listing text is kept in memory, its reports and code-store
+// operations are kept as events in order with that text; the main thread
+// prints and performs them part after part, so the log, the console and the
+// code file come out byte for byte as a run through the source from the
+// start produces them.
 //
 // A part is committed only if the state it started from is the state the
 // previous part ended with. Pass 2 can see other values than pass 1 (an
 // origin given by a symbol defined further down), and then the two disagree:
-// such a part is assembled again, in this thread, from the true state, and so
-// is every part after it.
+// such a part is assembled again, in the main thread, from the true state,
+// and so is every part after it.
 #pragma once
 
 #include <cstdint>
