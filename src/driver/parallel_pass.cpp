@@ -27,28 +27,6 @@ void Pass2Chunk::clear_results() {
   data_bytes = 0;
 }
 
-namespace {
-
-// The bytes of a part as a source stream; a read error of the main source
-// right after them shows as a read error at their end.
-class PartStream final : public SourceStream {
- public:
-  PartStream(std::string_view bytes, bool error) : bytes_(bytes), error_(error) {}
-  long read(char* buf, size_t n) override {
-    if (pos_ == bytes_.size()) return error_ ? -1 : 0;
-    n = std::min(n, bytes_.size() - pos_);
-    std::memcpy(buf, bytes_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  bool error_;
-};
-
-}  // namespace
 
 // Work for the pool: run() is called in a worker thread with that thread's
 // own assembler.
@@ -405,7 +383,10 @@ void Assembler::run_chunk(Pass2Chunk& c, const Assembler& main) {
   logfp = std::make_unique<OutBuf>();
   diag.logfp = logfp.get();
   diag.sink = this;
-  sfp_ = std::make_unique<SourceReader>(std::make_unique<PartStream>(c.source, c.read_error), src_fsp);
+  // A read error of the main source right after the part shows at its end.
+  sfp_ = std::make_unique<SourceReader>(
+      MemoryStream::view(c.source, c.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
+      src_fsp);
   sfp_->prime();  // a failure shows as the read error at the part's end
   while (readline()) assemble_line();
   c.end = line_state();

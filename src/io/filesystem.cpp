@@ -26,25 +26,16 @@ class FileStream final : public SourceStream {
   std::FILE* fp_;
 };
 
-class StringStream final : public SourceStream {
- public:
-  StringStream(std::string data, bool fail) : data_(std::move(data)), fail_(fail) {}
-  long read(char* buf, size_t n) override {
-    if (fail_) return -1;
-    size_t left = data_.size() - pos_;
-    if (n > left) n = left;
-    std::memcpy(buf, data_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string data_;
-  size_t pos_ = 0;
-  bool fail_;
-};
-
 }  // namespace
+
+long MemoryStream::read(char* buf, size_t n) {
+  if (fail_ == Fail::at_open) return -1;
+  if (pos_ == bytes_.size()) return fail_ == Fail::at_end ? -1 : 0;
+  if (n > bytes_.size() - pos_) n = bytes_.size() - pos_;
+  std::memcpy(buf, bytes_.data() + pos_, n);
+  pos_ += n;
+  return static_cast<long>(n);
+}
 
 std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path) {
   std::FILE* fp = std::fopen(path.c_str(), "rb");
@@ -101,7 +92,11 @@ bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
 std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return nullptr;
-  return std::make_unique<StringStream>(it->second, unreadable.count(path) != 0);
+  const int open = ++opens_[path];
+  if (auto f = faults.find(path); f != faults.end() && open >= f->second.from_open)
+    return std::make_unique<MemoryStream>(it->second.substr(0, f->second.after), MemoryStream::Fail::at_end);
+  return std::make_unique<MemoryStream>(
+      it->second, unreadable.count(path) != 0 ? MemoryStream::Fail::at_open : MemoryStream::Fail::never);
 }
 
 std::unique_ptr<OutBuf> MemoryFileSystem::open_write(const std::string& path) {

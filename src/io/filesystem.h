@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/outbuf.h"
 
@@ -18,6 +19,29 @@ class SourceStream {
   virtual ~SourceStream() = default;
   // Reads up to n bytes; returns the count, 0 at the end, -1 on a read error.
   virtual long read(char* buf, size_t n) = 0;
+};
+
+// Bytes in memory as a source stream: the bytes of a string it keeps, or a
+// view of bytes that outlive it. A read error can be made to come at the
+// first read or after the last byte.
+class MemoryStream final : public SourceStream {
+ public:
+  enum class Fail { never, at_open, at_end };
+  MemoryStream(std::string bytes, Fail fail) : owned_(std::move(bytes)), bytes_(owned_), fail_(fail) {}
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  static std::unique_ptr<MemoryStream> view(std::string_view bytes, Fail fail) {
+    auto s = std::make_unique<MemoryStream>(std::string(), fail);
+    s->bytes_ = bytes;
+    return s;
+  }
+  long read(char* buf, size_t n) override;
+
+ private:
+  std::string owned_;
+  std::string_view bytes_;
+  size_t pos_ = 0;
+  Fail fail_;
 };
 
 class FileSystem {
@@ -54,6 +78,13 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files;
   // Names that open_read refuses to read past the open (like a directory).
   std::map<std::string, bool> unreadable;
+  // Names whose reads fail after `after` bytes from their `from_open`-th
+  // opening on (1 the first), as on a disk that goes bad during the run.
+  struct ReadFault {
+    int from_open;
+    size_t after;
+  };
+  std::map<std::string, ReadFault> faults;
   // When set, every open for writing fails.
   bool refuse_writes = false;
 
@@ -67,6 +98,7 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   int temp_counter_ = 0;
+  std::map<std::string, int> opens_;
 };
 
 }  // namespace vorn

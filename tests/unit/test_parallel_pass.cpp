@@ -213,6 +213,40 @@ TEST(ParallelPass1, ReportsAnywhereGiveTheOneThreadRun) {
   }
 }
 
+TEST(ParallelPass2, ReadErrorInPass2ReportedWhereItHappens) {
+  // The source reads well in pass 1 and fails part way through in pass 2
+  // (in the middle of a line): the lines before the failure are listed,
+  // then 105 is reported, as in one thread. Pass 2 is the source's second
+  // opening in one thread and its third with workers (after the trial of
+  // pass 1).
+  std::string src;
+  for (int i = 0; i < 3000; ++i) src += "        move " + std::to_string(i % 100) + ", r1\n";
+  const size_t fail_at = src.size() / 2 + 7;
+  auto run = [&](int threads) {
+    MemoryFileSystem fs;
+    fs.files["main.s"] = src;
+    fs.faults["main.s"] = {threads ? 3 : 2, fail_at};
+    OutBuf console;
+    Assembler a(fs, console);
+    a.worker_threads = threads;
+    a.part_lines = 100;
+    Outcome o;
+    o.status = a.run_source("main.s");
+    o.console = console.str();
+    o.files = fs.files;
+    o.parts = a.pass2_parts;
+    return o;
+  };
+  Outcome one = run(0);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.console.find("error(105)"), std::string::npos);
+  Outcome par = run(3);
+  EXPECT_GT(par.parts, 1u);
+  EXPECT_EQ(par.status, one.status);
+  EXPECT_EQ(par.console, one.console);
+  EXPECT_EQ(par.files, one.files);
+}
+
 TEST(ParallelPass2, CodeStoreLimitReportedInPlace) {
   // With room for three blocks the fourth is refused: the report comes where
   // the one-thread run gives it.
