@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "lex/charclass.h"
 #include "parse/lr_engine_loop.h"
@@ -67,20 +68,32 @@ int Assembler::main(int argc, const char* const* argv) {
   }
   if (diag.eflag) {
     diag.logfp = logfp.get();
-    pass = 1;
-    asmpass();
-    if (diag.eflag) {
-      pass = 2;
-      if (!asmpass2_parallel()) asmpass();
-      logfp->put('\n');
+    try {
+      pass = 1;
+      asmpass();
+      if (diag.eflag) {
+        pass = 2;
+        if (!asmpass2_parallel()) asmpass();
+        logfp->put('\n');
+      }
+      console_.put('\n');
+      if (diag.eflag) {
+        console_.write("  - writing code file");
+        gencodfile();
+      }
+      list_labels();
+      printstat();
+    } catch (const std::bad_alloc&) {
+      // Memory ran out (outside the code store, which reports on its own):
+      // the run stops with the report; no code file is written, and an
+      // earlier one stays as it was.
+      diag.sink = nullptr;
+      diag.before_report = nullptr;
+      diag.lines = &lines;
+      diag.sfname = &sfname;
+      console_.put('\n');
+      diag.p_error(102, nullptr, 0x43);
     }
-    console_.put('\n');
-    if (diag.eflag) {
-      console_.write("  - writing code file");
-      gencodfile();
-    }
-    list_labels();
-    printstat();
   }
   if (logfp) {
     diag.logfp = nullptr;

@@ -110,7 +110,8 @@ class Assembler final : private ParserHost, private ReportSink {
   // ---- the passes on worker threads (see parallel_pass.h) ----
   // Worker threads for both passes and for formatting a large code file:
   // -1 one fewer than the machine has cores (at most 16, none on a single
-  // core), 0 none (everything runs in this thread), n > 0 exactly n.
+  // core, fewer under a limit on the address space), 0 none (everything
+  // runs in this thread), n > 0 exactly n.
   int worker_threads = -1;
   // Lines of the main source per part of pass 2, and instruction lines per
   // batch of pass 1.

@@ -10,9 +10,11 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "driver/assembler.h"
+#include "io/thread_budget.h"
 
 namespace vorn {
 
@@ -42,9 +44,15 @@ struct PoolTask {
 // queue in order.
 class WorkerPool {
  public:
+  // Starts up to `count` threads: fewer (maybe none) when the system will
+  // not give more.
   WorkerPool(int count, FileSystem& fs) : fs_(fs) {
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    try {
+      for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    }
   }
+  size_t size() const { return threads_.size(); }
   ~WorkerPool() {
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -118,7 +126,8 @@ struct Job final : PoolTask {
 int parallel_workers(int wanted) {
   if (wanted >= 0) return wanted;
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 16u));
+  const int n = cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 16u));
+  return std::min(n, thread_budget());
 }
 
 // ---- pass 1 on workers ----
@@ -170,6 +179,11 @@ struct Pass1Fast {
     inflight.push_back(std::move(open));
     if (!pool && inflight.size() < Assembler::kMinParts) return;
     if (!pool) pool = std::make_unique<WorkerPool>(workers, fs);
+    if (pool->size() == 0) {
+      rejected = true;  // no threads to be had: pass 1 runs in one thread
+      inflight.clear();
+      return;
+    }
     for (auto& b : inflight)
       if (!b->queued) pool->submit(b.get());
     while (inflight.size() > static_cast<size_t>(workers) * 2) retire();
@@ -481,6 +495,7 @@ bool Assembler::asmpass2_parallel() {
   size_t next = 0;
   {
     WorkerPool workers(nworkers, fs_);
+    if (workers.size() == 0) ahead = false;  // no threads to be had: parts are assembled here
     while (source_left || !inflight.empty()) {
       // Read parts ahead: while their starts hold, as many as the window
       // takes; after a wrong start, one at a time.

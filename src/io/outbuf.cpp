@@ -4,7 +4,11 @@
 #include <cstdarg>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
+
+#include "io/thread_budget.h"
 
 namespace vorn {
 
@@ -60,7 +64,11 @@ class OutBuf::Writer {
       {
         std::lock_guard<std::mutex> lock(m_);
         if (!ok) failed_ = true;
-        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(block));
+        try {
+          if (spare_.size() < kMaxSpare) spare_.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
+          // no spare kept: the next block is allocated afresh
+        }
       }
       room_.notify_one();
     }
@@ -82,9 +90,13 @@ OutBuf::OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
 OutBuf::~OutBuf() { close(); }
 
 void OutBuf::write_behind() {
-  if (!fp_ || writer_ || closed_) return;
+  if (!fp_ || writer_ || closed_ || thread_budget() < 1) return;
   flush();
-  writer_ = std::make_unique<Writer>(fp_);
+  try {
+    writer_ = std::make_unique<Writer>(fp_);
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the stream is written directly
+  }
   flush_at_ = kFlushBehindAt;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/assembler.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -122,9 +123,15 @@ bool Assembler::write_codefile(OutBuf& out) {
       ranges[p] = {from, u};
     }
     {
+      // Parts without a thread (the system gives no more) are formatted here.
       std::vector<std::thread> workers;
-      for (size_t p = 1; p < parts; ++p)
-        workers.emplace_back([&, p] { format(ranges[p].first, ranges[p].second, bufs[p]); });
+      size_t p = 1;
+      try {
+        for (; p < parts; ++p)
+          workers.emplace_back([&, p] { format(ranges[p].first, ranges[p].second, bufs[p]); });
+      } catch (const std::system_error&) {
+      }
+      for (size_t q = p; q < parts; ++q) format(ranges[q].first, ranges[q].second, bufs[q]);
       format(ranges[0].first, ranges[0].second, bufs[0]);
       for (std::thread& t : workers) t.join();
     }
@@ -149,7 +156,15 @@ void Assembler::gencodfile() {
     diag.p_error(msg_cod_open, name.c_str(), 231);
     return;
   }
-  if (!write_codefile(*out) || !fs_.rename_over(temp, name)) {
+  bool written;
+  try {
+    written = write_codefile(*out);
+  } catch (...) {
+    out.reset();
+    fs_.remove(temp);  // no partial file is left behind
+    throw;
+  }
+  if (!written || !fs_.rename_over(temp, name)) {
     fs_.remove(temp);
     console_.put('\n');
     diag.p_error(msg_cod_write, name.c_str(), 231);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,7 +103,11 @@ struct Proc {
 
 // Runs the program in `cwd` with the one argument `source`; with
 // `as_nobody` the child drops root's privileges first.
-Proc run_vornasm(const Workspace& ws, const std::string& source, bool as_nobody = false) {
+// Runs the built program in the workspace's folder; optionally as nobody,
+// under a limit on its address space (bytes, 0 none) and with
+// VORNASM_THREADS set (null: not set).
+Proc run_vornasm(const Workspace& ws, const std::string& source, bool as_nobody = false,
+                 rlim_t address_space = 0, const char* threads = nullptr) {
   const std::string out_path = ws.root + "/stdout", err_path = ws.root + "/stderr";
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -112,6 +117,11 @@ Proc run_vornasm(const Workspace& ws, const std::string& source, bool as_nobody 
     if (::chdir(ws.dir.c_str()) != 0) ::_exit(125);
     if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(126);
+    if (address_space != 0) {
+      struct rlimit rl = {address_space, address_space};
+      if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+    }
+    if (threads && ::setenv("VORNASM_THREADS", threads, 1) != 0) ::_exit(125);
     const char* argv[] = {VORNASM_BIN, source.c_str(), nullptr};
     ::execv(VORNASM_BIN, const_cast<char* const*>(argv));
     ::_exit(127);
@@ -130,6 +140,34 @@ Outcome stop_program(const std::string& name) {
   o.listing = hostile::list_text(0, kStop, "        stop");
   o.text_words = 1;
   return o;
+}
+
+// Under a limit on the address space the program starts fewer threads (or
+// none) and gives what a run in one thread gives, down to limits where one
+// thread alone has just room enough.
+TEST(HostileFiles, AddressSpaceLimitGivesTheOneThreadRun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit worth testing";
+#endif
+  Workspace ws;
+  std::string source;
+  for (int i = 0; i < 40000; ++i) {
+    if (i % 8 == 0) source.append("l").append(std::to_string(i)).append(":\n");
+    source.append("        move ").append(std::to_string(i % 500)).append(", r1\n");
+  }
+  write_file(ws.dir + "/p.s", source);
+  Proc one = run_vornasm(ws, "p.s", false, 0, "0");
+  ASSERT_EQ(one.status, 0) << one.out;
+  const std::string log = read_file(ws.dir + "/p.log"), cod = read_file(ws.dir + "/p.cod");
+  for (rlim_t mib : {48, 256, 1024}) {
+    SCOPED_TRACE("address space " + std::to_string(mib) + " MiB");
+    Proc p = run_vornasm(ws, "p.s", false, mib << 20);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.out, one.out);
+    EXPECT_EQ(read_file(ws.dir + "/p.log"), log);
+    EXPECT_EQ(read_file(ws.dir + "/p.cod"), cod);
+  }
 }
 
 }  // namespace
