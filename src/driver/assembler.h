@@ -206,6 +206,7 @@ class Assembler final : private ParserHost, private ReportSink {
   void printstat();
 
  private:
+  // While assembling a part of pass 2: a report becomes an event of the part.
   void report(int number, const char* text, int flags) override;
 
   // Tries pass 1 in a trial run whose instruction lines are checked by
