@@ -174,6 +174,7 @@ void Assembler::run_lines() {
     if (!readline()) break;
     if (include_flag == 0) ++since_checkpoint_;
     assemble_line();
+    if (fast1_ && pass1_trial_failed()) break;  // no use going on
   }
 }
 
@@ -357,8 +358,8 @@ void Assembler::incr_addr() {
 void Assembler::add_label(int type) {
   std::string_view name(lex.la_ibuf);
   if (pass != 1) return;  // pass 2 uses what pass 1 defined
-  const size_t index = syms.nodes().size();
-  if (!syms.define(name).second) {
+  auto [n, created] = syms.define(name);
+  if (!created) {
     diag.p_error(109, lex.la_ibuf, 0xFF);
     return;
   }
@@ -366,10 +367,9 @@ void Assembler::add_label(int type) {
   if (type == sym_global) {
     if (!lex.srclex() || lex.srclap.tok != ':') diag.p_error(75, lex.la_ibuf, 0xFF);
   }
-  symnode& n = const_cast<symnode&>(syms.nodes()[index]);
-  n.sym_type = static_cast<uint8_t>(type);
-  n.sym_sect = sec_type;
-  n.sym_value = (sec_type == 0 ? text_address : data_address) & 0xFFFF;
+  n->sym_type = static_cast<uint8_t>(type);
+  n->sym_sect = sec_type;
+  n->sym_value = (sec_type == 0 ? text_address : data_address) & 0xFFFF;
 }
 
 int32_t Assembler::check_idval() {

@@ -215,6 +215,7 @@ class Assembler final : private ParserHost, private ReportSink {
   bool pass1_on_workers();
   // The line loop of that trial run; false at the first report.
   bool asmpass1_parallel();
+  bool pass1_trial_failed() const;
   // Hands the current instruction line to the workers and counts its word.
   void defer_instruction();
   // Pass 2 over parts in worker threads; false (nothing done) when the

@@ -226,18 +226,14 @@ bool Assembler::asmpass1_parallel() {
   Pass1Fast fast(fs_, parallel_workers(worker_threads), part_lines);
   fast1_ = &fast;
   diag.sink = &fast.reports;
-  for (;;) {
-    note_checkpoint();
-    if (!readline()) break;
-    if (include_flag == 0) ++since_checkpoint_;
-    assemble_line();
-    if (fast.failed()) break;
-  }
+  run_lines();
   const bool clean = fast.finish(*this);
   diag.sink = nullptr;
   fast1_ = nullptr;
   return clean;
 }
+
+bool Assembler::pass1_trial_failed() const { return fast1_->failed(); }
 
 bool Assembler::pass1_on_workers() {
   // The trial is an assembler of its own, so that a failed try leaves

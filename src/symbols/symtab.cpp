@@ -24,18 +24,22 @@ uint32_t SymbolTable::hash(std::string_view s) const {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-const symnode* SymbolTable::findsymbol(std::string_view name) const {
-  if (index_.empty()) return nullptr;
-  const uint32_t h = hash(name);
+size_t SymbolTable::probe(std::string_view name, uint32_t h) const {
   const size_t mask = index_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
-    if (slot.node == 0) return nullptr;
+    if (slot.node == 0) return i;
     if (slot.hash != h) continue;
     const symnode& n = nodes_[slot.node - 1];
     if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
-      return &n;
+      return i;
   }
+}
+
+const symnode* SymbolTable::findsymbol(std::string_view name) const {
+  if (index_.empty()) return nullptr;
+  const Slot& slot = index_[probe(name, hash(name))];
+  return slot.node == 0 ? nullptr : &nodes_[slot.node - 1];
 }
 
 void SymbolTable::grow() {
@@ -83,15 +87,9 @@ std::pair<symnode*, bool> SymbolTable::define(std::string_view name) {
   }
   if ((nodes_.size() + 1) * 2 > index_.size()) grow();
   const uint32_t h = hash(name);
-  const size_t mask = index_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const Slot& slot = index_[i];
-    if (slot.node == 0) return {append(name, i, h), true};
-    if (slot.hash != h) continue;
-    symnode& n = nodes_[slot.node - 1];
-    if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
-      return {&n, false};
-  }
+  const size_t i = probe(name, h);
+  if (index_[i].node != 0) return {&nodes_[index_[i].node - 1], false};
+  return {append(name, i, h), true};
 }
 
 void SymbolTable::clear() {

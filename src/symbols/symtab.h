@@ -66,6 +66,8 @@ class SymbolTable {
   };
   uint32_t hash(std::string_view s) const;
   void grow();
+  // The slot that holds `name` (hash h), or the empty one where it would go.
+  size_t probe(std::string_view name, uint32_t h) const;
   symnode* append(std::string_view name, size_t slot, uint32_t h);
   std::vector<symnode> nodes_;
   std::string names_;
