@@ -398,7 +398,7 @@ void Assembler::run_chunk(Pass2Chunk& c, const Assembler& main) {
       MemoryStream::view(c.source, c.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
       src_fsp);
   sfp_->prime();  // a failure shows as the read error at the part's end
-  while (readline()) assemble_line();
+  run_lines();
   c.end = line_state();
   c.text_words = text_words;
   c.data_bytes = static_cast<uint32_t>(data_bytes);
