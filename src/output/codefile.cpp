@@ -105,11 +105,12 @@ bool Assembler::write_codefile(OutBuf& out) {
     }
   };
   // A block gives up to sixteen records of 63 characters, a symbol a line
-  // of about 25.
-  auto weight = [&](size_t u) -> size_t { return u < blocks.size() ? 40 : 1; };
+  // of about 25: a block weighs as much as 40 symbols.
+  constexpr size_t kBlockWeight = 40;
   constexpr size_t kPartWeight = 20000;  // about 500 KB of text
+  auto weight = [&](size_t u) { return u < blocks.size() ? kBlockWeight : 1; };
   const int threads = std::min(parallel_workers(worker_threads), 8);
-  if (threads == 0 || blocks.size() * 40 + nodes.size() < 2 * kPartWeight) {
+  if (threads == 0 || blocks.size() * kBlockWeight + nodes.size() < 2 * kPartWeight) {
     format(0, units, out);
     return out.close();
   }
