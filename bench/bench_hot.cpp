@@ -81,10 +81,10 @@ struct Prepared {
   Prepared() {
     fs.files["prog.s"] = program_text();
     if (a.run_source("prog.s") != 0) throw std::runtime_error("the benchmark program has errors");
-    a.InstKeysCur = InstKeysDsp;
-    a.InstKwnCur = InstKwnDsp;
-    a.RegKeysCur = RegKeysDsp;
-    a.RegKwnCur = RegKwnDsp;
+    a.InstKeysCur = kDspMnemonics;
+    a.InstKwnCur = kDspMnemonicCount;
+    a.RegKeysCur = kDspRegisters;
+    a.RegKwnCur = kDspRegisterCount;
     a.src_initlex();
   }
 };
@@ -93,7 +93,7 @@ struct Prepared {
 struct LineRecord {
   size_t line;              // index into the corpus
   size_t operand_at;        // scanner position after the first token
-  const keyentry* skwp;
+  const Keyword* skwp;
   int32_t loclabix[10];
   bool parsed;              // an instruction or directive with a keyword
   // Operand record and state after the line's steps (for the encoder and
@@ -131,7 +131,7 @@ std::vector<LineRecord> record_lines(Assembler& a) {
     } else if ((a.linetype == lt_instruction || a.linetype == lt_directive) && a.check_mnemo()) {
       r.parsed = true;
       r.skwp = a.skwp;
-      r.operand_at = static_cast<size_t>(a.lex.lbrp - a.line_buf.data());
+      r.operand_at = static_cast<size_t>(a.lex.read_pos - a.line_buf.data());
       a.parse_operands();
       r.instruction = a.linetype == lt_instruction;
       r.enc.pass = 2;
@@ -170,7 +170,7 @@ Fixture& fixture() {
 void BM_Scanner(benchmark::State& state) {
   const Corpus& c = corpus();
   Scanner lex;
-  lex.init(RegKeysDsp, RegKwnDsp);
+  lex.reset(kDspRegisters, kDspRegisterCount);
   int64_t tokens = 0;
   for (auto _ : state) {
     for (const auto& l : c.lines) {
@@ -181,20 +181,20 @@ void BM_Scanner(benchmark::State& state) {
       while (*p == ' ' || *p == '\t') ++p;
       if (*p == '.') {
         lex.set_pos(p + 1);
-        lex.srclap.kwtab = DrtvKeys;
-        lex.srclap.kwn = DrtvKwn;
+        lex.keywords = kDirectives;
+        lex.keyword_count = kDirectiveCount;
       } else {
         lex.set_pos(p);
-        lex.srclap.kwtab = InstKeysDsp;
-        lex.srclap.kwn = InstKwnDsp;
+        lex.keywords = kDspMnemonics;
+        lex.keyword_count = kDspMnemonicCount;
       }
       for (bool first = true;; first = false) {
-        lex.srclex();
+        lex.scan();
         ++tokens;
-        if (lex.srclap.tok == tok_eol) break;
+        if (lex.token == tok_eol) break;
         if (first) {
-          lex.srclap.kwtab = RegKeysDsp;
-          lex.srclap.kwn = RegKwnDsp;
+          lex.keywords = kDspRegisters;
+          lex.keyword_count = kDspRegisterCount;
         }
       }
     }

@@ -114,13 +114,13 @@ int Assembler::main(int argc, const char* const* argv) {
 }
 
 void Assembler::select_isa(bool dsp) {
-  InstKeysCur = dsp ? InstKeysDsp : InstKeysBase;
-  InstKwnCur = dsp ? InstKwnDsp : InstKwnBase;
-  RegKeysCur = dsp ? RegKeysDsp : RegKeysBase;
-  RegKwnCur = dsp ? RegKwnDsp : RegKwnBase;
+  InstKeysCur = dsp ? kDspMnemonics : kBaseMnemonics;
+  InstKwnCur = dsp ? kDspMnemonicCount : kBaseMnemonicCount;
+  RegKeysCur = dsp ? kDspRegisters : kBaseRegisters;
+  RegKwnCur = dsp ? kDspRegisterCount : kBaseRegisterCount;
 }
 
-void Assembler::src_initlex() { lex.init(RegKeysCur, RegKwnCur); }
+void Assembler::src_initlex() { lex.reset(RegKeysCur, RegKwnCur); }
 
 bool Assembler::begin_pass(bool announce) {
   auto stream = fs_.open_read(src_fsp);
@@ -239,7 +239,7 @@ int Assembler::readline() {
 void Assembler::init_line() {
   list_address = sec_type == 1 ? data_address : text_address;
   lex.set_line(line_buf.data(), line_buf.data() + line_end);
-  lex.lkwp = nullptr;
+  lex.keyword_found = nullptr;
   skwp = nullptr;
   cexprix = 0;
   opcodelen = 0;
@@ -255,7 +255,7 @@ void Assembler::check_linetype() {
   if (line[0] >= '0' && line[0] <= '9') {
     if (line[1] == ':') {
       int d = line[0] - '0';
-      gen_llab(d, loclabix[d], lex.la_ibuf);
+      gen_llab(d, loclabix[d], lex.token_text);
       add_label(2);
       ++loclabix[d];
       pos = 2;
@@ -269,7 +269,7 @@ void Assembler::check_linetype() {
     linetype = lt_comment;
     return;
   }
-  if (ident_char[c]) {
+  if (kIdentifierChar[c]) {
     linetype = lt_label;
     lex.set_pos(line);
     return;
@@ -291,14 +291,14 @@ void Assembler::check_linetype() {
 }
 
 int Assembler::check_glab() {
-  lex.srclap.kwtab = nullptr;
-  lex.srclap.kwn = 0;
-  if (!lex.srclex()) {
-    diag.p_error(lex.srclap.err, lex.la_ibuf, 0xFF);
+  lex.keywords = nullptr;
+  lex.keyword_count = 0;
+  if (!lex.scan()) {
+    diag.p_error(lex.error, lex.token_text, 0xFF);
     return 0;
   }
-  if (lex.srclap.tok != tok_ident) {
-    diag.p_error(33, lex.la_ibuf, 0xFF);
+  if (lex.token != tok_ident) {
+    diag.p_error(33, lex.token_text, 0xFF);
     return 0;
   }
   add_label(1);
@@ -307,37 +307,37 @@ int Assembler::check_glab() {
 
 int Assembler::check_mnemo() {
   if (linetype == lt_directive) {
-    lex.srclap.kwtab = DrtvKeys;
-    lex.srclap.kwn = DrtvKwn;
+    lex.keywords = kDirectives;
+    lex.keyword_count = kDirectiveCount;
   } else {
-    lex.srclap.kwtab = InstKeysCur;
-    lex.srclap.kwn = InstKwnCur;
+    lex.keywords = InstKeysCur;
+    lex.keyword_count = InstKwnCur;
   }
-  lex.srclap.cur = 0;
-  if (!lex.srclex()) {
-    diag.p_error(lex.srclap.err, lex.la_ibuf, 0xFF);
+  lex.pending = 0;
+  if (!lex.scan()) {
+    diag.p_error(lex.error, lex.token_text, 0xFF);
     return 0;
   }
-  if (!lex.lkwp) {
-    diag.p_error(linetype == lt_directive ? 74 : 61, lex.la_ibuf, 0xFF);
+  if (!lex.keyword_found) {
+    diag.p_error(linetype == lt_directive ? 74 : 61, lex.token_text, 0xFF);
     return 0;
   }
-  skwp = lex.lkwp;
+  skwp = lex.keyword_found;
   return 1;
 }
 
 void Assembler::parse_operands() {
   opffcode = 0;
-  lex.srclap.kwtab = RegKeysCur;
-  lex.srclap.kwn = RegKwnCur;
+  lex.keywords = RegKeysCur;
+  lex.keyword_count = RegKwnCur;
   int r = parser.mpg_pars_with(srcpsbp_, kStackLimit, *this);
-  if (r == 1) diag.p_error(106, lex.la_ibuf, 0xFF);
-  if (r == 2) diag.p_error(107, lex.la_ibuf, 0xFF);
+  if (r == 1) diag.p_error(106, lex.token_text, 0xFF);
+  if (r == 2) diag.p_error(107, lex.token_text, 0xFF);
 }
 
 uint16_t Assembler::getsrclex() {
-  if (!lex.srclex()) diag.p_error(lex.srclap.err, lex.la_ibuf, 0xFF);
-  return lex.srclap.tok;
+  if (!lex.scan()) diag.p_error(lex.error, lex.token_text, 0xFF);
+  return lex.token;
 }
 
 void Assembler::incr_addr() {
@@ -356,16 +356,16 @@ void Assembler::incr_addr() {
 // ---- symbols ----
 
 void Assembler::add_label(int type) {
-  std::string_view name(lex.la_ibuf);
+  std::string_view name(lex.token_text);
   if (pass != 1) return;  // pass 2 uses what pass 1 defined
   auto [n, created] = syms.define(name);
   if (!created) {
-    diag.p_error(109, lex.la_ibuf, 0xFF);
+    diag.p_error(109, lex.token_text, 0xFF);
     return;
   }
-  if (name.size() > SymbolTable::kNameMax) diag.p_error(108, lex.la_ibuf, 0xFF);
+  if (name.size() > SymbolTable::kNameMax) diag.p_error(108, lex.token_text, 0xFF);
   if (type == sym_global) {
-    if (!lex.srclex() || lex.srclap.tok != ':') diag.p_error(75, lex.la_ibuf, 0xFF);
+    if (!lex.scan() || lex.token != ':') diag.p_error(75, lex.token_text, 0xFF);
   }
   n->sym_type = static_cast<uint8_t>(type);
   n->sym_sect = sec_type;
@@ -383,11 +383,11 @@ int32_t Assembler::check_idval() {
 }
 
 int32_t Assembler::check_lsym(int k) {
-  int32_t d = lex.srclap.val;
+  int32_t d = lex.value;
   if (d < 0 || d > 9) {
     // Only the digits 0..9 name local labels.
     if (pass == 2) {
-      std::string ref = std::string(lex.la_ibuf) + (k ? "b" : "f");
+      std::string ref = std::string(lex.token_text) + (k ? "b" : "f");
       diag.p_error(113, ref.c_str(), 0xFF);
     }
     return 0;

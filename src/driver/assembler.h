@@ -61,7 +61,7 @@ class Assembler final : private ParserHost, private ReportSink {
   uint32_t data_address = 0;
   uint32_t list_address = 0;
   uint8_t linetype = 0;
-  const keyentry* skwp = nullptr;
+  const Keyword* skwp = nullptr;
   uint32_t opcode = 0;
   uint32_t opcodelen = 0;
   int32_t text_words = 0;
@@ -70,10 +70,10 @@ class Assembler final : private ParserHost, private ReportSink {
   uint8_t org_flag = 0;
 
   // Keyword tables in force.
-  const keyentry* InstKeysCur = InstKeysBase;
-  int InstKwnCur = InstKwnBase;
-  const keyentry* RegKeysCur = RegKeysBase;
-  int RegKwnCur = RegKwnBase;
+  const Keyword* InstKeysCur = kBaseMnemonics;
+  int InstKwnCur = kBaseMnemonicCount;
+  const Keyword* RegKeysCur = kBaseRegisters;
+  int RegKwnCur = kBaseRegisterCount;
 
   // ---- operand record ----
   int opffcode = 0;
@@ -176,10 +176,10 @@ class Assembler final : private ParserHost, private ReportSink {
   void set_opffcode(int code) { opffcode = code; }
   void set_expr(int32_t value);
   void set_register(int token);
-  int32_t check_int() const { return lex.srclap.val; }
+  int32_t check_int() const { return lex.value; }
   void save_istring();
   // A syntax error found by an action: reported with the current token text.
-  void synerr(int number) { diag.p_error(number, lex.la_ibuf, 255); }
+  void synerr(int number) { diag.p_error(number, lex.token_text, 255); }
 
   // ---- format check, directives ----
   void check_opffcode();

@@ -256,8 +256,8 @@ bool Assembler::pass1_on_workers() {
 
 void Assembler::defer_instruction() {
   Pass1Batch& b = fast1_->current();
-  b.lines.push_back({b.bytes.size(), line_end, static_cast<size_t>(lex.lbrp - line_buf.data()),
-                     InstKeysCur == InstKeysDsp});
+  b.lines.push_back({b.bytes.size(), line_end, static_cast<size_t>(lex.read_pos - line_buf.data()),
+                     InstKeysCur == kDspMnemonics});
   b.bytes.append(reinterpret_cast<const char*>(line_buf.data()), line_end + 1);
   if (b.lines.size() >= fast1_->batch_lines) fast1_->submit();
   // An accepted instruction: one word, or two bytes in the data section.
@@ -300,7 +300,7 @@ LineState Assembler::line_state() const {
   st.data_address = data_address;
   std::copy(std::begin(loclabix), std::end(loclabix), st.loclabix);
   st.sec_type = sec_type;
-  st.dsp = InstKeysCur == InstKeysDsp ? 1 : 0;
+  st.dsp = InstKeysCur == kDspMnemonics ? 1 : 0;
   st.org_flag = org_flag;
   return st;
 }

@@ -84,12 +84,12 @@ struct RegisterNames {
   std::array<const char*, 50> name{};
   std::array<bool, 50> in_base{};
   RegisterNames() {
-    for (int i = 0; i < RegKwnDsp; ++i) {
-      int n = RegKeysDsp[i].token - 700;
-      if (n >= 0 && n < 50) name[static_cast<size_t>(n)] = RegKeysDsp[i].name;
+    for (int i = 0; i < kDspRegisterCount; ++i) {
+      int n = kDspRegisters[i].token - 700;
+      if (n >= 0 && n < 50) name[static_cast<size_t>(n)] = kDspRegisters[i].name;
     }
-    for (int i = 0; i < RegKwnBase; ++i) {
-      int n = RegKeysBase[i].token - 700;
+    for (int i = 0; i < kBaseRegisterCount; ++i) {
+      int n = kBaseRegisters[i].token - 700;
       if (n >= 0 && n < 50) in_base[static_cast<size_t>(n)] = true;
     }
   }

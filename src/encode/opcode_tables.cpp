@@ -364,15 +364,15 @@ int insertion_kind(const EncodingRow& row, int i, const int8_t* regnum) {
 }
 
 const char* mnemonic_name(int token) {
-  for (int i = 0; i < InstKwnDsp; ++i) {
-    if (InstKeysDsp[i].token == token) return InstKeysDsp[i].name;
+  for (int i = 0; i < kDspMnemonicCount; ++i) {
+    if (kDspMnemonics[i].token == token) return kDspMnemonics[i].name;
   }
   return nullptr;
 }
 
 bool dsp_only(int token) {
-  for (int i = 0; i < InstKwnBase; ++i) {
-    if (InstKeysBase[i].token == token) return false;
+  for (int i = 0; i < kBaseMnemonicCount; ++i) {
+    if (kBaseMnemonics[i].token == token) return false;
   }
   return mnemonic_name(token) != nullptr;
 }

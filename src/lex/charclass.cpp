@@ -73,21 +73,21 @@ constexpr unsigned char fold_lower(int b) {
 
 }  // namespace
 
-constexpr unsigned char src_td[256] = {VORN_ROW256(token_class)};
-constexpr unsigned char ident_char[256] = {VORN_ROW256(ident_class)};
-constexpr unsigned char decnum_char[256] = {VORN_ROW256(dec_value)};
-constexpr unsigned char hexnum_char[256] = {VORN_ROW256(hex_value)};
-constexpr unsigned char l2u_tt[128] = {VORN_ROW128(fold_lower)};
+constexpr unsigned char kTokenClass[256] = {VORN_ROW256(token_class)};
+constexpr unsigned char kIdentifierChar[256] = {VORN_ROW256(ident_class)};
+constexpr unsigned char kDecimalDigit[256] = {VORN_ROW256(dec_value)};
+constexpr unsigned char kHexDigit[256] = {VORN_ROW256(hex_value)};
+constexpr unsigned char kKeywordFold[128] = {VORN_ROW128(fold_lower)};
 
 #undef VORN_ROW256
 #undef VORN_ROW128
 #undef VORN_ROW16
 
 // The end mark and every byte of the upper half must never continue a token.
-static_assert(src_td[0xFF] == 12 && src_td[0x7F] == 12 && src_td[0x80] == 0 && src_td[0xFE] == 0);
-static_assert(ident_char[0xFF] == 0 && decnum_char[0xFF] == kNotDigit && hexnum_char[0xFF] == kNotDigit);
+static_assert(kTokenClass[0xFF] == 12 && kTokenClass[0x7F] == 12 && kTokenClass[0x80] == 0 && kTokenClass[0xFE] == 0);
+static_assert(kIdentifierChar[0xFF] == 0 && kDecimalDigit[0xFF] == kNotDigit && kHexDigit[0xFF] == kNotDigit);
 
-constexpr keyentry two_char[] = {
+constexpr Keyword kTwoCharOperators[] = {
     {nullptr, "<<", tok_shl, 0},
     {nullptr, ">>", tok_shr, 0},
     {nullptr, "", 0, 0},  // end of the list
@@ -95,7 +95,7 @@ constexpr keyentry two_char[] = {
 
 // Escape letters of character constants and their values, by position; the
 // last value is the one of any other escaped character.
-constexpr char escap_letters[3] = {'n', 't', '0'};
-constexpr int escap[4] = {10, 9, 0, 0};
+constexpr char kEscapeLetters[3] = {'n', 't', '0'};
+constexpr int kEscapeValues[4] = {10, 9, 0, 0};
 
 }  // namespace vorn

@@ -8,16 +8,16 @@ namespace vorn {
 // Class of the first character of a token, by byte value:
 // 0 illegal, 1 single character, 2 "<" ">", 3 identifier, 4 number,
 // 5 string, 6 white space, 7 character constant, 9 comment, 12 end of line.
-extern const unsigned char src_td[256];
+extern const unsigned char kTokenClass[256];
 // 1 for the bytes that continue an identifier (0-9 A-Z a-z _).
-extern const unsigned char ident_char[256];
+extern const unsigned char kIdentifierChar[256];
 // Digit values; 40 marks a byte that is not a digit.
-extern const unsigned char decnum_char[256];
-extern const unsigned char hexnum_char[256];
+extern const unsigned char kDecimalDigit[256];
+extern const unsigned char kHexDigit[256];
 // Two-character operators "<<" (301) and ">>" (300), ended by a token-0 entry.
-extern const keyentry two_char[];
+extern const Keyword kTwoCharOperators[];
 // Escape letters of character constants and their values.
-extern const char escap_letters[3];     // 'n', 't', '0'
-extern const int escap[4];              // 10, 9, 0, and 0 for any other letter
+extern const char kEscapeLetters[3];     // 'n', 't', '0'
+extern const int kEscapeValues[4];              // 10, 9, 0, and 0 for any other letter
 
 }  // namespace vorn

@@ -33,9 +33,9 @@ constexpr fmtpattern<N> pattern(std::initializer_list<int> formats) {
 
 // One static pattern string per distinct format list.
 template <int... F>
-constexpr fmtpattern<kInstPatternLen> inst_fmt = pattern<kInstPatternLen>({F...});
+constexpr fmtpattern<kMnemonicPatternLength> mnemonic_formats = pattern<kMnemonicPatternLength>({F...});
 template <int... F>
-constexpr fmtpattern<kDrtvPatternLen> drtv_fmt = pattern<kDrtvPatternLen>({F...});
+constexpr fmtpattern<kDirectivePatternLength> directive_formats = pattern<kDirectivePatternLength>({F...});
 
 constexpr int compare_names(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -45,9 +45,9 @@ constexpr int compare_names(const char* a, const char* b) {
   }
 }
 
-// What findkey relies on: names in strictly ascending byte order, all of
+// What find_keyword relies on: names in strictly ascending byte order, all of
 // them lower-case letters and digits, at most eight of them, and no token 0.
-constexpr bool well_formed(const keyentry* t, int n) {
+constexpr bool well_formed(const Keyword* t, int n) {
   for (int i = 0; i < n; ++i) {
     if (t[i].token == 0 || t[i].name[0] == 0 || t[i].key == 0) return false;
     for (const char* c = t[i].name; *c; ++c)
@@ -159,14 +159,14 @@ constexpr bool well_formed(const keyentry* t, int n) {
   BOTH("sa", 728) BOTH("t", 749) BOTH("ta", 730)                       \
   BOTH("u0", 720) DSP("u1", 721) DSP("u2", 722) DSP("u3", 723)
 
-#define VORN_MNEMONIC(name, token, group, ...) {inst_fmt<__VA_ARGS__>.s, name, token, group},
+#define VORN_MNEMONIC(name, token, group, ...) {mnemonic_formats<__VA_ARGS__>.s, name, token, group},
 #define VORN_REGISTER(name, token) {nullptr, name, token, 0},
 #define VORN_SKIP(...)
 
-constexpr keyentry InstKeysBase[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_SKIP)};
-constexpr keyentry InstKeysDsp[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_MNEMONIC)};
-constexpr keyentry RegKeysBase[] = {VORN_REGISTERS(VORN_REGISTER, VORN_SKIP)};
-constexpr keyentry RegKeysDsp[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER)};
+constexpr Keyword kBaseMnemonics[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_SKIP)};
+constexpr Keyword kDspMnemonics[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_MNEMONIC)};
+constexpr Keyword kBaseRegisters[] = {VORN_REGISTERS(VORN_REGISTER, VORN_SKIP)};
+constexpr Keyword kDspRegisters[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER)};
 
 #undef VORN_SKIP
 #undef VORN_REGISTER
@@ -175,36 +175,36 @@ constexpr keyentry RegKeysDsp[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER)}
 #undef VORN_MNEMONICS
 
 // Directives (written with a leading "." in the source), in name order.
-constexpr keyentry DrtvKeys[] = {
-    {drtv_fmt<3>.s, "adrofs", 692, 0},
-    {drtv_fmt<2>.s, "ascii", 688, 0},
-    {drtv_fmt<2>.s, "asciz", 689, 0},
-    {drtv_fmt<1, 3, 5>.s, "byte", 685, 0},
-    {drtv_fmt<0>.s, "data", 681, 0},
-    {drtv_fmt<2>.s, "include", 683, 0},
-    {drtv_fmt<2, 6>.s, "isa", 684, 0},
-    {drtv_fmt<1, 3, 5>.s, "long", 687, 0},
-    {drtv_fmt<3>.s, "org", 682, 0},
-    {drtv_fmt<3>.s, "p2align", 691, 0},
-    {drtv_fmt<5>.s, "set", 690, 0},
-    {drtv_fmt<1, 3, 5>.s, "short", 686, 0},
-    {drtv_fmt<0>.s, "text", 680, 0},
+constexpr Keyword kDirectives[] = {
+    {directive_formats<3>.s, "adrofs", 692, 0},
+    {directive_formats<2>.s, "ascii", 688, 0},
+    {directive_formats<2>.s, "asciz", 689, 0},
+    {directive_formats<1, 3, 5>.s, "byte", 685, 0},
+    {directive_formats<0>.s, "data", 681, 0},
+    {directive_formats<2>.s, "include", 683, 0},
+    {directive_formats<2, 6>.s, "isa", 684, 0},
+    {directive_formats<1, 3, 5>.s, "long", 687, 0},
+    {directive_formats<3>.s, "org", 682, 0},
+    {directive_formats<3>.s, "p2align", 691, 0},
+    {directive_formats<5>.s, "set", 690, 0},
+    {directive_formats<1, 3, 5>.s, "short", 686, 0},
+    {directive_formats<0>.s, "text", 680, 0},
 };
 
 template <std::size_t N>
-constexpr int entries(const keyentry (&)[N]) {
+constexpr int entries(const Keyword (&)[N]) {
   return static_cast<int>(N);
 }
 
-static_assert(entries(InstKeysBase) == InstKwnBase && well_formed(InstKeysBase, InstKwnBase));
-static_assert(entries(InstKeysDsp) == InstKwnDsp && well_formed(InstKeysDsp, InstKwnDsp));
-static_assert(entries(DrtvKeys) == DrtvKwn && well_formed(DrtvKeys, DrtvKwn));
-static_assert(entries(RegKeysBase) == RegKwnBase && well_formed(RegKeysBase, RegKwnBase));
-static_assert(entries(RegKeysDsp) == RegKwnDsp && well_formed(RegKeysDsp, RegKwnDsp));
+static_assert(entries(kBaseMnemonics) == kBaseMnemonicCount && well_formed(kBaseMnemonics, kBaseMnemonicCount));
+static_assert(entries(kDspMnemonics) == kDspMnemonicCount && well_formed(kDspMnemonics, kDspMnemonicCount));
+static_assert(entries(kDirectives) == kDirectiveCount && well_formed(kDirectives, kDirectiveCount));
+static_assert(entries(kBaseRegisters) == kBaseRegisterCount && well_formed(kBaseRegisters, kBaseRegisterCount));
+static_assert(entries(kDspRegisters) == kDspRegisterCount && well_formed(kDspRegisters, kDspRegisterCount));
 
 // A hash index of each whole keyword table, built at compile time: the
 // entry of key k is found from slot key_slot(k) on (open addressing, -1 an
-// empty slot). It finds what the binary search finds; findkey uses it when
+// empty slot). It finds what the binary search finds; find_keyword uses it when
 // asked for all entries of one of the tables above.
 constexpr int kIndexSlots = 256;
 
@@ -213,7 +213,7 @@ constexpr unsigned key_slot(uint64_t k) {
 }
 
 template <std::size_t N>
-constexpr std::array<int8_t, kIndexSlots> key_index(const keyentry (&t)[N]) {
+constexpr std::array<int8_t, kIndexSlots> key_index(const Keyword (&t)[N]) {
   static_assert(N < 128 && 2 * N <= kIndexSlots);
   std::array<int8_t, kIndexSlots> slots{};
   for (int8_t& s : slots) s = -1;
@@ -226,29 +226,29 @@ constexpr std::array<int8_t, kIndexSlots> key_index(const keyentry (&t)[N]) {
 }
 
 struct TableIndex {
-  const keyentry* table;
+  const Keyword* table;
   int count;
   std::array<int8_t, kIndexSlots> slots;
 };
 
 // In the order of how often the scanner asks: registers, mnemonics, directives.
 constexpr TableIndex kTableIndex[] = {
-    {RegKeysBase, RegKwnBase, key_index(RegKeysBase)},
-    {RegKeysDsp, RegKwnDsp, key_index(RegKeysDsp)},
-    {InstKeysBase, InstKwnBase, key_index(InstKeysBase)},
-    {InstKeysDsp, InstKwnDsp, key_index(InstKeysDsp)},
-    {DrtvKeys, DrtvKwn, key_index(DrtvKeys)},
+    {kBaseRegisters, kBaseRegisterCount, key_index(kBaseRegisters)},
+    {kDspRegisters, kDspRegisterCount, key_index(kDspRegisters)},
+    {kBaseMnemonics, kBaseMnemonicCount, key_index(kBaseMnemonics)},
+    {kDspMnemonics, kDspMnemonicCount, key_index(kDspMnemonics)},
+    {kDirectives, kDirectiveCount, key_index(kDirectives)},
 };
 
-int findkey(const keyentry* table, const char* key, int count, const keyentry** lkwp) {
+int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found) {
   // The key folded to lower case, as a keyword key. A byte of the upper
   // half or one that folds to 0 occurs in no keyword, and no keyword is
   // longer than eight characters: such a key cannot be found.
   uint64_t k = 0;
   int n = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p, ++n) {
-    if (n == 8 || *p >= 128 || l2u_tt[*p] == 0) return 0;
-    k = k << 8 | l2u_tt[*p];
+    if (n == 8 || *p >= 128 || kKeywordFold[*p] == 0) return 0;
+    k = k << 8 | kKeywordFold[*p];
   }
   if (n == 0 || count <= 0) return 0;
   k <<= 8 * (8 - n);
@@ -258,14 +258,14 @@ int findkey(const keyentry* table, const char* key, int count, const keyentry** 
       const int i = ix.slots[h];
       if (i < 0) return 0;
       if (table[i].key == k) {
-        *lkwp = &table[i];
+        *keyword_found = &table[i];
         return table[i].token;
       }
     }
   }
   // Any other table, or part of one: binary search for the first entry
   // whose key is not below k, which is always within [first, first + len].
-  const keyentry* first = table;
+  const Keyword* first = table;
   int len = count;
   while (len > 1) {
     const int half = len / 2;
@@ -274,7 +274,7 @@ int findkey(const keyentry* table, const char* key, int count, const keyentry** 
   }
   if (first->key < k) ++first;
   if (first == table + count || first->key != k) return 0;
-  *lkwp = first;
+  *keyword_found = first;
   return first->token;
 }
 

@@ -1,5 +1,5 @@
 // Keyword tables: mnemonics of both instruction sets, directives, registers.
-// Every table is sorted by name (byte order) for the binary search of findkey.
+// Every table is sorted by name (byte order) for the binary search of find_keyword.
 #pragma once
 
 #include <cstdint>
@@ -19,38 +19,38 @@ constexpr uint64_t keyword_key(const char* name) {
   return n == 0 ? 0 : k << (8 * (8 - n));
 }
 
-struct keyentry {
-  constexpr keyentry(const char* pattern_, const char* name_, int32_t token_, int32_t cls_)
-      : pattern(pattern_), name(name_), token(token_), cls(cls_), key(keyword_key(name_)) {}
+struct Keyword {
+  constexpr Keyword(const char* pattern_, const char* name_, int32_t token_, int32_t group_)
+      : pattern(pattern_), name(name_), token(token_), group(group_), key(keyword_key(name_)) {}
 
   const char* pattern;  // operand-format pattern ('1' = format allowed), or null
   const char* name;     // lower case
   int32_t token;
-  int32_t cls;          // mnemonic group 1..3; 0 for directives and registers
+  int32_t group;        // mnemonic group 1..3; 0 for directives and registers
   uint64_t key;         // keyword_key(name)
 };
 
-extern const keyentry InstKeysBase[];
-extern const keyentry InstKeysDsp[];
-extern const keyentry DrtvKeys[];
-extern const keyentry RegKeysBase[];
-extern const keyentry RegKeysDsp[];
-constexpr int InstKwnBase = 68;
-constexpr int InstKwnDsp = 81;
-constexpr int DrtvKwn = 13;
-constexpr int RegKwnBase = 28;
-constexpr int RegKwnDsp = 36;
+extern const Keyword kBaseMnemonics[];
+extern const Keyword kDspMnemonics[];
+extern const Keyword kDirectives[];
+extern const Keyword kBaseRegisters[];
+extern const Keyword kDspRegisters[];
+constexpr int kBaseMnemonicCount = 68;
+constexpr int kDspMnemonicCount = 81;
+constexpr int kDirectiveCount = 13;
+constexpr int kBaseRegisterCount = 28;
+constexpr int kDspRegisterCount = 36;
 // Length of the operand-format patterns: one position per format code.
-constexpr int kInstPatternLen = 36;
-constexpr int kDrtvPatternLen = 30;
+constexpr int kMnemonicPatternLength = 36;
+constexpr int kDirectivePatternLength = 30;
 
 // Case-folding table of keyword lookup (folds to lower case).
-extern const unsigned char l2u_tt[128];
+extern const unsigned char kKeywordFold[128];
 
 // Exact, case-insensitive search of `key` among the first `count` entries of
 // `table` (names of at most eight characters): a hash index for each whole
-// table above, a binary search otherwise. Returns the token and sets *lkwp
-// to the entry on a hit; returns 0 and leaves *lkwp unchanged otherwise.
-int findkey(const keyentry* table, const char* key, int count, const keyentry** lkwp);
+// table above, a binary search otherwise. Returns the token and sets *keyword_found
+// to the entry on a hit; returns 0 and leaves *keyword_found unchanged otherwise.
+int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found);
 
 }  // namespace vorn

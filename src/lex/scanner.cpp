@@ -2,9 +2,9 @@
 // 0xFF is -1, and a pending character of 0 means "read a fresh byte", so a
 // zero byte that ends a token is dropped rather than held.
 //
-// Reads never go past `lend`: at `lend` a read yields the end mark without
-// looking at the byte or moving `lbrp`. The inner loops work on local
-// pointers, because every store into la_ibuf could otherwise force the
+// Reads never go past `line_end`: at `line_end` a read yields the end mark without
+// looking at the byte or moving `read_pos`. The inner loops work on local
+// pointers, because every store into token_text could otherwise force the
 // compiler to reload the scanner's members.
 #include "lex/scanner.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kEndMark = -1;
 
-// Token classes of src_td.
+// Token classes of kTokenClass.
 enum : unsigned char {
   cls_illegal = 0,
   cls_single = 1,
@@ -35,107 +35,105 @@ inline int16_t clamp_len(long n) { return n > INT16_MAX ? INT16_MAX : static_cas
 
 }  // namespace
 
-inline int Scanner::readc() {
+inline int Scanner::read_char() {
   int c = kEndMark;
-  if (lbrp < lend) c = static_cast<signed char>(*lbrp++);
-  lapp->cur = c;
+  pending_at_ = read_pos;
+  if (read_pos < line_end) c = static_cast<signed char>(*read_pos++);
+  pending = c;
   return c;
 }
 
-void Scanner::init(const keyentry* kwtab, int kwn) {
-  lapp = &srclap;
-  srclap.idtab = ident_char;
-  srclap.optab = two_char;
-  srclap.kwtab = kwtab;
-  srclap.kwn = kwn;
-  srclap.cur = 0;
-  srclap.len = 0;
+void Scanner::reset(const Keyword* table, int count) {
+  use_keywords(table, count);
+  pending = 0;
+  length = 0;
 }
 
 void Scanner::set_line(const unsigned char* begin, const unsigned char* end_mark) {
-  lbrp = begin;
-  lend = end_mark;
-  lapp->cur = 0;
-  eol_ = false;
+  line_begin_ = begin;
+  read_pos = begin;
+  line_end = end_mark;
+  pending = 0;
+  at_eol_ = false;
 }
 
 void Scanner::set_pos(const unsigned char* p) {
-  lbrp = p > lend ? lend : p;
-  lapp->cur = 0;
+  read_pos = p > line_end ? line_end : p;
+  pending = 0;
 }
 
-int Scanner::srclex() {
-  lexstate& ls = *lapp;
-  ls.err = 0;
-  if (eol_) {
-    ls.tok = tok_eol;
-    la_ibuf[0] = '\0';
+int Scanner::scan() {
+  error = 0;
+  if (at_eol_) {
+    token = tok_eol;
+    token_text[0] = '\0';
     return 1;
   }
   for (;;) {
-    if (ls.cur == 0) readc();
-    const int c = ls.cur;
-    switch (src_td[static_cast<unsigned char>(c)]) {
+    if (pending == 0) read_char();
+    token_start_ = pending_at_;
+    const int c = pending;
+    switch (kTokenClass[static_cast<unsigned char>(c)]) {
       case cls_space:
-        la_space();
+        scan_space();
         continue;
       case cls_single:
-        ls.tok = static_cast<uint16_t>(c);
-        la_ibuf[0] = static_cast<char>(c);
-        la_ibuf[1] = '\0';
-        ls.cur = 0;
+        token = static_cast<uint16_t>(c);
+        token_text[0] = static_cast<char>(c);
+        token_text[1] = '\0';
+        pending = 0;
         return 1;
       case cls_angle:
-        la_f2c();
+        scan_operator();
         return 1;
       case cls_ident:
-        la_getid();
-        if (ls.kwtab != nullptr) {
-          const int kw = findkey(ls.kwtab, la_ibuf, ls.kwn, &lkwp);
-          if (kw != 0) ls.tok = static_cast<uint16_t>(kw);
+        scan_identifier();
+        if (keywords != nullptr) {
+          const int kw = find_keyword(keywords, token_text, keyword_count, &keyword_found);
+          if (kw != 0) token = static_cast<uint16_t>(kw);
         }
-        return ls.err == 0;
+        return error == 0;
       case cls_number:
-        if (c == '0' && lbrp < lend && *lbrp == 'x') {
-          ++lbrp;
-          la_hexnum();
-        } else if (c == '0' && lbrp < lend && *lbrp == 'b') {
-          ++lbrp;
-          la_binum();
+        if (c == '0' && read_pos < line_end && *read_pos == 'x') {
+          ++read_pos;
+          scan_hex();
+        } else if (c == '0' && read_pos < line_end && *read_pos == 'b') {
+          ++read_pos;
+          scan_binary();
         } else {
-          la_decnum();
+          scan_decimal();
         }
         // Digits directly followed by a lower-case f or b refer to a
         // numeric local label. After hexadecimal digits this cannot happen:
         // both letters are hexadecimal digits themselves.
-        if (ls.cur == 'f') {
-          ls.tok = tok_lfwd;
-          ls.cur = 0;
-        } else if (ls.cur == 'b') {
-          ls.tok = tok_lbwd;
-          ls.cur = 0;
+        if (pending == 'f') {
+          token = tok_lfwd;
+          pending = 0;
+        } else if (pending == 'b') {
+          token = tok_lbwd;
+          pending = 0;
         } else {
-          ls.tok = tok_number;
+          token = tok_number;
         }
         return 1;
       case cls_string:
-        la_gstr();
-        return ls.err == 0;
+        scan_string();
+        return error == 0;
       case cls_char:
-        la_ccon();
-        return ls.err == 0;
+        scan_char();
+        return error == 0;
       case cls_comment:
       case cls_eol:
-        ls.tok = tok_eol;
-        la_ibuf[0] = '\0';
-        ls.cur = 0;
-        eol_ = true;
+        token = tok_eol;
+        token_text[0] = '\0';
+        pending = 0;
+        at_eol_ = true;
         return 1;
       default:  // cls_illegal; no byte has any other class
-        ls.tok = tok_none;
-        la_ibuf[0] = static_cast<char>(c);
-        la_ibuf[1] = '\0';
-        ls.cur = 0;
+        token = tok_none;
+        token_text[0] = static_cast<char>(c);
+        token_text[1] = '\0';
+        pending = 0;
         return 0;
     }
   }
@@ -144,63 +142,60 @@ int Scanner::srclex() {
 // Skips blanks and tabs after the white-space character in cur; the first
 // other byte becomes the pending character (carriage returns and line feeds
 // come back here through their class).
-void Scanner::la_space() {
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
+void Scanner::scan_space() {
+  const unsigned char* p = read_pos;
+  const unsigned char* const e = line_end;
   while (p < e && (*p == ' ' || *p == '\t')) ++p;
-  lbrp = p;
-  readc();
+  read_pos = p;
+  read_char();
 }
 
 // "<" or ">" in cur, alone or doubled.
-void Scanner::la_f2c() {
-  lexstate& ls = *lapp;
-  const char first = static_cast<char>(ls.cur);
-  la_ibuf[0] = first;
-  const int second = readc();
-  for (const keyentry* op = ls.optab; op->token != 0; ++op) {
+void Scanner::scan_operator() {
+  const char first = static_cast<char>(pending);
+  token_text[0] = first;
+  const int second = read_char();
+  for (const Keyword* op = kTwoCharOperators; op->token != 0; ++op) {
     if (op->name[0] == first && op->name[1] != '\0' && op->name[1] == second && op->name[2] == '\0') {
-      ls.tok = static_cast<uint16_t>(op->token);
-      la_ibuf[1] = static_cast<char>(second);
-      la_ibuf[2] = '\0';
-      ls.cur = 0;
+      token = static_cast<uint16_t>(op->token);
+      token_text[1] = static_cast<char>(second);
+      token_text[2] = '\0';
+      pending = 0;
       return;
     }
   }
-  ls.tok = static_cast<uint16_t>(static_cast<unsigned char>(first));
-  la_ibuf[1] = '\0';
+  token = static_cast<uint16_t>(static_cast<unsigned char>(first));
+  token_text[1] = '\0';
 }
 
-// The identifier starting with cur. All of it is consumed; la_ibuf keeps the
+// The identifier starting with cur. All of it is consumed; token_text keeps the
 // first kTextMax characters and len counts them all.
-void Scanner::la_getid() {
-  lexstate& ls = *lapp;
-  const unsigned char* const idtab = ls.idtab;
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
-  char* const out = la_ibuf;
-  out[0] = static_cast<char>(ls.cur);
+void Scanner::scan_identifier() {
+  const unsigned char* p = read_pos;
+  const unsigned char* const e = line_end;
+  char* const out = token_text;
+  out[0] = static_cast<char>(pending);
   long n = 1;
-  while (p < e && idtab[*p]) {
+  while (p < e && kIdentifierChar[*p]) {
     if (n < kTextMax) out[n] = static_cast<char>(*p);
     ++n;
     ++p;
   }
   out[n < kTextMax ? n : kTextMax] = '\0';
-  lbrp = p;
-  readc();
-  ls.tok = tok_ident;
-  ls.len = clamp_len(n);
-  if (n > kIdentMax) ls.err = 4;
+  read_pos = p;
+  read_char();
+  token = tok_ident;
+  length = clamp_len(n);
+  if (n > kIdentMax) error = 4;
 }
 
-// Reads the digits of a number from lbrp on: a byte whose entry in `digit`
+// Reads the digits of a number from read_pos on: a byte whose entry in `digit`
 // is below `base` is a digit (the tables mark other bytes with 40); the value
-// wraps at 32 bits. la_ibuf already holds the text's first character.
+// wraps at 32 bits. token_text already holds the text's first character.
 void Scanner::scan_digits(const unsigned char* digit, uint32_t base, uint32_t v) {
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
-  char* const out = la_ibuf;
+  const unsigned char* p = read_pos;
+  const unsigned char* const e = line_end;
+  char* const out = token_text;
   long n = 1;
   unsigned char d;
   while (p < e && (d = digit[*p]) < base) {
@@ -210,70 +205,68 @@ void Scanner::scan_digits(const unsigned char* digit, uint32_t base, uint32_t v)
     ++p;
   }
   out[n < kTextMax ? n : kTextMax] = '\0';
-  lbrp = p;
-  readc();
-  lapp->val = static_cast<int32_t>(v);
+  read_pos = p;
+  read_char();
+  value = static_cast<int32_t>(v);
 }
 
 // A decimal number starting with the pending digit; a leading zero does not
 // change the base.
-void Scanner::la_decnum() {
-  la_ibuf[0] = static_cast<char>(lapp->cur);
-  scan_digits(decnum_char, 10, static_cast<uint32_t>(lapp->cur - '0'));
+void Scanner::scan_decimal() {
+  token_text[0] = static_cast<char>(pending);
+  scan_digits(kDecimalDigit, 10, static_cast<uint32_t>(pending - '0'));
 }
 
 // Hexadecimal digits after "0x"; the text is "0" and the digits.
-void Scanner::la_hexnum() {
-  la_ibuf[0] = '0';
-  scan_digits(hexnum_char, 16, 0);
+void Scanner::scan_hex() {
+  token_text[0] = '0';
+  scan_digits(kHexDigit, 16, 0);
 }
 
 // Binary digits after "0b"; the text is "0" and the digits.
-void Scanner::la_binum() {
-  la_ibuf[0] = '0';
-  scan_digits(decnum_char, 2, 0);
+void Scanner::scan_binary() {
+  token_text[0] = '0';
+  scan_digits(kDecimalDigit, 2, 0);
 }
 
-// A character constant after its opening quote in cur. la_ibuf is left as
+// A character constant after its opening quote in cur. token_text is left as
 // it is. When the line ends before the character or the escape letter, val
 // is 0 and the end mark stays pending.
-void Scanner::la_ccon() {
-  lexstate& ls = *lapp;
-  ls.tok = tok_number;
-  int c = readc();
+void Scanner::scan_char() {
+  token = tok_number;
+  int c = read_char();
   if (c == '\\') {
-    c = readc();
+    c = read_char();
     if (c != kEndMark) {
       int i = 0;
-      while (i < static_cast<int>(sizeof escap_letters) && escap_letters[i] != c) ++i;
-      c = escap[i];
+      while (i < static_cast<int>(sizeof kEscapeLetters) && kEscapeLetters[i] != c) ++i;
+      c = kEscapeValues[i];
     }
   }
   if (c == kEndMark) {
-    ls.val = 0;
-    ls.err = 6;
+    value = 0;
+    error = 6;
     return;
   }
-  ls.val = c;
-  if (readc() == '\'') {
-    ls.cur = 0;
+  value = c;
+  if (read_char() == '\'') {
+    pending = 0;
   } else {
-    ls.err = 6;  // the unexpected byte stays pending
+    error = 6;  // the unexpected byte stays pending
   }
 }
 
 // A string after its opening quote in cur. An escape pair counts as one
 // character; an illegal escape pair adds nothing to the text or the count.
-void Scanner::la_gstr() {
-  lexstate& ls = *lapp;
-  ls.tok = tok_string;
-  const unsigned char* p = lbrp;
-  const unsigned char* const e = lend;
-  char* const out = la_ibuf;
+void Scanner::scan_string() {
+  token = tok_string;
+  const unsigned char* p = read_pos;
+  const unsigned char* const e = line_end;
+  char* const out = token_text;
   long n = 0;
   bool open = false;      // the line ended inside the string
   bool bad_escape = false;
-  int pending = 0;
+  int after = 0;  // what stays pending once the string is scanned
   auto put = [&](char ch) {
     if (n < kTextMax) out[n] = ch;
     ++n;
@@ -281,14 +274,14 @@ void Scanner::la_gstr() {
   for (;;) {
     if (p >= e) {
       open = true;
-      pending = kEndMark;
+      after = kEndMark;
       break;
     }
     const unsigned char b = *p++;
     if (b == '"') break;
     if (b == 0xFF) {
       open = true;
-      pending = kEndMark;
+      after = kEndMark;
       break;
     }
     if (b != '\\') {
@@ -298,7 +291,7 @@ void Scanner::la_gstr() {
     if (p >= e || *p == 0xFF) {  // backslash at the end of the line
       if (p < e) ++p;
       put('\\');
-      pending = kEndMark;
+      after = kEndMark;
       break;
     }
     const unsigned char x = *p++;
@@ -314,15 +307,15 @@ void Scanner::la_gstr() {
     }
   }
   out[n < kTextMax ? n : kTextMax] = '\0';
-  lbrp = p;
-  ls.cur = pending;
-  ls.len = clamp_len(n);
+  read_pos = p;
+  pending = after;
+  length = clamp_len(n);
   if (n > kStringMax)
-    ls.err = 3;
+    error = 3;
   else if (open)
-    ls.err = 2;
+    error = 2;
   else if (bad_escape)
-    ls.err = 7;
+    error = 7;
 }
 
 }  // namespace vorn

@@ -32,8 +32,8 @@ bool usable_in_operands(const std::string& name) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
   }
-  const keyentry* kw = nullptr;
-  return findkey(RegKeysDsp, name.c_str(), RegKwnDsp, &kw) == 0;
+  const Keyword* kw = nullptr;
+  return find_keyword(kDspRegisters, name.c_str(), kDspRegisterCount, &kw) == 0;
 }
 
 // The labels of one section: by value, in code-file order, each written once.

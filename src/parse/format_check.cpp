@@ -8,7 +8,7 @@ namespace vorn {
 void Assembler::check_opffcode() {
   const char* pattern = skwp->pattern;
   const bool is_directive = linetype == lt_directive;
-  const int positions = is_directive ? kDrtvPatternLen : kInstPatternLen;
+  const int positions = is_directive ? kDirectivePatternLength : kMnemonicPatternLength;
   if (opffcode >= positions) {
     // A directive with one of the address-list formats beyond its pattern:
     // neither carried out nor reported. It leaves no bytes behind either.

@@ -22,12 +22,12 @@ void Assembler::set_register(int token) {
 }
 
 void Assembler::save_istring() {
-  std::strcpy(la_back, lex.la_ibuf);
+  std::strcpy(la_back, lex.token_text);
   if (linsymct == 0) {
     // The first text of the line names what .set defines: at most 81 characters.
-    size_t n = std::strlen(lex.la_ibuf);
+    size_t n = std::strlen(lex.token_text);
     if (n > SymbolTable::kNameMax) n = SymbolTable::kNameMax;
-    std::memcpy(sym0buf, lex.la_ibuf, n);
+    std::memcpy(sym0buf, lex.token_text, n);
     sym0buf[n] = '\0';
   }
   ++linsymct;

@@ -362,8 +362,8 @@ TEST(EncodingRows, LookupFindsEachRowAndNothingElse) {
 // The rows are exactly the formats the keyword patterns allow.
 TEST(EncodingRows, MatchTheKeywordPatterns) {
   int allowed = 0;
-  for (int i = 0; i < InstKwnDsp; ++i) {
-    const keyentry& k = InstKeysDsp[i];
+  for (int i = 0; i < kDspMnemonicCount; ++i) {
+    const Keyword& k = kDspMnemonics[i];
     for (int f = 0; f < 36; ++f) {
       bool in_pattern = k.pattern[f] == '1';
       allowed += in_pattern;
@@ -384,8 +384,8 @@ TEST(EncodingRows, NamesComeFromTheKeywordTables) {
   for (const EncodingRow& row : encoding_rows()) {
     const char* name = mnemonic_name(row.token);
     ASSERT_NE(name, nullptr) << row.token;
-    const keyentry* kw = nullptr;
-    EXPECT_EQ(findkey(InstKeysDsp, name, InstKwnDsp, &kw), row.token);
+    const Keyword* kw = nullptr;
+    EXPECT_EQ(find_keyword(kDspMnemonics, name, kDspMnemonicCount, &kw), row.token);
     EXPECT_EQ(dsp_only(row.token), row.token >= mn_mlnsd) << name;
   }
 }

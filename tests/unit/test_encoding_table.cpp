@@ -170,8 +170,8 @@ std::string hex(const char* fmt, uint32_t a, uint32_t b = 0) {
 // The mnemonic's token, looked up in the DSP table (which holds every mnemonic).
 int mnemonic_token(const std::string& statement) {
   std::string name = statement.substr(0, statement.find(' '));
-  const keyentry* kw = nullptr;
-  return findkey(InstKeysDsp, name.c_str(), InstKwnDsp, &kw);
+  const Keyword* kw = nullptr;
+  return find_keyword(kDspMnemonics, name.c_str(), kDspMnemonicCount, &kw);
 }
 
 class EncodingRowTest : public ::testing::TestWithParam<EncodingCase> {};
@@ -258,8 +258,8 @@ TEST(EncodingTable, CoversEveryFormatOfEveryMnemonic) {
     }
   }
   std::set<std::pair<int, int>> allowed;
-  for (int i = 0; i < InstKwnDsp; ++i) {
-    const keyentry& k = InstKeysDsp[i];
+  for (int i = 0; i < kDspMnemonicCount; ++i) {
+    const Keyword& k = kDspMnemonics[i];
     for (int f = 0; k.pattern[f]; ++f) {
       if (k.pattern[f] == '1') allowed.insert({k.token, f});
     }

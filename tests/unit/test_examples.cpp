@@ -143,14 +143,14 @@ std::vector<int> number_list(const std::string& cell) {
   return v;
 }
 
-std::vector<int> allowed_forms(const keyentry& k) {
+std::vector<int> allowed_forms(const Keyword& k) {
   std::vector<int> v;
   for (int i = 0; k.pattern[i]; ++i)
     if (k.pattern[i] == '1') v.push_back(i);
   return v;
 }
 
-const keyentry* find_entry(const keyentry* table, int count, const std::string& name) {
+const Keyword* find_entry(const Keyword* table, int count, const std::string& name) {
   for (int i = 0; i < count; ++i)
     if (name == table[i].name) return &table[i];
   return nullptr;
@@ -276,7 +276,7 @@ TEST(LanguageDoc, ReferenceExamplesEncodeAsDocumented) {
 TEST(LanguageDoc, EveryMnemonicHasAReferenceExample) {
   std::set<std::string> shown;
   for (const auto& row : table_rows("| Mnemonic | Example | Fields | Word |")) shown.insert(code(row[0]));
-  for (int i = 0; i < InstKwnDsp; ++i) EXPECT_TRUE(shown.count(InstKeysDsp[i].name)) << InstKeysDsp[i].name;
+  for (int i = 0; i < kDspMnemonicCount; ++i) EXPECT_TRUE(shown.count(kDspMnemonics[i].name)) << kDspMnemonics[i].name;
 }
 
 TEST(LanguageDoc, MnemonicIndexMatchesTheKeywordTables) {
@@ -286,13 +286,13 @@ TEST(LanguageDoc, MnemonicIndexMatchesTheKeywordTables) {
     ASSERT_GE(row.size(), 3u);
     const std::string name = code(row[0]);
     EXPECT_TRUE(seen.insert(name).second) << name << " listed twice";
-    const keyentry* k = find_entry(InstKeysDsp, InstKwnDsp, name);
+    const Keyword* k = find_entry(kDspMnemonics, kDspMnemonicCount, name);
     ASSERT_NE(k, nullptr) << name << " is no mnemonic";
-    const bool dsp = find_entry(InstKeysBase, InstKwnBase, name) == nullptr;
+    const bool dsp = find_entry(kBaseMnemonics, kBaseMnemonicCount, name) == nullptr;
     EXPECT_EQ(row[1], dsp ? "DSP" : "base") << name;
     EXPECT_EQ(number_list(row[2]), allowed_forms(*k)) << name;
   }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(InstKwnDsp));
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kDspMnemonicCount));
 }
 
 TEST(LanguageDoc, DirectiveTableMatchesTheKeywordTable) {
@@ -302,11 +302,11 @@ TEST(LanguageDoc, DirectiveTableMatchesTheKeywordTable) {
     ASSERT_GE(row.size(), 2u);
     const std::string name = code(row[0]).substr(1);  // without the dot
     seen.insert(name);
-    const keyentry* k = find_entry(DrtvKeys, DrtvKwn, name);
+    const Keyword* k = find_entry(kDirectives, kDirectiveCount, name);
     ASSERT_NE(k, nullptr) << name << " is no directive";
     EXPECT_EQ(number_list(row[1]), allowed_forms(*k)) << name;
   }
-  EXPECT_EQ(seen.size(), static_cast<size_t>(DrtvKwn));
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kDirectiveCount));
 }
 
 TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {

@@ -1,4 +1,4 @@
-// Keyword tables and findkey. The expected tables below are written out
+// Keyword tables and find_keyword. The expected tables below are written out
 // independently of the tables in the source, from the instruction-set
 // reference: name, token, group and the allowed operand formats.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ struct Row {
   std::vector<int> formats;
 };
 
-const std::vector<Row> kBaseMnemonics = {
+const std::vector<Row> kWantBaseMnemonics = {
     {"absl", 473, 3, {6, 7}},
     {"adcf", 462, 3, {6, 7}},
     {"addc", 463, 3, {7, 8}},
@@ -92,7 +92,7 @@ const std::vector<Row> kBaseMnemonics = {
     {"xorb", 460, 3, {7, 8, 11}},
 };
 
-const std::vector<Row> kDspOnlyMnemonics = {
+const std::vector<Row> kWantDspOnlyMnemonics = {
     {"addsd", 509, 3, {7, 8}},
     {"clipd", 510, 3, {6, 7}},
     {"clshd", 511, 3, {6, 7}},
@@ -108,7 +108,7 @@ const std::vector<Row> kDspOnlyMnemonics = {
     {"subsd", 508, 3, {7, 8}},
 };
 
-const std::vector<Row> kDirectives = {
+const std::vector<Row> kWantDirectives = {
     {"adrofs", 692, 0, {3}},      {"ascii", 688, 0, {2}},   {"asciz", 689, 0, {2}},
     {"byte", 685, 0, {1, 3, 5}},  {"data", 681, 0, {0}},    {"include", 683, 0, {2}},
     {"isa", 684, 0, {2, 6}},      {"long", 687, 0, {1, 3, 5}}, {"org", 682, 0, {3}},
@@ -116,7 +116,7 @@ const std::vector<Row> kDirectives = {
     {"text", 680, 0, {0}},
 };
 
-const std::vector<Row> kBaseRegisters = {
+const std::vector<Row> kWantBaseRegisters = {
     {"base", 732, 0, {}}, {"cc", 716, 0, {}}, {"cs", 717, 0, {}}, {"dsp", 733, 0, {}},
     {"f", 748, 0, {}},    {"ia", 729, 0, {}}, {"id", 731, 0, {}}, {"lc", 718, 0, {}},
     {"r0", 700, 0, {}},   {"r1", 701, 0, {}}, {"r2", 702, 0, {}}, {"r3", 703, 0, {}},
@@ -126,7 +126,7 @@ const std::vector<Row> kBaseRegisters = {
     {"sa", 728, 0, {}},   {"t", 749, 0, {}},  {"ta", 730, 0, {}}, {"u0", 720, 0, {}},
 };
 
-const std::vector<Row> kDspOnlyRegisters = {
+const std::vector<Row> kWantDspOnlyRegisters = {
     {"ae0", 724, 0, {}}, {"ae1", 725, 0, {}}, {"ae2", 726, 0, {}}, {"ae3", 727, 0, {}},
     {"ep", 719, 0, {}},  {"u1", 721, 0, {}},  {"u2", 722, 0, {}},  {"u3", 723, 0, {}},
 };
@@ -145,7 +145,7 @@ std::string pattern_of(const std::vector<int>& formats, size_t width) {
 
 struct TableUnderTest {
   const char* what;
-  const keyentry* table;
+  const Keyword* table;
   int count;
   std::vector<Row> rows;
   size_t pattern_width;  // 0: no pattern
@@ -153,11 +153,11 @@ struct TableUnderTest {
 
 std::vector<TableUnderTest> all_tables() {
   return {
-      {"InstKeysBase", InstKeysBase, InstKwnBase, kBaseMnemonics, 36},
-      {"InstKeysDsp", InstKeysDsp, InstKwnDsp, merged(kBaseMnemonics, kDspOnlyMnemonics), 36},
-      {"DrtvKeys", DrtvKeys, DrtvKwn, kDirectives, 30},
-      {"RegKeysBase", RegKeysBase, RegKwnBase, kBaseRegisters, 0},
-      {"RegKeysDsp", RegKeysDsp, RegKwnDsp, merged(kBaseRegisters, kDspOnlyRegisters), 0},
+      {"kBaseMnemonics", kBaseMnemonics, kBaseMnemonicCount, kWantBaseMnemonics, 36},
+      {"kDspMnemonics", kDspMnemonics, kDspMnemonicCount, merged(kWantBaseMnemonics, kWantDspOnlyMnemonics), 36},
+      {"kDirectives", kDirectives, kDirectiveCount, kWantDirectives, 30},
+      {"kBaseRegisters", kBaseRegisters, kBaseRegisterCount, kWantBaseRegisters, 0},
+      {"kDspRegisters", kDspRegisters, kDspRegisterCount, merged(kWantBaseRegisters, kWantDspOnlyRegisters), 0},
   };
 }
 
@@ -167,11 +167,11 @@ std::string upper(std::string s) {
 }
 
 TEST(KeywordTables, CountsMatchTheInstructionSets) {
-  EXPECT_EQ(InstKwnBase, 68);
-  EXPECT_EQ(InstKwnDsp, 81);
-  EXPECT_EQ(DrtvKwn, 13);
-  EXPECT_EQ(RegKwnBase, 28);
-  EXPECT_EQ(RegKwnDsp, 36);
+  EXPECT_EQ(kBaseMnemonicCount, 68);
+  EXPECT_EQ(kDspMnemonicCount, 81);
+  EXPECT_EQ(kDirectiveCount, 13);
+  EXPECT_EQ(kBaseRegisterCount, 28);
+  EXPECT_EQ(kDspRegisterCount, 36);
   for (const auto& t : all_tables()) EXPECT_EQ(static_cast<size_t>(t.count), t.rows.size()) << t.what;
 }
 
@@ -179,12 +179,12 @@ TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndPattern) {
   for (const auto& t : all_tables()) {
     for (int i = 0; i < t.count; ++i) {
       const Row& want = t.rows[static_cast<size_t>(i)];
-      const keyentry& got = t.table[i];
+      const Keyword& got = t.table[i];
       SCOPED_TRACE(std::string(t.what) + " row " + std::to_string(i) + " (" + want.name + ")");
       ASSERT_NE(got.name, nullptr);
       EXPECT_EQ(std::string(got.name), want.name);
       EXPECT_EQ(got.token, want.token);
-      EXPECT_EQ(got.cls, want.cls);
+      EXPECT_EQ(got.group, want.cls);
       if (t.pattern_width == 0) {
         EXPECT_EQ(got.pattern, nullptr);
       } else {
@@ -213,21 +213,21 @@ TEST(KeywordTables, SortedStrictlyByByteOrder) {
 
 TEST(KeywordTables, DspTablesHoldEveryBaseRowUnchanged) {
   struct Pair {
-    const keyentry* base;
+    const Keyword* base;
     int nbase;
-    const keyentry* dsp;
+    const Keyword* dsp;
     int ndsp;
   };
-  for (const Pair& p : {Pair{InstKeysBase, InstKwnBase, InstKeysDsp, InstKwnDsp},
-                        Pair{RegKeysBase, RegKwnBase, RegKeysDsp, RegKwnDsp}}) {
+  for (const Pair& p : {Pair{kBaseMnemonics, kBaseMnemonicCount, kDspMnemonics, kDspMnemonicCount},
+                        Pair{kBaseRegisters, kBaseRegisterCount, kDspRegisters, kDspRegisterCount}}) {
     for (int i = 0; i < p.nbase; ++i) {
-      const keyentry& b = p.base[i];
-      const keyentry* hit = std::find_if(p.dsp, p.dsp + p.ndsp, [&](const keyentry& d) {
+      const Keyword& b = p.base[i];
+      const Keyword* hit = std::find_if(p.dsp, p.dsp + p.ndsp, [&](const Keyword& d) {
         return std::strcmp(d.name, b.name) == 0;
       });
       ASSERT_NE(hit, p.dsp + p.ndsp) << b.name;
       EXPECT_EQ(hit->token, b.token) << b.name;
-      EXPECT_EQ(hit->cls, b.cls) << b.name;
+      EXPECT_EQ(hit->group, b.group) << b.name;
       EXPECT_EQ(hit->pattern == nullptr, b.pattern == nullptr) << b.name;
       if (hit->pattern && b.pattern) {
         EXPECT_STREQ(hit->pattern, b.pattern) << b.name;
@@ -244,8 +244,8 @@ TEST(Findkey, FindsEveryEntryInAnyLetterCase) {
       for (size_t k = 0; k < mixed.size(); k += 2)
         mixed[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[k])));
       for (const std::string& key : {name, upper(name), mixed}) {
-        const keyentry* found = nullptr;
-        EXPECT_EQ(findkey(t.table, key.c_str(), t.count, &found), t.table[i].token) << t.what << " " << key;
+        const Keyword* found = nullptr;
+        EXPECT_EQ(find_keyword(t.table, key.c_str(), t.count, &found), t.table[i].token) << t.what << " " << key;
         EXPECT_EQ(found, &t.table[i]) << t.what << " " << key;
       }
     }
@@ -253,7 +253,7 @@ TEST(Findkey, FindsEveryEntryInAnyLetterCase) {
 }
 
 TEST(Findkey, NearMissesAreNotFoundAndLeaveTheEntryAlone) {
-  const keyentry sentinel{nullptr, "sentinel", 1, 0};
+  const Keyword sentinel{nullptr, "sentinel", 1, 0};
   for (const auto& t : all_tables()) {
     for (int i = 0; i < t.count; ++i) {
       const std::string name = t.table[i].name;
@@ -266,8 +266,8 @@ TEST(Findkey, NearMissesAreNotFoundAndLeaveTheEntryAlone) {
         bool is_keyword = false;
         for (int j = 0; j < t.count; ++j) is_keyword |= key == t.table[j].name;
         if (is_keyword) continue;  // e.g. "r" + "0" is itself a register
-        const keyentry* found = &sentinel;
-        EXPECT_EQ(findkey(t.table, key.c_str(), t.count, &found), 0) << t.what << " '" << key << "'";
+        const Keyword* found = &sentinel;
+        EXPECT_EQ(find_keyword(t.table, key.c_str(), t.count, &found), 0) << t.what << " '" << key << "'";
         EXPECT_EQ(found, &sentinel) << t.what << " '" << key << "'";
       }
     }
@@ -280,8 +280,8 @@ TEST(Findkey, KeepsToTheGivenCount) {
   for (const auto& t : all_tables()) {
     for (int k = 0; k <= t.count; ++k) {
       for (int i = 0; i < t.count; ++i) {
-        const keyentry* found = nullptr;
-        const int tok = findkey(t.table, t.table[i].name, k, &found);
+        const Keyword* found = nullptr;
+        const int tok = find_keyword(t.table, t.table[i].name, k, &found);
         if (i < k) {
           EXPECT_EQ(tok, t.table[i].token) << t.what << " k=" << k << " " << t.table[i].name;
         } else {
@@ -295,9 +295,9 @@ TEST(Findkey, KeepsToTheGivenCount) {
 
 TEST(Findkey, TableOfOneEntryAndEmptyTable) {
   // "move" alone, taken from the middle of the base table.
-  const keyentry* move = std::find_if(InstKeysBase, InstKeysBase + InstKwnBase,
-                                      [](const keyentry& e) { return std::strcmp(e.name, "move") == 0; });
-  ASSERT_NE(move, InstKeysBase + InstKwnBase);
+  const Keyword* move = std::find_if(kBaseMnemonics, kBaseMnemonics + kBaseMnemonicCount,
+                                      [](const Keyword& e) { return std::strcmp(e.name, "move") == 0; });
+  ASSERT_NE(move, kBaseMnemonics + kBaseMnemonicCount);
   struct Case {
     const char* key;
     int count;
@@ -305,8 +305,8 @@ TEST(Findkey, TableOfOneEntryAndEmptyTable) {
   };
   for (const Case& c : {Case{"move", 1, 477}, Case{"MOVE", 1, 477}, Case{"mlhu", 1, 0}, Case{"mtdp", 1, 0},
                         Case{"absl", 1, 0}, Case{"xorb", 1, 0}, Case{"move", 0, 0}, Case{"", 1, 0}}) {
-    const keyentry* found = nullptr;
-    EXPECT_EQ(findkey(move, c.key, c.count, &found), c.want) << c.key << " count " << c.count;
+    const Keyword* found = nullptr;
+    EXPECT_EQ(find_keyword(move, c.key, c.count, &found), c.want) << c.key << " count " << c.count;
     EXPECT_EQ(found, c.want ? move : nullptr) << c.key;
   }
 }
@@ -314,47 +314,47 @@ TEST(Findkey, TableOfOneEntryAndEmptyTable) {
 TEST(Findkey, KeywordsOfTheInstructionSets) {
   struct Case {
     const char* key;
-    const keyentry* table;
+    const Keyword* table;
     int count;
     int want;
   };
   const Case cases[] = {
-      {"MOVE", InstKeysBase, InstKwnBase, 477},
-      {"Move", InstKeysBase, InstKwnBase, 477},
-      {"move", InstKeysBase, InstKwnBase, 477},
-      {"mov", InstKeysBase, InstKwnBase, 0},
-      {"moves", InstKeysBase, InstKwnBase, 0},
-      {"mo_ve", InstKeysBase, InstKwnBase, 0},
-      {"move_", InstKeysBase, InstKwnBase, 0},
-      {"mtsr", InstKeysBase, InstKwnBase, 480},
-      {"mtsr", InstKeysDsp, InstKwnDsp, 480},
-      {"mtdp", InstKeysBase, InstKwnBase, 482},
-      {"mtdp", InstKeysDsp, InstKwnDsp, 482},
-      {"addsd", InstKeysBase, InstKwnBase, 0},
-      {"addsd", InstKeysDsp, InstKwnDsp, 509},
-      {"ADDSD", InstKeysDsp, InstKwnDsp, 509},
-      {"mlhsd", InstKeysDsp, InstKwnDsp, 501},
-      {"mlhs", InstKeysDsp, InstKwnDsp, 457},
-      {"R1", RegKeysBase, RegKwnBase, 701},
-      {"r1", RegKeysBase, RegKwnBase, 701},
-      {"r16", RegKeysBase, RegKwnBase, 0},
-      {"RF", RegKeysBase, RegKwnBase, 715},
-      {"u1", RegKeysBase, RegKwnBase, 0},
-      {"u1", RegKeysDsp, RegKwnDsp, 721},
-      {"ae0", RegKeysBase, RegKwnBase, 0},
-      {"AE3", RegKeysDsp, RegKwnDsp, 727},
-      {"text", DrtvKeys, DrtvKwn, 680},
-      {"TEXT", DrtvKeys, DrtvKwn, 680},
-      {"text", RegKeysBase, RegKwnBase, 0},
-      {"text", InstKeysBase, InstKwnBase, 0},
-      {"P2ALIGN", DrtvKeys, DrtvKwn, 691},
-      {"p2align_", DrtvKeys, DrtvKwn, 0},
-      {"r1", InstKeysBase, InstKwnBase, 0},
-      {"", InstKeysBase, InstKwnBase, 0},
+      {"MOVE", kBaseMnemonics, kBaseMnemonicCount, 477},
+      {"Move", kBaseMnemonics, kBaseMnemonicCount, 477},
+      {"move", kBaseMnemonics, kBaseMnemonicCount, 477},
+      {"mov", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"moves", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"mo_ve", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"move_", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"mtsr", kBaseMnemonics, kBaseMnemonicCount, 480},
+      {"mtsr", kDspMnemonics, kDspMnemonicCount, 480},
+      {"mtdp", kBaseMnemonics, kBaseMnemonicCount, 482},
+      {"mtdp", kDspMnemonics, kDspMnemonicCount, 482},
+      {"addsd", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"addsd", kDspMnemonics, kDspMnemonicCount, 509},
+      {"ADDSD", kDspMnemonics, kDspMnemonicCount, 509},
+      {"mlhsd", kDspMnemonics, kDspMnemonicCount, 501},
+      {"mlhs", kDspMnemonics, kDspMnemonicCount, 457},
+      {"R1", kBaseRegisters, kBaseRegisterCount, 701},
+      {"r1", kBaseRegisters, kBaseRegisterCount, 701},
+      {"r16", kBaseRegisters, kBaseRegisterCount, 0},
+      {"RF", kBaseRegisters, kBaseRegisterCount, 715},
+      {"u1", kBaseRegisters, kBaseRegisterCount, 0},
+      {"u1", kDspRegisters, kDspRegisterCount, 721},
+      {"ae0", kBaseRegisters, kBaseRegisterCount, 0},
+      {"AE3", kDspRegisters, kDspRegisterCount, 727},
+      {"text", kDirectives, kDirectiveCount, 680},
+      {"TEXT", kDirectives, kDirectiveCount, 680},
+      {"text", kBaseRegisters, kBaseRegisterCount, 0},
+      {"text", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"P2ALIGN", kDirectives, kDirectiveCount, 691},
+      {"p2align_", kDirectives, kDirectiveCount, 0},
+      {"r1", kBaseMnemonics, kBaseMnemonicCount, 0},
+      {"", kBaseMnemonics, kBaseMnemonicCount, 0},
   };
   for (const Case& c : cases) {
-    const keyentry* found = nullptr;
-    EXPECT_EQ(findkey(c.table, c.key, c.count, &found), c.want) << c.key;
+    const Keyword* found = nullptr;
+    EXPECT_EQ(find_keyword(c.table, c.key, c.count, &found), c.want) << c.key;
     if (c.want != 0) {
       ASSERT_NE(found, nullptr) << c.key;
       EXPECT_EQ(found->token, c.want);
@@ -364,8 +364,8 @@ TEST(Findkey, KeywordsOfTheInstructionSets) {
 
 TEST(Findkey, KeyBytesOutsideTheKeywordAlphabetNeverMatch) {
   for (const char* key : {"move\x80", "mov\xC5", "\xFFmove", "move-", "mo-e", "move.", "mo e"}) {
-    const keyentry* found = nullptr;
-    EXPECT_EQ(findkey(InstKeysBase, key, InstKwnBase, &found), 0) << key;
+    const Keyword* found = nullptr;
+    EXPECT_EQ(find_keyword(kBaseMnemonics, key, kBaseMnemonicCount, &found), 0) << key;
     EXPECT_EQ(found, nullptr);
   }
 }

@@ -51,20 +51,20 @@ TEST(CharClass, EveryByteHasItsTokenClass) {
     }
   for (int b = 0; b < 256; ++b) {
     ASSERT_NE(want[b], -1) << "byte not listed: " << b;
-    EXPECT_EQ(src_td[b], want[b]) << "byte " << b;
+    EXPECT_EQ(kTokenClass[b], want[b]) << "byte " << b;
   }
 }
 
 TEST(CharClass, IdentifierAndDigitTables) {
   for (int b = 0; b < 256; ++b) {
     const bool upper = b >= 'A' && b <= 'Z', lower = b >= 'a' && b <= 'z', digit = b >= '0' && b <= '9';
-    EXPECT_EQ(ident_char[b], (upper || lower || digit || b == '_') ? 1 : 0) << b;
-    EXPECT_EQ(decnum_char[b], digit ? b - '0' : 40) << b;
+    EXPECT_EQ(kIdentifierChar[b], (upper || lower || digit || b == '_') ? 1 : 0) << b;
+    EXPECT_EQ(kDecimalDigit[b], digit ? b - '0' : 40) << b;
     int hex = 40;
     if (digit) hex = b - '0';
     if (b >= 'A' && b <= 'F') hex = b - 'A' + 10;
     if (b >= 'a' && b <= 'f') hex = b - 'a' + 10;
-    EXPECT_EQ(hexnum_char[b], hex) << b;
+    EXPECT_EQ(kHexDigit[b], hex) << b;
   }
 }
 
@@ -73,21 +73,21 @@ TEST(CharClass, KeywordFoldingTable) {
     int want = 0;
     if (b >= 'A' && b <= 'Z') want = b - 'A' + 'a';
     if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '_') want = b;
-    EXPECT_EQ(l2u_tt[b], want) << b;
+    EXPECT_EQ(kKeywordFold[b], want) << b;
   }
 }
 
 TEST(CharClass, OperatorAndEscapeTables) {
-  EXPECT_STREQ(two_char[0].name, "<<");
-  EXPECT_EQ(two_char[0].token, 301);
-  EXPECT_STREQ(two_char[1].name, ">>");
-  EXPECT_EQ(two_char[1].token, 300);
-  EXPECT_EQ(two_char[2].token, 0);
-  EXPECT_EQ(std::string(escap_letters, 3), "nt0");
-  EXPECT_EQ(escap[0], 10);
-  EXPECT_EQ(escap[1], 9);
-  EXPECT_EQ(escap[2], 0);
-  EXPECT_EQ(escap[3], 0);
+  EXPECT_STREQ(kTwoCharOperators[0].name, "<<");
+  EXPECT_EQ(kTwoCharOperators[0].token, 301);
+  EXPECT_STREQ(kTwoCharOperators[1].name, ">>");
+  EXPECT_EQ(kTwoCharOperators[1].token, 300);
+  EXPECT_EQ(kTwoCharOperators[2].token, 0);
+  EXPECT_EQ(std::string(kEscapeLetters, 3), "nt0");
+  EXPECT_EQ(kEscapeValues[0], 10);
+  EXPECT_EQ(kEscapeValues[1], 9);
+  EXPECT_EQ(kEscapeValues[2], 0);
+  EXPECT_EQ(kEscapeValues[3], 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,57 +130,56 @@ std::string quoted(const char* p, size_t n) {
 //   eol                          end of line (text shown only if not empty)
 //   tok <code> '<text>'          anything else (keywords, operators, code 0)
 std::string render(const Scanner& s, int ok) {
-  const lexstate& ls = s.srclap;
   std::string out;
-  if (!ok) out = "E" + std::to_string(ls.err) + " ";
-  else if (ls.err != 0) out = "(ok with err " + std::to_string(ls.err) + ") ";
-  const std::string text = quoted(s.la_ibuf, std::strlen(s.la_ibuf));
-  switch (ls.tok) {
-    case tok_number: return out + "num " + std::to_string(ls.val) + " " + text;
-    case tok_lfwd: return out + "fwd " + std::to_string(ls.val) + " " + text;
-    case tok_lbwd: return out + "bwd " + std::to_string(ls.val) + " " + text;
-    case tok_eol: return out + "eol" + (s.la_ibuf[0] ? " " + text : "");
+  if (!ok) out = "E" + std::to_string(s.error) + " ";
+  else if (s.error != 0) out = "(ok with err " + std::to_string(s.error) + ") ";
+  const std::string text = quoted(s.token_text, std::strlen(s.token_text));
+  switch (s.token) {
+    case tok_number: return out + "num " + std::to_string(s.value) + " " + text;
+    case tok_lfwd: return out + "fwd " + std::to_string(s.value) + " " + text;
+    case tok_lbwd: return out + "bwd " + std::to_string(s.value) + " " + text;
+    case tok_eol: return out + "eol" + (s.token_text[0] ? " " + text : "");
     case tok_ident:
     case tok_string: {
-      out += ls.tok == tok_ident ? "id " : "str ";
-      const size_t kept = std::min<size_t>(static_cast<size_t>(ls.len), Scanner::kTextMax);
-      out += ls.tok == tok_ident ? text : quoted(s.la_ibuf, kept);
-      if (ls.tok == tok_ident && ls.len != static_cast<int>(std::strlen(s.la_ibuf)))
-        out += "/len " + std::to_string(ls.len);
-      if (ls.tok == tok_string && ls.len > Scanner::kTextMax) out += "/len " + std::to_string(ls.len);
-      if (s.la_ibuf[kept] != '\0') out += "/unterminated";
+      out += s.token == tok_ident ? "id " : "str ";
+      const size_t kept = std::min<size_t>(static_cast<size_t>(s.length), Scanner::kTextMax);
+      out += s.token == tok_ident ? text : quoted(s.token_text, kept);
+      if (s.token == tok_ident && s.length != static_cast<int>(std::strlen(s.token_text)))
+        out += "/len " + std::to_string(s.length);
+      if (s.token == tok_string && s.length > Scanner::kTextMax) out += "/len " + std::to_string(s.length);
+      if (s.token_text[kept] != '\0') out += "/unterminated";
       return out;
     }
     default:
-      if (ls.tok >= 33 && ls.tok <= 126 && s.la_ibuf[0] == static_cast<char>(ls.tok) && s.la_ibuf[1] == 0)
+      if (s.token >= 33 && s.token <= 126 && s.token_text[0] == static_cast<char>(s.token) && s.token_text[1] == 0)
         return out + "op " + text;
-      return out + "tok " + std::to_string(ls.tok) + " " + text;
+      return out + "tok " + std::to_string(s.token) + " " + text;
   }
 }
 
 // Scans a whole line; checks on the way that the read position never leaves
 // the line and that the end of line, once returned, is returned again
 // without any further reading.
-std::vector<std::string> scan_line(const std::string& text, const keyentry* kw = nullptr, int kwn = 0) {
+std::vector<std::string> scan_line(const std::string& text, const Keyword* kw = nullptr, int kwn = 0) {
   Line line(text);
   Scanner s;
-  s.init(kw, kwn);
+  s.reset(kw, kwn);
   s.set_line(line.begin(), line.end_mark());
   std::vector<std::string> out;
   for (int guard = 0; guard < 100000; ++guard) {
-    const int ok = s.srclex();
-    EXPECT_GE(s.lbrp, line.begin());
-    EXPECT_LE(s.lbrp, line.end_mark());
+    const int ok = s.scan();
+    EXPECT_GE(s.read_pos, line.begin());
+    EXPECT_LE(s.read_pos, line.end_mark());
     out.push_back(render(s, ok));
-    if (s.srclap.tok == tok_eol) break;
+    if (s.token == tok_eol) break;
   }
-  const unsigned char* at = s.lbrp;
+  const unsigned char* at = s.read_pos;
   for (int again = 0; again < 3; ++again) {
-    EXPECT_EQ(s.srclex(), 1);
-    EXPECT_EQ(s.srclap.tok, tok_eol);
-    EXPECT_EQ(s.srclap.err, 0);
-    EXPECT_STREQ(s.la_ibuf, "");
-    EXPECT_EQ(s.lbrp, at);
+    EXPECT_EQ(s.scan(), 1);
+    EXPECT_EQ(s.token, tok_eol);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_STREQ(s.token_text, "");
+    EXPECT_EQ(s.read_pos, at);
   }
   return out;
 }
@@ -190,7 +189,7 @@ struct ScanCase {
   std::vector<std::string> want;
 };
 
-void run_cases(const std::vector<ScanCase>& cases, const keyentry* kw = nullptr, int kwn = 0) {
+void run_cases(const std::vector<ScanCase>& cases, const Keyword* kw = nullptr, int kwn = 0) {
   for (const ScanCase& c : cases) {
     EXPECT_EQ(scan_line(c.line, kw, kwn), c.want) << "line " << quoted(c.line.data(), c.line.size());
   }
@@ -364,39 +363,39 @@ TEST(Scanner, KeywordsOfTheTableInForce) {
   run_cases({{"MOVE Move move mov moves mo_ve addsd mtsr",
               {"tok 477 'MOVE'", "tok 477 'Move'", "tok 477 'move'", "id 'mov'", "id 'moves'",
                "id 'mo_ve'", "id 'addsd'", "tok 480 'mtsr'", "eol"}}},
-            InstKeysBase, InstKwnBase);
+            kBaseMnemonics, kBaseMnemonicCount);
   run_cases({{"addsd ADDSD mlhs mlhsd", {"tok 509 'addsd'", "tok 509 'ADDSD'", "tok 457 'mlhs'",
                                          "tok 501 'mlhsd'", "eol"}}},
-            InstKeysDsp, InstKwnDsp);
+            kDspMnemonics, kDspMnemonicCount);
   run_cases({{"R1 r1 r16 rF u1 t, f", {"tok 701 'R1'", "tok 701 'r1'", "id 'r16'", "tok 715 'rF'",
                                         "id 'u1'", "tok 749 't'", "op ','", "tok 748 'f'", "eol"}}},
-            RegKeysBase, RegKwnBase);
-  run_cases({{"u1 AE0 text", {"tok 721 'u1'", "tok 724 'AE0'", "id 'text'", "eol"}}}, RegKeysDsp, RegKwnDsp);
-  run_cases({{"text Org", {"tok 680 'text'", "tok 682 'Org'", "eol"}}}, DrtvKeys, DrtvKwn);
+            kBaseRegisters, kBaseRegisterCount);
+  run_cases({{"u1 AE0 text", {"tok 721 'u1'", "tok 724 'AE0'", "id 'text'", "eol"}}}, kDspRegisters, kDspRegisterCount);
+  run_cases({{"text Org", {"tok 680 'text'", "tok 682 'Org'", "eol"}}}, kDirectives, kDirectiveCount);
   run_cases({{"move r1", {"id 'move'", "id 'r1'", "eol"}}}, nullptr, 0);
-  run_cases({{"move", {"id 'move'", "eol"}}}, InstKeysBase, 0);
+  run_cases({{"move", {"id 'move'", "eol"}}}, kBaseMnemonics, 0);
 }
 
 TEST(Scanner, KeywordEntryIsKeptUntilTheNextHit) {
   Line line("move mov 0 r1");
   Scanner s;
-  s.init(InstKeysBase, InstKwnBase);
+  s.reset(kBaseMnemonics, kBaseMnemonicCount);
   s.set_line(line.begin(), line.end_mark());
-  ASSERT_EQ(s.srclex(), 1);
-  ASSERT_NE(s.lkwp, nullptr);
-  EXPECT_STREQ(s.lkwp->name, "move");
-  const keyentry* move = s.lkwp;
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_ident);
-  EXPECT_EQ(s.lkwp, move);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.lkwp, move);
-  s.srclap.kwtab = RegKeysBase;
-  s.srclap.kwn = RegKwnBase;
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, 701);
-  ASSERT_NE(s.lkwp, nullptr);
-  EXPECT_STREQ(s.lkwp->name, "r1");
+  ASSERT_EQ(s.scan(), 1);
+  ASSERT_NE(s.keyword_found, nullptr);
+  EXPECT_STREQ(s.keyword_found->name, "move");
+  const Keyword* move = s.keyword_found;
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_ident);
+  EXPECT_EQ(s.keyword_found, move);
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.keyword_found, move);
+  s.keywords = kBaseRegisters;
+  s.keyword_count = kBaseRegisterCount;
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, 701);
+  ASSERT_NE(s.keyword_found, nullptr);
+  EXPECT_STREQ(s.keyword_found->name, "r1");
 }
 
 // ---------------------------------------------------------------------------
@@ -413,7 +412,7 @@ TEST(Scanner, IdentifierLength) {
   });
   // Too long for a keyword table to matter: still an identifier.
   run_cases({{"move" + std::string(78, 'x'), {"E4 id 'move" + std::string(78, 'x') + "'", "eol"}}},
-            InstKeysBase, InstKwnBase);
+            kBaseMnemonics, kBaseMnemonicCount);
 }
 
 TEST(Scanner, StringLength) {
@@ -451,7 +450,7 @@ TEST(Scanner, PendingCharacterAndReadPosition) {
   struct Case {
     std::string line;
     int cur;      // pending character after the first scan
-    long offset;  // lbrp - start of line after the first scan
+    long offset;  // read_pos - start of line after the first scan
   };
   using namespace std::string_literals;
   const Case cases[] = {
@@ -475,26 +474,23 @@ TEST(Scanner, PendingCharacterAndReadPosition) {
   for (const Case& c : cases) {
     Line line(c.line);
     Scanner s;
-    s.init(nullptr, 0);
+    s.reset(nullptr, 0);
     s.set_line(line.begin(), line.end_mark());
-    s.srclex();
-    EXPECT_EQ(s.srclap.cur, c.cur) << quoted(c.line.data(), c.line.size());
-    EXPECT_EQ(s.lbrp - line.begin(), c.offset) << quoted(c.line.data(), c.line.size());
+    s.scan();
+    EXPECT_EQ(s.pending, c.cur) << quoted(c.line.data(), c.line.size());
+    EXPECT_EQ(s.read_pos - line.begin(), c.offset) << quoted(c.line.data(), c.line.size());
   }
 }
 
-TEST(Scanner, InitSetsTheRecord) {
+TEST(Scanner, ResetSetsTheState) {
   Scanner s;
-  s.srclap.cur = 'x';
-  s.srclap.len = 9;
-  s.init(RegKeysBase, RegKwnBase);
-  EXPECT_EQ(s.lapp, &s.srclap);
-  EXPECT_EQ(s.srclap.idtab, ident_char);
-  EXPECT_EQ(s.srclap.optab, two_char);
-  EXPECT_EQ(s.srclap.kwtab, RegKeysBase);
-  EXPECT_EQ(s.srclap.kwn, RegKwnBase);
-  EXPECT_EQ(s.srclap.cur, 0);
-  EXPECT_EQ(s.srclap.len, 0);
+  s.pending = 'x';
+  s.length = 9;
+  s.reset(kBaseRegisters, kBaseRegisterCount);
+  EXPECT_EQ(s.keywords, kBaseRegisters);
+  EXPECT_EQ(s.keyword_count, kBaseRegisterCount);
+  EXPECT_EQ(s.pending, 0);
+  EXPECT_EQ(s.length, 0);
 }
 
 // The end of line stays the answer until the scanner is given a new line,
@@ -502,57 +498,57 @@ TEST(Scanner, InitSetsTheRecord) {
 TEST(Scanner, EndOfLineIsFinal) {
   const unsigned char buf[] = {'a', 'b', 0xFF, 'c', 'd', 0xFF};
   Scanner s;
-  s.init(nullptr, 0);
+  s.reset(nullptr, 0);
   s.set_line(buf, buf + 2);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_STREQ(s.la_ibuf, "ab");
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_STREQ(s.token_text, "ab");
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(s.srclex(), 1);
-    EXPECT_EQ(s.srclap.tok, tok_eol);
-    EXPECT_LE(s.lbrp, buf + 2);
+    ASSERT_EQ(s.scan(), 1);
+    EXPECT_EQ(s.token, tok_eol);
+    EXPECT_LE(s.read_pos, buf + 2);
   }
   s.set_line(buf + 3, buf + 5);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_ident);
-  EXPECT_STREQ(s.la_ibuf, "cd");
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_ident);
+  EXPECT_STREQ(s.token_text, "cd");
 }
 
 TEST(Scanner, EndMarkInsideTheLineEndsIt) {
   const unsigned char buf[] = {'a', ' ', 0xFF, 'b', 0xFF};
   Scanner s;
-  s.init(nullptr, 0);
+  s.reset(nullptr, 0);
   s.set_line(buf, buf + 4);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_ident);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_eol);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_eol);
-  EXPECT_EQ(s.lbrp, buf + 3);
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_ident);
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_eol);
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_eol);
+  EXPECT_EQ(s.read_pos, buf + 3);
 }
 
 TEST(Scanner, SetPosMovesWithinTheLine) {
   Line line("abc def");
   Scanner s;
-  s.init(nullptr, 0);
+  s.reset(nullptr, 0);
   s.set_line(line.begin(), line.end_mark());
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.cur, ' ');
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.pending, ' ');
   s.set_pos(line.begin() + 5);
-  EXPECT_EQ(s.srclap.cur, 0);
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_STREQ(s.la_ibuf, "ef");
+  EXPECT_EQ(s.pending, 0);
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_STREQ(s.token_text, "ef");
   s.set_pos(line.end_mark() + 10);  // beyond the line: held at its end
-  EXPECT_EQ(s.lbrp, line.end_mark());
-  ASSERT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_eol);
+  EXPECT_EQ(s.read_pos, line.end_mark());
+  ASSERT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_eol);
 }
 
 TEST(Scanner, NoLineYetScansAsEndOfLine) {
   Scanner s;
-  s.init(nullptr, 0);
-  EXPECT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_eol);
+  s.reset(nullptr, 0);
+  EXPECT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_eol);
 }
 
 TEST(Scanner, VeryLongLine) {
@@ -562,23 +558,23 @@ TEST(Scanner, VeryLongLine) {
   text += "\"" + std::string(100000, 's') + "\" ; end";
   Line line(text);
   Scanner s;
-  s.init(RegKeysBase, RegKwnBase);
+  s.reset(kBaseRegisters, kBaseRegisterCount);
   s.set_line(line.begin(), line.end_mark());
   int regs = 0, commas = 0;
   for (int i = 0; i < 2 * n; ++i) {
-    ASSERT_EQ(s.srclex(), 1);
-    regs += s.srclap.tok == 701;
-    commas += s.srclap.tok == ',';
+    ASSERT_EQ(s.scan(), 1);
+    regs += s.token == 701;
+    commas += s.token == ',';
   }
   EXPECT_EQ(regs, n);
   EXPECT_EQ(commas, n);
-  EXPECT_EQ(s.srclex(), 0);
-  EXPECT_EQ(s.srclap.tok, tok_string);
-  EXPECT_EQ(s.srclap.err, 3);
-  EXPECT_EQ(s.srclap.len, 32767);  // the count saturates
-  EXPECT_EQ(std::strlen(s.la_ibuf), 256u);
-  EXPECT_EQ(s.srclex(), 1);
-  EXPECT_EQ(s.srclap.tok, tok_eol);
+  EXPECT_EQ(s.scan(), 0);
+  EXPECT_EQ(s.token, tok_string);
+  EXPECT_EQ(s.error, 3);
+  EXPECT_EQ(s.length, 32767);  // the count saturates
+  EXPECT_EQ(std::strlen(s.token_text), 256u);
+  EXPECT_EQ(s.scan(), 1);
+  EXPECT_EQ(s.token, tok_eol);
 }
 
 }  // namespace
