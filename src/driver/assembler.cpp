@@ -330,12 +330,12 @@ void Assembler::parse_operands() {
   opffcode = 0;
   lex.keywords = RegKeysCur;
   lex.keyword_count = RegKwnCur;
-  int r = parser.mpg_pars_with(srcpsbp_, kStackLimit, *this);
+  int r = parser.parse_with(parse_stack_, kStackLimit, *this);
   if (r == 1) diag.p_error(106, lex.token_text, 0xFF);
   if (r == 2) diag.p_error(107, lex.token_text, 0xFF);
 }
 
-uint16_t Assembler::getsrclex() {
+uint16_t Assembler::next_token() {
   if (!lex.scan()) diag.p_error(lex.error, lex.token_text, 0xFF);
   return lex.token;
 }

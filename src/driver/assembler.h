@@ -169,8 +169,8 @@ class Assembler final : private ParserHost, private ReportSink {
   int32_t check_lsym(int k);
 
   // ---- the parser's host: tokens and semantic actions ----
-  uint16_t getsrclex() override;
-  void mpg_act() override;
+  uint16_t next_token() override;
+  void perform_action() override;
 
   // ---- operand actions ----
   void set_opffcode(int code) { opffcode = code; }
@@ -245,7 +245,7 @@ class Assembler final : private ParserHost, private ReportSink {
   Pass2Chunk* chunk_ = nullptr;
   const SymbolTable* shared_syms_ = nullptr;
   uint32_t since_checkpoint_ = 0;  // main-source lines since the last one
-  pstack_entry srcpsbp_[kStackLimit];
+  ParseStackEntry parse_stack_[kStackLimit];
 };
 
 }  // namespace vorn

@@ -95,7 +95,7 @@ enum : uint16_t {
   t_f = 748, t_t = 749,
 };
 
-// Action codes passed to the action routine in Parser::mpg_acod.
+// Action codes passed to the action routine in Parser::action_code.
 enum Action : uint8_t {
   act_none = 0,
   // Set the operand-format code of the whole field (see format_of_action).

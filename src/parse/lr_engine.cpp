@@ -6,8 +6,8 @@
 
 namespace vorn {
 
-int Parser::mpg_pars(pstack_entry* stack, int limit, ParserHost& host) {
-  return mpg_pars_with(stack, limit, host);
+int Parser::parse(ParseStackEntry* stack, int limit, ParserHost& host) {
+  return parse_with(stack, limit, host);
 }
 
 }  // namespace vorn

@@ -25,12 +25,12 @@ namespace lr_detail {
 constexpr int recovery_shifts = 3;
 
 // Whether a state can shift `error`: its first transition would be on it.
-inline bool shifts_error(const mpg_state* s) {
+inline bool shifts_error(const ParserState* s) {
   return s->ntrans > 0 && s->trans[0].sym == tok_error;
 }
 
 inline void trace_sym(uint16_t sym) {
-  const char* name = mpg_symname(sym);
+  const char* name = grammar_symbol_name(sym);
   if (name)
     std::fprintf(stderr, " %u \"%s\"", sym, name);
   else
@@ -40,17 +40,17 @@ inline void trace_sym(uint16_t sym) {
 }  // namespace lr_detail
 
 template <class Host>
-int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
+int Parser::parse_with(ParseStackEntry* stack, int limit, Host& host) {
   if (limit < 1) return 2;  // no room even for the base entry
 
   // The loop keeps the stack top, the state on it and the trace switch in
-  // locals; mpg_top is brought up to date before every call of the host,
+  // locals; top_entry is brought up to date before every call of the host,
   // which may read it.
   const bool tracing = trace;
-  pstack_entry* const base = stack;
-  const pstack_entry* const stack_end = base + limit;
-  pstack_entry* top = base;
-  base->state = &mpg_sl[0];
+  ParseStackEntry* const base = stack;
+  const ParseStackEntry* const stack_end = base + limit;
+  ParseStackEntry* top = base;
+  base->state = &kParserStates[0];
   base->number = 0;
   int recovering = 0;      // recovery count, see lr_detail::recovery_shifts
   bool exhausted = false;  // the end-of-line token has been read
@@ -58,18 +58,18 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
   int result = 0;
 
   // The first token is both the pending token and the current symbol.
-  mpg_top = top;
-  uint16_t lookahead = host.getsrclex();  // pending token; 0 when none
-  top = mpg_top;
+  top_entry = top;
+  uint16_t lookahead = host.next_token();  // pending token; 0 when none
+  top = top_entry;
   uint16_t cur = lookahead;               // current symbol; 0 when none
   if (lookahead == tok_eol) exhausted = true;
   if (tracing) [[unlikely]] {
-    std::fprintf(stderr, "mpg: read");
+    std::fprintf(stderr, "parser: read");
     lr_detail::trace_sym(lookahead);
     std::fputc('\n', stderr);
   }
 
-  const mpg_state* s = top->state;  // the state on top of the stack
+  const ParserState* s = top->state;  // the state on top of the stack
   int sn = top->number;             // and its number
   while (more) {
 
@@ -80,54 +80,54 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
         cur = lookahead;
         if (cur == 0) {
           if (!exhausted) {
-            mpg_top = top;
-            lookahead = cur = host.getsrclex();
-            top = mpg_top;
+            top_entry = top;
+            lookahead = cur = host.next_token();
+            top = top_entry;
             if (cur == tok_eol) exhausted = true;
             if (tracing) [[unlikely]] {
-              std::fprintf(stderr, "mpg: read");
+              std::fprintf(stderr, "parser: read");
               lr_detail::trace_sym(cur);
               std::fputc('\n', stderr);
             }
           } else {
             more = false;
             if (tracing) [[unlikely]]
-              std::fprintf(stderr, "mpg: state %d end of input\n", sn);
+              std::fprintf(stderr, "parser: state %d end of input\n", sn);
           }
         }
       }
-      move = mpg_move(sn, cur);
+      move = parser_move(sn, cur);
       // Input exhausted (the loop ends here without reducing), or a token 0
       // that the next fetch skips.
       if (move == 0 && cur == 0) continue;
     }
 
     if (move != 0) {
-      const unsigned kind = mpg_move_kind(move);
-      if (kind == mpg_accept) {
+      const unsigned kind = move_kind(move);
+      if (kind == move_accept) {
         if (tracing) [[unlikely]]
-          std::fprintf(stderr, "mpg: state %d accept\n", sn);
+          std::fprintf(stderr, "parser: state %d accept\n", sn);
         more = false;
         continue;
       }
       if (top + 1 >= stack_end) {
         if (tracing) [[unlikely]]
-          std::fprintf(stderr, "mpg: state %d stack depth limit %d reached\n", sn, limit);
-        mpg_top = top;
+          std::fprintf(stderr, "parser: state %d stack depth limit %d reached\n", sn, limit);
+        top_entry = top;
         return 2;
       }
       ++top;
-      sn = top->number = mpg_move_next(move);
-      s = top->state = &mpg_sl[sn];
-      if (kind == mpg_shift) {
-        if (mpg_move_attr(move) != 0) top->value = mpg_ssv;
+      sn = top->number = move_next(move);
+      s = top->state = &kParserStates[sn];
+      if (kind == move_shift) {
+        if (move_attr(move) != 0) top->value = shift_value;
         if (recovering > 0) --recovering;
         lookahead = 0;
-      } else if (mpg_move_attr(move) != 0) {
-        top->value = mpg_rsv;
+      } else if (move_attr(move) != 0) {
+        top->value = reduction_value;
       }
       if (tracing) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d %s", top[-1].number, kind == mpg_shift ? "shift" : "goto");
+        std::fprintf(stderr, "parser: state %d %s", top[-1].number, kind == move_shift ? "shift" : "goto");
         lr_detail::trace_sym(cur);
         std::fprintf(stderr, " -> state %d, depth %d\n", sn, static_cast<int>(top - base));
       }
@@ -135,17 +135,17 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
       continue;
     }
 
-    if (s->kind == mpg_reduce) {
-      mpg_acod = s->action;
+    if (s->kind == state_reduces) {
+      action_code = s->action;
       if (tracing) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d reduce to", sn);
+        std::fprintf(stderr, "parser: state %d reduce to", sn);
         lr_detail::trace_sym(s->lhs);
         std::fprintf(stderr, ", pop %d, action %d\n", s->npop, s->action);
       }
-      if (mpg_acod != 0) {
-        mpg_top = top;
-        host.mpg_act();
-        top = mpg_top;
+      if (action_code != 0) {
+        top_entry = top;
+        host.perform_action();
+        top = top_entry;
       }
       top -= s->npop;
       cur = s->lhs;
@@ -156,7 +156,7 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
 
     if (recovering > 0) {
       if (tracing) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d discard", sn);
+        std::fprintf(stderr, "parser: state %d discard", sn);
         lr_detail::trace_sym(cur);
         std::fputc('\n', stderr);
       }
@@ -168,11 +168,11 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
 
     // A new syntax error: unwind to the nearest state that shifts `error`
     // (its first transition, the lists being sorted by symbol).
-    pstack_entry* e = top;
+    ParseStackEntry* e = top;
     while (e != base && !lr_detail::shifts_error(e->state)) --e;
     if (!lr_detail::shifts_error(e->state)) {
       if (tracing) [[unlikely]] {
-        std::fprintf(stderr, "mpg: state %d syntax error on", sn);
+        std::fprintf(stderr, "parser: state %d syntax error on", sn);
         lr_detail::trace_sym(cur);
         std::fprintf(stderr, ", no state recovers\n");
       }
@@ -182,7 +182,7 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
       continue;  // the loop ends: s is not read again
     }
     if (tracing) [[unlikely]] {
-      std::fprintf(stderr, "mpg: state %d syntax error on", sn);
+      std::fprintf(stderr, "parser: state %d syntax error on", sn);
       lr_detail::trace_sym(cur);
       std::fprintf(stderr, ", recovering in state %d\n", e->number);
     }
@@ -192,7 +192,7 @@ int Parser::mpg_pars_with(pstack_entry* stack, int limit, Host& host) {
     cur = tok_error;
     recovering = lr_detail::recovery_shifts;
   }
-  mpg_top = top;
+  top_entry = top;
   return result;
 }
 

@@ -91,17 +91,17 @@ constexpr std::array<ActionInfo, grammar::act_count> kActions = make_actions();
 
 }  // namespace
 
-void Assembler::mpg_act() {
+void Assembler::perform_action() {
   using namespace grammar;
-  const int a = parser.mpg_acod;
-  const pstack_entry* top = parser.mpg_top;  // top[-k]: k-th symbol from the end
+  const int a = parser.action_code;
+  const ParseStackEntry* top = parser.top_entry;  // top[-k]: k-th symbol from the end
   if (a < 0 || a >= act_count) return;
   const ActionInfo& info = kActions[a];
   switch (info.does) {
     case Does::format: set_opffcode(info.arg); return;
     case Does::reg: set_register(info.arg); return;
     case Does::report: synerr(info.arg); return;
-    case Does::binop: parser.mpg_rsv = binop(info.arg, top[-2].value, top[0].value); return;
+    case Does::binop: parser.reduction_value = binop(info.arg, top[-2].value, top[0].value); return;
     case Does::other: break;
   }
   switch (a) {
@@ -111,15 +111,15 @@ void Assembler::mpg_act() {
     case act_expr2: set_expr(top[0].value); break;
     case act_disp: set_expr(top[-3].value); break;
     case act_cmod: set_expr(top[-2].value); break;
-    case act_term: parser.mpg_rsv = top[0].value; break;
-    case act_number: parser.mpg_rsv = check_int(); break;
-    case act_symval: parser.mpg_rsv = check_idval(); break;
-    case act_lfwd: parser.mpg_rsv = check_lsym(0); break;
-    case act_lbwd: parser.mpg_rsv = check_lsym(1); break;
-    case act_paren: parser.mpg_rsv = top[-1].value; break;
-    case act_neg: parser.mpg_rsv = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
-    case act_pos: parser.mpg_rsv = top[0].value; break;
-    case act_not: parser.mpg_rsv = ~top[0].value; break;
+    case act_term: parser.reduction_value = top[0].value; break;
+    case act_number: parser.reduction_value = check_int(); break;
+    case act_symval: parser.reduction_value = check_idval(); break;
+    case act_lfwd: parser.reduction_value = check_lsym(0); break;
+    case act_lbwd: parser.reduction_value = check_lsym(1); break;
+    case act_paren: parser.reduction_value = top[-1].value; break;
+    case act_neg: parser.reduction_value = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
+    case act_pos: parser.reduction_value = top[0].value; break;
+    case act_not: parser.reduction_value = ~top[0].value; break;
     default: break;
   }
 }

@@ -60,7 +60,7 @@ class FakeHost : public ParserHost {
  public:
   FakeHost(Parser& p, std::vector<Tok> toks) : p_(p), toks_(std::move(toks)) {}
 
-  uint16_t getsrclex() override {
+  uint16_t next_token() override {
     if (next_ >= toks_.size()) {
       // An engine that keeps reading past the end would never stop.
       if (++reads_at_end > 100) throw std::runtime_error("parser reads past the end of line");
@@ -71,13 +71,13 @@ class FakeHost : public ParserHost {
     return last_.code;
   }
 
-  void mpg_act() override {
-    const int a = p_.mpg_acod;
+  void perform_action() override {
+    const int a = p_.action_code;
     acts.push_back(a);
-    const pstack_entry* top = p_.mpg_top;
+    const ParseStackEntry* top = p_.top_entry;
     auto v = [&](int k) { return static_cast<uint32_t>(top[-k].value); };
     auto sv = [&](int k) { return top[-k].value; };
-    auto set = [&](uint32_t x) { p_.mpg_rsv = static_cast<int32_t>(x); };
+    auto set = [&](uint32_t x) { p_.reduction_value = static_cast<int32_t>(x); };
     if (int f = format_of_action(a); f >= 0) {
       format = f;
     } else if (uint16_t r = register_of_action(a)) {
@@ -145,13 +145,13 @@ struct Outcome {
 
 constexpr int kLimit = 50;
 
-Outcome parse(const std::string& text, pstack_entry* stack = nullptr, int limit = kLimit,
+Outcome parse(const std::string& text, ParseStackEntry* stack = nullptr, int limit = kLimit,
               bool trace = false) {
-  static pstack_entry own[kLimit];
+  static ParseStackEntry own[kLimit];
   Parser p;
   p.trace = trace;
   FakeHost h(p, lex(text));
-  int result = p.mpg_pars(stack ? stack : own, stack ? limit : kLimit, h);
+  int result = p.parse(stack ? stack : own, stack ? limit : kLimit, h);
   EXPECT_EQ(h.stale_terminals, 0) << text;
   EXPECT_LE(h.reads_at_end, 1) << text << ": read past the end of line";
   return {result, h.acts, h.regs, h.reports, h.exprs, h.format};
@@ -347,8 +347,8 @@ TEST(LrEngine, DepthLimitStopsBeforeWritingPastTheStack) {
     for (int i = 0; i < c.pairs; ++i) text += "( ";
     text += "42";
     for (int i = 0; i < c.pairs; ++i) text += " )";
-    std::vector<pstack_entry> stack(c.limit + 1);
-    const pstack_entry guard{&mpg_sl[mpg_nstates - 1], 0x5a5a5a5a, mpg_nstates - 1};
+    std::vector<ParseStackEntry> stack(c.limit + 1);
+    const ParseStackEntry guard{&kParserStates[kParserStateCount - 1], 0x5a5a5a5a, kParserStateCount - 1};
     stack[c.limit] = guard;
     Outcome r = parse(text, stack.data(), c.limit);
     EXPECT_EQ(r.result, c.result) << c.pairs << " pairs, limit " << c.limit;
@@ -363,18 +363,18 @@ TEST(LrEngine, DepthLimitStopsBeforeWritingPastTheStack) {
 
 // The generated tables keep the properties the engine and recovery rely on.
 TEST(LrTables, ListsAreSortedAndRecoveryStatesReduceAtOnce) {
-  ASSERT_EQ(mpg_nstates, 230);
+  ASSERT_EQ(kParserStateCount, 230);
   int eol_states = 0;
-  for (int s = 0; s < mpg_nstates; ++s) {
-    const mpg_state& st = mpg_sl[s];
+  for (int s = 0; s < kParserStateCount; ++s) {
+    const ParserState& st = kParserStates[s];
     EXPECT_EQ(st.ntrans == 0, st.trans == nullptr) << "state " << s;
-    EXPECT_TRUE(st.kind == mpg_reduce || st.kind == mpg_noreduce) << "state " << s;
+    EXPECT_TRUE(st.kind == state_reduces || st.kind == state_waits) << "state " << s;
     for (int k = 0; k < st.ntrans; ++k) {
-      const mpg_tran& t = st.trans[k];
+      const ParserTransition& t = st.trans[k];
       if (k > 0) {
         EXPECT_LT(st.trans[k - 1].sym, t.sym) << "state " << s;
       }
-      if (t.kind == mpg_accept) {
+      if (t.kind == move_accept) {
         ++eol_states;
         EXPECT_EQ(s, 1);
         EXPECT_EQ(t.sym, tok_eol);
@@ -382,15 +382,15 @@ TEST(LrTables, ListsAreSortedAndRecoveryStatesReduceAtOnce) {
         continue;
       }
       ASSERT_GE(t.next, 0);
-      ASSERT_LT(t.next, mpg_nstates);
-      EXPECT_EQ(t.kind == mpg_goto, is_nonterminal(t.sym)) << "state " << s;
+      ASSERT_LT(t.next, kParserStateCount);
+      EXPECT_EQ(t.kind == move_goto, is_nonterminal(t.sym)) << "state " << s;
       if (t.sym == tok_error) {
-        EXPECT_EQ(mpg_sl[t.next].ntrans, 0) << "error target of state " << s;
+        EXPECT_EQ(kParserStates[t.next].ntrans, 0) << "error target of state " << s;
       }
     }
   }
   EXPECT_EQ(eol_states, 1);
-  EXPECT_EQ(mpg_sl[0].trans[0].sym, tok_error);
+  EXPECT_EQ(kParserStates[0].trans[0].sym, tok_error);
 }
 
 TEST(LrTables, IndexedLookupMatchesSearchingTheList) {
@@ -398,34 +398,34 @@ TEST(LrTables, IndexedLookupMatchesSearchingTheList) {
   for (int s = 0; s < 1024; ++s) syms.push_back(static_cast<uint16_t>(s));
   for (uint16_t s : {uint16_t{0xFFFF}, uint16_t{0xFFFE}, uint16_t{0x8000}, uint16_t{40000}})
     syms.push_back(s);
-  for (int s = 0; s < mpg_nstates; ++s)
+  for (int s = 0; s < kParserStateCount; ++s)
     for (uint16_t sym : syms) {
       int want = -1;
-      for (int k = 0; k < mpg_sl[s].ntrans; ++k)
-        if (mpg_sl[s].trans[k].sym == sym) want = k;
-      ASSERT_EQ(mpg_lookup(s, sym), want) << "state " << s << " symbol " << sym;
+      for (int k = 0; k < kParserStates[s].ntrans; ++k)
+        if (kParserStates[s].trans[k].sym == sym) want = k;
+      ASSERT_EQ(parser_lookup(s, sym), want) << "state " << s << " symbol " << sym;
       // The packed move is that transition, or none.
-      const uint16_t m = mpg_move(s, sym);
+      const uint16_t m = parser_move(s, sym);
       if (want < 0) {
         ASSERT_EQ(m, 0) << "state " << s << " symbol " << sym;
       } else {
-        const mpg_tran& t = mpg_sl[s].trans[want];
-        ASSERT_EQ(mpg_move_kind(m), t.kind) << "state " << s << " symbol " << sym;
-        ASSERT_EQ(mpg_move_attr(m), t.attr) << "state " << s << " symbol " << sym;
-        ASSERT_EQ(mpg_move_next(m), t.next) << "state " << s << " symbol " << sym;
+        const ParserTransition& t = kParserStates[s].trans[want];
+        ASSERT_EQ(move_kind(m), t.kind) << "state " << s << " symbol " << sym;
+        ASSERT_EQ(move_attr(m), t.attr) << "state " << s << " symbol " << sym;
+        ASSERT_EQ(move_next(m), t.next) << "state " << s << " symbol " << sym;
       }
     }
 }
 
 TEST(LrTables, SymbolNames) {
-  EXPECT_STREQ(mpg_symname(t_lpar), "(");
-  EXPECT_STREQ(mpg_symname(tok_shl), "<<");
-  EXPECT_STREQ(mpg_symname(t_ae3), "ae3");
-  EXPECT_STREQ(mpg_symname(nt_disp_reg2), "disp_reg2");
-  EXPECT_STREQ(mpg_symname(tok_eol), "end of line");
-  EXPECT_EQ(mpg_symname(0), nullptr);
-  EXPECT_EQ(mpg_symname('x'), nullptr);
-  EXPECT_EQ(mpg_symname(400), nullptr);
+  EXPECT_STREQ(grammar_symbol_name(t_lpar), "(");
+  EXPECT_STREQ(grammar_symbol_name(tok_shl), "<<");
+  EXPECT_STREQ(grammar_symbol_name(t_ae3), "ae3");
+  EXPECT_STREQ(grammar_symbol_name(nt_disp_reg2), "disp_reg2");
+  EXPECT_STREQ(grammar_symbol_name(tok_eol), "end of line");
+  EXPECT_EQ(grammar_symbol_name(0), nullptr);
+  EXPECT_EQ(grammar_symbol_name('x'), nullptr);
+  EXPECT_EQ(grammar_symbol_name(400), nullptr);
 }
 
 }  // namespace

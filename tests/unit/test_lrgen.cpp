@@ -68,7 +68,7 @@ TEST(LrGen, OutputIsReproducible) {
   run_lrgen("--out \"" + b + "\"");
   const std::string ta = slurp(a), tb = slurp(b);
   EXPECT_GT(ta.size(), 10000u);
-  EXPECT_NE(ta.find("const int mpg_nstates = 230;"), std::string::npos);
+  EXPECT_NE(ta.find("const int kParserStateCount = 230;"), std::string::npos);
   EXPECT_EQ(ta, tb);
   std::remove(a.c_str());
   std::remove(b.c_str());

@@ -177,7 +177,7 @@ class Builder {
     std::vector<Tran> trans;
     for (uint16_t x : syms) {
       if (x == tok_eol) {
-        trans.push_back(Tran{mpg_accept, x, 0, 0});
+        trans.push_back(Tran{move_accept, x, 0, 0});
         continue;
       }
       std::vector<Item> k;
@@ -200,7 +200,7 @@ class Builder {
             changed = true;
           }
       }
-      trans.push_back(Tran{is_nonterminal(x) ? mpg_goto : mpg_shift, x, target, 0});
+      trans.push_back(Tran{is_nonterminal(x) ? move_goto : move_shift, x, target, 0});
     }
     states_[i].closure = std::move(cl);
     states_[i].trans = std::move(trans);
@@ -223,7 +223,7 @@ class Builder {
     if (s.reduce >= 0) {
       int pl = prods_[s.reduce].prec;
       std::erase_if(s.trans, [&](const Tran& t) {
-        if (t.kind != mpg_shift || pl == 0) return false;
+        if (t.kind != move_shift || pl == 0) return false;
         const SymbolInfo* ts = find_symbol(t.sym);
         if (!ts || ts->prec == 0) return false;
         return ts->prec < pl || (ts->prec == pl && ts->assoc != assoc_right);
@@ -275,8 +275,8 @@ void dump(const Builder& b) {
     if (s.reduce >= 0)
       std::printf("  default: reduce %d (action %d)\n", s.reduce, b.prods()[s.reduce].action);
     for (const Tran& t : s.trans) {
-      const char* k = t.kind == mpg_shift ? "shift" : t.kind == mpg_goto ? "goto" : "accept";
-      if (t.kind == mpg_accept)
+      const char* k = t.kind == move_shift ? "shift" : t.kind == move_goto ? "goto" : "accept";
+      if (t.kind == move_accept)
         std::printf("  %-16s %s\n", symname(t.sym).c_str(), k);
       else
         std::printf("  %-16s %s %d\n", symname(t.sym).c_str(), k, t.next);
@@ -300,9 +300,9 @@ void stats(const Builder& b) {
       ++without_red;
     ntrans += n;
     for (const Tran& t : s.trans) {
-      shifts += t.kind == mpg_shift;
-      gotos += t.kind == mpg_goto;
-      if (t.kind == mpg_accept) {
+      shifts += t.kind == move_shift;
+      gotos += t.kind == move_goto;
+      if (t.kind == move_accept) {
         ++accepts;
         accept_state = static_cast<int>(i);
       }
@@ -366,35 +366,35 @@ bool write_tables(const Builder& b, const char* path) {
   for (size_t i = 0; i < st.size(); ++i) {
     const State& s = st[i];
     if (s.trans.empty()) continue;
-    std::fprintf(f, "const mpg_tran mpg_s%zu[] = {\n", i);
+    std::fprintf(f, "const ParserTransition transitions_of_state_%zu[] = {\n", i);
     for (const Tran& t : s.trans) {
-      const char* k = t.kind == mpg_shift  ? "mpg_shift"
-                      : t.kind == mpg_goto ? "mpg_goto"
-                                           : "mpg_accept";
+      const char* k = t.kind == move_shift  ? "move_shift"
+                      : t.kind == move_goto ? "move_goto"
+                                           : "move_accept";
       std::fprintf(f, "    {%s, %u, %d, %u},  // %s\n", k, t.sym, t.next, t.attr,
                    symname(t.sym).c_str());
     }
     std::fprintf(f, "};\n");
   }
-  std::fprintf(f, "\n}  // namespace\n\nconst mpg_state mpg_sl[] = {\n");
+  std::fprintf(f, "\n}  // namespace\n\nconst ParserState kParserStates[] = {\n");
   for (size_t i = 0; i < st.size(); ++i) {
     const State& s = st[i];
-    std::string tr = s.trans.empty() ? "nullptr" : "mpg_s" + std::to_string(i);
+    std::string tr = s.trans.empty() ? "nullptr" : "transitions_of_state_" + std::to_string(i);
     if (s.reduce >= 0) {
       const Prod& p = b.prods()[s.reduce];
-      std::fprintf(f, "    {%s, %zu, %d, %zu, %u, mpg_reduce},  // %zu: reduce %d\n", tr.c_str(),
+      std::fprintf(f, "    {%s, %zu, %d, %zu, %u, state_reduces},  // %zu: reduce %d\n", tr.c_str(),
                    s.trans.size(), p.action, p.rhs.size(), p.lhs, i, s.reduce);
     } else {
-      std::fprintf(f, "    {%s, %zu, 0, 0, 0, mpg_noreduce},  // %zu\n", tr.c_str(), s.trans.size(),
+      std::fprintf(f, "    {%s, %zu, 0, 0, 0, state_waits},  // %zu\n", tr.c_str(), s.trans.size(),
                    i);
     }
   }
-  std::fprintf(f, "};\nconst int mpg_nstates = %zu;\n\n", st.size());
+  std::fprintf(f, "};\nconst int kParserStateCount = %zu;\n\n", st.size());
 
   std::fprintf(
-      f, "const int mpg_ncols = %d;\nconst int mpg_nsymcol = %d;\nconst int mpg_eolcol = %d;\n\n",
+      f, "const int kParserColumns = %d;\nconst int kParserSymbolColumns = %d;\nconst int kParserEolColumn = %d;\n\n",
       ncols, nsymcol, column(tok_eol));
-  std::fprintf(f, "const uint8_t mpg_symcol[%d] = {", nsymcol);
+  std::fprintf(f, "const uint8_t kParserSymbolColumn[%d] = {", nsymcol);
   size_t next = 0;
   for (int sym = 0; sym < nsymcol; ++sym) {
     int c = 0;
@@ -403,7 +403,7 @@ bool write_tables(const Builder& b, const char* path) {
   }
   std::fprintf(f, "\n};\n\n");
 
-  std::fprintf(f, "// One row of %d columns per state.\nconst int8_t mpg_tindex[] = {\n", ncols);
+  std::fprintf(f, "// One row of %d columns per state.\nconst int8_t kParserTransitionIndex[] = {\n", ncols);
   for (size_t i = 0; i < st.size(); ++i) {
     std::vector<int> row(ncols, -1);
     for (size_t k = 0; k < st[i].trans.size(); ++k)
@@ -416,22 +416,22 @@ bool write_tables(const Builder& b, const char* path) {
 
   // The same matrix holding each transition itself, packed into 16 bits:
   // next state, kind and attribute (0: no transition).
-  if (st.size() > mpg_move_next_mask + 1) {
+  if (st.size() > kMoveNextMask + 1) {
     std::fprintf(stderr, "vornasm-lrgen: too many states for the packed transitions\n");
     std::fclose(f);
     return false;
   }
-  std::fprintf(f, "// One row of %d columns per state.\nconst uint16_t mpg_tmove[] = {\n", ncols);
+  std::fprintf(f, "// One row of %d columns per state.\nconst uint16_t kParserMoves[] = {\n", ncols);
   for (size_t i = 0; i < st.size(); ++i) {
     std::vector<unsigned> row(ncols, 0);
-    for (const Tran& t : st[i].trans) row[column(t.sym)] = mpg_pack_move(t.kind, t.attr, t.next);
+    for (const Tran& t : st[i].trans) row[column(t.sym)] = pack_move(t.kind, t.attr, t.next);
     std::fprintf(f, "    // %zu", i);
     for (int c = 0; c < ncols; ++c) std::fprintf(f, "%s%u,", c % 16 ? " " : "\n    ", row[c]);
     std::fprintf(f, "\n");
   }
   std::fprintf(f, "};\n\n");
 
-  std::fprintf(f, "namespace {\nconst char* const mpg_colname[%d] = {\n    nullptr,\n", ncols);
+  std::fprintf(f, "namespace {\nconst char* const kColumnNames[%d] = {\n    nullptr,\n", ncols);
   for (uint16_t sym : syms) {
     std::string n;
     for (char c : symname(sym)) {
@@ -442,7 +442,7 @@ bool write_tables(const Builder& b, const char* path) {
   }
   std::fprintf(f,
                "};\n}  // namespace\n\n"
-               "const char* mpg_symname(uint16_t sym) { return mpg_colname[mpg_column(sym)]; }\n\n"
+               "const char* grammar_symbol_name(uint16_t sym) { return kColumnNames[parser_column(sym)]; }\n\n"
                "}  // namespace vorn\n");
   if (std::fclose(f) != 0) {
     std::perror(path);
