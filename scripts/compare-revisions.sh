@@ -491,21 +491,33 @@ first_diff() {
   fi
 }
 
-# Compares two run folders (status, stdout, stderr, tree/); prints one
-# record per difference: WHAT, WHERE, first, second, separated
-# by the byte 037.
-compare_runs() {
-  local x=$1 y=$2 item f
-  if diff -rq --no-dereference -- "$x" "$y" > /dev/null 2>&1; then return 0; fi
-  if ! cmp -s -- "$x/status" "$y/status"; then
-    printf 'exit status\037\037%s\037%s\n' "$(cat "$x/status")" "$(cat "$y/status")"
+# Compares the exit status, standard output and standard error that runs
+# left in X/PREFIXstatus, X/PREFIXstdout, X/PREFIXstderr and the same in Y;
+# prints one record per difference: WHAT, WHERE, first, second, separated by
+# the byte 037.
+compare_streams() {
+  local x=$1 y=$2 p=$3 sx sy item
+  if ! cmp -s -- "$x/${p}status" "$y/${p}status"; then
+    sx="(none)" sy="(none)"
+    [[ ! -f $x/${p}status ]] || read -r sx < "$x/${p}status"
+    [[ ! -f $y/${p}status ]] || read -r sy < "$y/${p}status"
+    printf 'exit status\037\037%s\037%s\n' "$sx" "$sy"
   fi
   for item in stdout stderr; do
-    if ! cmp -s -- "$x/$item" "$y/$item"; then
-      printf '%s\037%s\n' "$([[ $item == stdout ]] && echo "standard output" || echo "standard error")" \
-        "$(first_diff "$x/$item" "$y/$item")"
+    if ! cmp -s -- "$x/$p$item" "$y/$p$item"; then
+      if [[ $item == stdout ]]; then printf 'standard output\037'; else printf 'standard error\037'; fi
+      first_diff "$x/$p$item" "$y/$p$item"
     fi
   done
+}
+
+# Compares two run folders: the streams of the run and every file left in
+# its folder tree/ (names, kinds and contents). Prints records as
+# compare_streams does.
+compare_runs() {
+  local x=$1 y=$2 f type
+  if diff -rq --no-dereference -- "$x" "$y" > /dev/null 2>&1; then return 0; fi
+  compare_streams "$x" "$y" ""
   (cd "$x/tree" && find . -mindepth 1 -printf '%P\t%y\n' | LC_ALL=C sort) > "$x.files"
   (cd "$y/tree" && find . -mindepth 1 -printf '%P\t%y\n' | LC_ALL=C sort) > "$y.files"
   LC_ALL=C comm -23 "$x.files" "$y.files" | while IFS=$'\t' read -r f _; do
@@ -516,48 +528,48 @@ compare_runs() {
   done
   LC_ALL=C comm -12 "$x.files" "$y.files" | while IFS=$'\t' read -r f type; do
     if [[ $type == f ]] && ! cmp -s -- "$x/tree/$f" "$y/tree/$f"; then
-      printf 'file %s\037%s\n' "$f" "$(first_diff "$x/tree/$f" "$y/tree/$f")"
+      printf 'file %s\037' "$f"
+      first_diff "$x/tree/$f" "$y/tree/$f"
     fi
   done
   rm -f -- "$x.files" "$y.files"
 }
 
-# Runs a program with a timeout in folder $1, results beside it in $2:
-# status, stdout, stderr. The rest is the command line.
-run_in() {
-  local dir=$1 res=$2 st=0
-  shift 2
-  (cd "$dir" && timeout -k 5 "$CMP_TIMEOUT" "$@" < /dev/null > "$res/stdout" 2> "$res/stderr") || st=$?
-  echo "$st" > "$res/status"
+# The vorncod command lines run on each code file, one a line.
+vorncod_commands() {
+  local fmt sec
+  echo dis
+  for fmt in readmemh mif ihex bin; do
+    for sec in text data; do echo "image --format $fmt --section $sec"; done
+  done
 }
 
 run_case() {
   local group=$1 name=$2 folder=$3 main=$4
   local runs="$CMP_WORK/runs/$group/$name" result="$CMP_WORK/results/$group/$name"
-  local -a settings args src_arg=()
+  local -a settings args src_arg=() report=()
+  local rev t d bin st what where one two line
   read -ra settings <<< "$CMP_THREADS"
   [[ -n $main ]] && src_arg=("$main")
-  mkdir -p "$runs" "$(dirname "$result")"
-  local rev t d bin st
+  mkdir -p "${result%/*}" "${settings[@]/#/$runs/A-}" "${settings[@]/#/$runs/B-}"
+
+  # Every run in a fresh copy of the source folder; the variable is set or
+  # removed in the subshell, so the caller's setting never leaks in.
   for rev in A B; do
+    if [[ $rev == A ]]; then bin=$CMP_BIN_A; read -ra args <<< "$CMP_ARGS_A"
+    else bin=$CMP_BIN_B; read -ra args <<< "$CMP_ARGS_B"; fi
     for t in "${settings[@]}"; do
       d="$runs/$rev-$t"
-      mkdir -p "$d/tree"
-      cp -a -- "$folder/." "$d/tree/"
-      if [[ $rev == A ]]; then bin=$CMP_BIN_A; read -ra args <<< "$CMP_ARGS_A"
-      else bin=$CMP_BIN_B; read -ra args <<< "$CMP_ARGS_B"; fi
-      local -a envs=(env -u VORNASM_THREADS)
-      [[ $t != default ]] && envs+=("VORNASM_THREADS=$t")
-      run_in "$d/tree" "$d" "${envs[@]}" "$bin" "${args[@]}" "${src_arg[@]}"
-    done
-  done
-
-  local -a report=()
-  local what where one two line
-  # Timeouts first: their outputs say nothing.
-  for rev in A B; do
-    for t in "${settings[@]}"; do
-      st=$(cat "$runs/$rev-$t/status")
+      cp -a -- "$folder" "$d/tree"
+      st=0
+      (
+        cd "$d/tree"
+        unset VORNASM_THREADS
+        [[ $t == default ]] || export VORNASM_THREADS=$t
+        exec timeout -k 5 "$CMP_TIMEOUT" "$bin" "${args[@]}" "${src_arg[@]}" \
+          < /dev/null > "$d/stdout" 2> "$d/stderr"
+      ) || st=$?
+      echo "$st" > "$d/status"
       if [[ $st == 124 || $st == 137 ]]; then
         report+=("timeout  $group/$name  $rev, threads $t: no result within $CMP_TIMEOUT s")
       fi
@@ -590,33 +602,49 @@ run_case() {
     done
   done
 
-  # vorncod of both revisions on the same code file.
+  # vorncod of both revisions reads the same code file: that of REV_A's run
+  # in the first thread setting, or REV_B's if A wrote none. All commands of
+  # one revision run under one timeout; their streams go to vorncod-REV/N.*.
+  local cod="${main%.*}.cod" codrun=""
   if [[ -n $CMP_VC_A && -n $main ]]; then
-    local cod="${main%.*}.cod" codrun="" i cmd
     for d in "$runs/A-${settings[0]}" "$runs/B-${settings[0]}"; do
       if [[ -z $codrun && -f $d/tree/$cod ]]; then codrun=$d; fi
     done
-    if [[ -n $codrun ]]; then
-      local -a cmds=("dis")
-      local fmt sec
-      for fmt in readmemh mif ihex bin; do
-        for sec in text data; do cmds+=("image --format $fmt --section $sec"); done
-      done
-      i=0
-      for cmd in "${cmds[@]}"; do
-        i=$((i + 1))
-        local -a words
-        read -ra words <<< "$cmd"
-        for rev in A B; do
-          d="$runs/vorncod-$i-$rev"
-          mkdir -p "$d/tree"
-          if [[ $rev == A ]]; then bin=$CMP_VC_A; else bin=$CMP_VC_B; fi
-          run_in "$codrun/tree" "$d" "$bin" "${words[@]}" "$cod"
-        done
+  fi
+  if [[ -n $codrun ]]; then
+    local -a cmds
+    mapfile -t cmds < <(vorncod_commands)
+    for rev in A B; do
+      if [[ $rev == A ]]; then bin=$CMP_VC_A; else bin=$CMP_VC_B; fi
+      d="$runs/vorncod-$rev"
+      mkdir "$d"
+      st=0
+      (
+        cd "$codrun/tree"
+        # shellcheck disable=SC2016  # the script is for the inner bash
+        exec timeout -k 5 "$CMP_TIMEOUT" bash -c '
+          bin=$1 cod=$2 out=$3
+          shift 3
+          i=0
+          for cmd in "$@"; do
+            i=$((i + 1))
+            read -ra words <<< "$cmd"
+            st=0
+            "$bin" "${words[@]}" "$cod" < /dev/null > "$out/$i.stdout" 2> "$out/$i.stderr" || st=$?
+            echo "$st" > "$out/$i.status"
+          done' vorncod "$bin" "$cod" "$d" "${cmds[@]}"
+      ) || st=$?
+      if ((st != 0)); then
+        report+=("timeout  $group/$name  $rev, vorncod: no result within $CMP_TIMEOUT s (status $st)")
+      fi
+    done
+    if ! diff -rq -- "$runs/vorncod-A" "$runs/vorncod-B" > /dev/null 2>&1; then
+      local i
+      for i in "${!cmds[@]}"; do
         while IFS=$'\037' read -r what where one two; do
-          report+=("A/B      $group/$name  vorncod $cmd $cod: $what${where:+, $where}")
+          report+=("A/B      $group/$name  vorncod ${cmds[$i]} $cod: $what${where:+, $where}")
           report+=("           A: $one" "           B: $two")
-        done < <(compare_runs "$runs/vorncod-$i-A" "$runs/vorncod-$i-B")
+        done < <(compare_streams "$runs/vorncod-A" "$runs/vorncod-B" "$((i + 1)).")
       done
     fi
   fi
@@ -629,7 +657,7 @@ run_case() {
   fi
 }
 
-export -f show_line first_diff compare_runs run_in run_case
+export -f show_line first_diff compare_streams compare_runs vorncod_commands run_case
 export CMP_WORK=$work CMP_BIN_A=$bin_a CMP_BIN_B=$bin_b CMP_VC_A=$vc_a CMP_VC_B=$vc_b
 export CMP_THREADS="${thread_list[*]}" CMP_ARGS_A=$args_a CMP_ARGS_B=$args_b
 export CMP_TIMEOUT=$timeout_s CMP_KEEP=$keep
