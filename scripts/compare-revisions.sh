@@ -148,14 +148,16 @@ started=$SECONDS
 
 # The work folder holds the prepared sources, the runs and the report; it is
 # removed on exit unless --keep is given. Background jobs of this script that
-# still run (builds, generators) are stopped on the way out.
+# still run (builds, generators) are waited for, or stopped first when the
+# script is interrupted.
 work=$(mktemp -d "$cache/run.XXXXXX")
+interrupted=0
 cleanup() {
   local running
   running=$(jobs -p)
   if [[ -n $running ]]; then
     # shellcheck disable=SC2086  # one pid a word
-    kill $running 2> /dev/null || true
+    if ((interrupted)); then kill $running 2> /dev/null || true; fi
     wait 2> /dev/null || true
   fi
   if ((keep)); then
@@ -165,8 +167,8 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'interrupted=1; exit 130' INT
+trap 'interrupted=1; exit 143' TERM
 
 # --- Revisions ---------------------------------------------------------------
 
@@ -181,7 +183,7 @@ tree_of() {
   if [[ -f $index ]]; then cp "$index" "$work/index"; fi
   GIT_INDEX_FILE="$work/index" git add -A -- . > "$work/snapshot.log" 2>&1 ||
     { cat "$work/snapshot.log" >&2; die "cannot snapshot the working tree"; }
-  GIT_INDEX_FILE="$work/index" git write-tree
+  GIT_INDEX_FILE="$work/index" git write-tree || die "cannot snapshot the working tree"
 }
 
 # Prints a line that names a revision for the report.
@@ -211,9 +213,9 @@ build_tree() {
   if [[ -f $dir/built && $rebuild == 0 ]]; then return 0; fi
   rm -rf "$dir/src" "$dir/build" "$dir/built"
   mkdir "$dir/src"
-  git archive --format=tar "$tree" | tar -x -C "$dir/src"
   {
-    cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DVORNASM_TESTS=OFF &&
+    git archive --format=tar "$tree" | tar -x -C "$dir/src" &&
+      cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DVORNASM_TESTS=OFF &&
       targets=(vornasm) &&
       cmake --build "$dir/build" --target help > "$dir/targets.txt" &&
       if grep -qE '^\.\.\. vorncod( |$)' "$dir/targets.txt"; then
@@ -240,7 +242,7 @@ done
 if [[ $inputs_from == A ]]; then inputs_tree=$tree_a; else inputs_tree=$tree_b; fi
 isrc="$work/inputs-src"
 mkdir -p "$isrc" "$work/inputs"
-git archive --format=tar "$inputs_tree" | tar -x -C "$isrc"
+git archive --format=tar "$inputs_tree" | tar -x -C "$isrc" || die "cannot export the sources' revision"
 joblist="$work/jobs"
 : > "$joblist"
 notes=()
@@ -298,7 +300,7 @@ fi
 # Writes the case folders of the test cases, examples, command lines and
 # fuzz inputs, and appends their jobs.
 python3 - "$isrc" "$work/inputs" "$work/corpus" "$root/build-fuzz/corpus" "$quick" "$grown" \
-  >> "$joblist" << 'PY'
+  >> "$joblist" << 'PY' || die "cannot prepare the sources"
 import os
 import shutil
 import sys
@@ -412,23 +414,27 @@ for job in jobs:
     sys.stdout.buffer.write(b"".join(os.fsencode(x) + b"\0" for x in job))
 PY
 
-for pid in "${gen_jobs[@]}"; do
-  wait "$pid" || die "bench/gen.py failed"
-done
-
 # --- Builds ------------------------------------------------------------------
 
-for tree in "${!build_pid[@]}"; do
-  if ! wait "${build_pid[$tree]}"; then
-    which=A
-    [[ $tree == "$tree_b" ]] && which=B
-    [[ $tree == "$tree_a" && $tree == "$tree_b" ]] && which="A and B"
-    echo "compare-revisions.sh: revision $which does not build; the end of" \
-         "$cache/tree-$tree/build.log:" >&2
-    tail -n 30 "$cache/tree-$tree/build.log" >&2
-    exit 2
-  fi
+# Everything started in the background ends before any failure is reported.
+gen_failed=0
+for pid in "${gen_jobs[@]}"; do
+  wait "$pid" || gen_failed=1
 done
+failed=()
+for tree in "${!build_pid[@]}"; do
+  wait "${build_pid[$tree]}" || failed+=("$tree")
+done
+for tree in "${failed[@]}"; do
+  which=A
+  [[ $tree == "$tree_b" ]] && which=B
+  [[ $tree == "$tree_a" && $tree == "$tree_b" ]] && which="A and B"
+  log="$cache/tree-$tree/build.log"
+  echo "compare-revisions.sh: revision $which does not build (whole log: $log):" >&2
+  grep -m 20 -E 'error|Error' "$log" >&2 || tail -n 30 "$log" >&2
+done
+((${#failed[@]} == 0)) || exit 2
+((gen_failed == 0)) || die "bench/gen.py failed"
 bin_a="$cache/tree-$tree_a/build/vornasm"
 bin_b="$cache/tree-$tree_b/build/vornasm"
 vc_a="" vc_b=""
