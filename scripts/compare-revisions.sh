@@ -14,8 +14,9 @@
 #                  not ignored (deleted files are absent).
 #
 # Options:
-#   --quick        leave out the 1,000,000-line program and the 100,000-label
-#                  programs, and take every fourth fuzz seed
+#   --quick        leave out the 1,000,000-line program, write the label
+#                  programs with 20,000 labels instead of 100,000, and take
+#                  every fourth fuzz seed
 #   --threads "LIST"
 #                  the VORNASM_THREADS settings each source runs with; the
 #                  word "default" leaves the variable unset (default: "0
@@ -43,13 +44,28 @@
 #   --keep         keep the work folder (sources, every run's outputs,
 #                  report.txt) and print its path; by default it is removed
 #
+# Examples:
+#   scripts/compare-revisions.sh main                # main against the working tree
+#   scripts/compare-revisions.sh --quick HEAD~3 HEAD
+#   scripts/compare-revisions.sh --args -q main      # everything -q changes
+#   scripts/compare-revisions.sh --inputs-from A main  # only sources main has too
+#
+# Output: one line per group of sources (how many, how many identical), then
+# every difference, each with the source (GROUP/NAME), the thread settings,
+# the output that differs (exit status, standard output, standard error,
+# file NAME, present or absent) and its first differing line from both sides:
+#   A/B      the revisions differ (the same difference under several thread
+#            settings is one entry listing them all)
+#   threads  one revision gives different results under two thread settings
+#   timeout  a run did not end within --timeout
+#
 # What runs: each source is copied into a fresh folder of its own for every
 # (revision, thread setting) and assembled there with `timeout`; the exit
 # status, standard output, standard error and every file left in the folder
 # (log file, code file or its absence, leftover temporaries, the sources
 # themselves) are compared. The sources:
 #   - generated programs: bench/gen.py program N for the --sizes, and
-#     bench/gen.py labels N in sorted and shuffled order (cached by the
+#     bench/gen.py labels 100000 in sorted and shuffled order (cached by the
 #     content of gen.py in build-compare/gen/);
 #   - the file sections of tests/asm/*.t, one folder per case, the first file
 #     assembled (read like the end-to-end runner does);
