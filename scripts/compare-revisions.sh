@@ -279,11 +279,11 @@ if [[ -f $isrc/bench/gen.py ]]; then
   mkdir -p "$gen_dir"
   labels=100000
   ((quick)) && labels=20000
-  gen_specs=()
-  for n in $(tr ' ' '\n' <<< "$sizes" | sort -rnu); do gen_specs+=("program $n"); done
-  gen_specs+=("labels $labels sorted" "labels $labels shuffled")
-  for spec in "${gen_specs[@]}"; do
-    name=${spec// /-}
+  gen_cmds=()
+  for n in $(tr ' ' '\n' <<< "$sizes" | sort -rnu); do gen_cmds+=("program $n"); done
+  gen_cmds+=("labels $labels sorted" "labels $labels shuffled")
+  for gen_cmd in "${gen_cmds[@]}"; do
+    name=${gen_cmd// /-}
     add_job gen "$name" "$gen_dir/$name" "$name.s"
     if [[ ! -f $gen_dir/$name/$name.s ]]; then
       (
@@ -291,8 +291,8 @@ if [[ -f $isrc/bench/gen.py ]]; then
         flock "$lock"
         if [[ ! -f $gen_dir/$name/$name.s ]]; then
           mkdir -p "$gen_dir/$name"
-          # shellcheck disable=SC2086  # spec is "program N" or "labels N ORDER"
-          python3 "$isrc/bench/gen.py" $spec -o "$gen_dir/$name/$name.s.part"
+          # shellcheck disable=SC2086  # gen_cmd is "program N" or "labels N ORDER"
+          python3 "$isrc/bench/gen.py" $gen_cmd -o "$gen_dir/$name/$name.s.part"
           mv "$gen_dir/$name/$name.s.part" "$gen_dir/$name/$name.s"
         fi
       ) &
