@@ -6,7 +6,7 @@
 //                     line intake and the operand parser do
 //   BM_Parser         the operand parse of every instruction and directive
 //                     line (scanner, parser engine, actions, symbol lookups)
-//   BM_Encoder        the encoding of every instruction, with pass-2 checks
+//   BM_Encoder        the encoding of every instruction, with the range checks
 //   BM_ListingLines   the listing line of every source line
 //   BM_LabelListing   the label listing of the program's symbols
 //   BM_Assembly       a whole assembly in memory: both passes, log, code file;
@@ -28,8 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "driver/line_assembler.h"
 #include "encode/encoders.h"
+#include "io/source_reader.h"
+#include "output/listing.h"
+#include "parse/operand_parser.h"
+#include "run/assembler.h"
 
 using namespace vorn;
 
@@ -71,95 +75,122 @@ const Corpus& corpus() {
   return c;
 }
 
-// An assembler that has assembled the program once (so its symbols are
-// defined), with the DSP tables (a superset of the base ones) in force.
-struct Prepared {
+// The program's symbols, defined by a first pass over it.
+SymbolTable first_pass_symbols() {
   MemoryFileSystem fs;
-  OutBuf console;
-  Assembler a{fs, console};
-
-  Prepared() {
-    fs.files["prog.s"] = program_text();
-    if (a.run_source("prog.s") != 0) throw std::runtime_error("the benchmark program has errors");
-    a.InstKeysCur = kDspMnemonics;
-    a.InstKwnCur = kDspMnemonicCount;
-    a.RegKeysCur = kDspRegisters;
-    a.RegKwnCur = kDspRegisterCount;
-    a.src_initlex();
-  }
-};
-
-// Everything one line's later steps read: captured from a replay of pass 2.
-struct LineRecord {
-  size_t line;              // index into the corpus
-  size_t operand_at;        // scanner position after the first token
-  const Keyword* skwp;
-  int32_t loclabix[10];
-  bool parsed;              // an instruction or directive with a keyword
-  // Operand record and state after the line's steps (for the encoder and
-  // the listing).
-  EncodeCtx enc;
-  int8_t regnum[Assembler::kMaxRegs];
-  int32_t opf_expr[Assembler::kMaxExpr];
-  char la_back[Scanner::kTextMax + 1];
-  bool instruction;
-  uint8_t sec_type, linetype;
-  uint32_t list_address, opcode;
-  int cexprix;
-};
-
-// Replays pass 2 over the corpus the way the pass loop does, recording each
-// line's state.
-std::vector<LineRecord> record_lines(Assembler& a) {
-  std::vector<LineRecord> recs;
-  const Corpus& c = corpus();
-  a.pass = 2;
-  a.text_address = a.data_address = 0;
-  a.sec_type = 0;
-  std::fill(std::begin(a.loclabix), std::end(a.loclabix), 0);
-  a.code.start_pass2();
-  for (size_t i = 0; i < c.lines.size(); ++i) {
-    LineRecord r{};
-    r.line = i;
-    a.line_buf = c.lines[i];
-    a.line_end = a.line_buf.size() - 1;
-    a.init_line();
-    a.check_linetype();
-    std::copy(std::begin(a.loclabix), std::end(a.loclabix), r.loclabix);
-    if (a.linetype == lt_label) {
-      a.check_glab();
-    } else if ((a.linetype == lt_instruction || a.linetype == lt_directive) && a.check_mnemo()) {
-      r.parsed = true;
-      r.skwp = a.skwp;
-      r.operand_at = static_cast<size_t>(a.lex.read_pos - a.line_buf.data());
-      a.parse_operands();
-      r.instruction = a.linetype == lt_instruction;
-      r.enc.pass = 2;
-      r.enc.text_address = a.text_address;
-      r.enc.token = a.skwp->token;
-      r.enc.opffcode = a.opffcode;
-      std::copy(std::begin(a.regnum), std::end(a.regnum), r.regnum);
-      std::copy(std::begin(a.opf_expr), std::end(a.opf_expr), r.opf_expr);
-      std::memcpy(r.la_back, a.la_back, sizeof r.la_back);
-      a.check_opffcode();
-      a.storecode();
-      a.incr_addr();
-    }
-    r.sec_type = a.sec_type;
-    r.linetype = a.linetype;
-    r.list_address = a.list_address;
-    r.opcode = a.opcode;
-    r.cexprix = a.cexprix;
-    if (!r.instruction) std::memcpy(r.la_back, a.la_back, sizeof r.la_back);
-    recs.push_back(r);
-  }
-  if (a.diag.errors != 0) throw std::runtime_error("the replay of pass 2 reported errors");
-  return recs;
+  fs.files["prog.s"] = program_text();
+  struct Count final : ReportSink {
+    void report(const Report&) override { ++n; }
+    int n = 0;
+  } reports;
+  Pass1Products products;
+  LineAssembler core(fs, reports);
+  PassSetup setup;
+  setup.pass = 1;
+  setup.symbols = &products.symbols;
+  setup.definitions = &products.symbols;
+  setup.products = &products;
+  auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
+  reader->prime();
+  core.begin(setup, std::move(reader), "prog.s", Location{});
+  core.run();
+  if (reports.n != 0) throw std::runtime_error("the benchmark program has errors");
+  return std::move(products.symbols);
 }
 
+struct TableSymbols final : SymbolLookup {
+  explicit TableSymbols(const SymbolTable& t) : table(t) {}
+  bool lookup(std::string_view name, int32_t& value) const override {
+    const Symbol* s = table.find(name);
+    if (!s) return false;
+    value = static_cast<int32_t>(s->value);
+    return true;
+  }
+  const SymbolTable& table;
+};
+
+struct NoErrors final : LineErrors {
+  void error(int, const char*, int) override { ++n; }
+  int n = 0;
+};
+
+// Everything one line's later steps read: captured from a replay of the
+// second pass through the line assembler's steps.
+struct LineRecord {
+  size_t line;              // index into the corpus
+  LineKind kind;
+  Location before;          // the location before the line
+  bool parsed = false;      // an instruction or directive with a keyword
+  size_t operand_at = 0;    // scanner position after the keyword
+  int token = 0;            // the keyword's token
+  OperandRecord operands;   // the parse of the operand field
+  ListedLine listed;        // what the listing shows (source filled in later)
+};
+
 struct Fixture {
-  Prepared p;
-  std::vector<LineRecord> recs = record_lines(p.a);
+  SymbolTable symbols = first_pass_symbols();
+  TableSymbols lookup{symbols};
+  std::vector<LineRecord> recs;
+
+  Fixture() {
+    const Corpus& c = corpus();
+    MemoryFileSystem fs;
+    fs.files["prog.s"] = program_text();
+    struct Count final : ReportSink {
+      void report(const Report&) override { ++n; }
+      int n = 0;
+    } reports;
+    LineAssembler core(fs, reports);
+    PassSetup setup;
+    setup.pass = 2;
+    setup.symbols = &symbols;
+    auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
+    reader->prime();
+    core.begin(setup, std::move(reader), "prog.s", Location{});
+    Scanner scanner;
+    NoErrors errors;
+    OperandParser parser(scanner, lookup, errors);
+    for (size_t i = 0; core.read_line() && i < c.lines.size(); ++i) {
+      LineRecord r{};
+      r.line = i;
+      r.before = core.location();
+      r.kind = core.classify();
+      if (r.kind == LineKind::instruction || r.kind == LineKind::directive) {
+        const bool dsp = r.before.isa == InstructionSet::dsp;
+        const auto& l = c.lines[i];
+        scanner.reset(nullptr, 0);
+        scanner.set_line(l.data(), l.data() + l.size() - 1);
+        scanner.set_pos(l.data() + core.keyword_at());
+        if (r.kind == LineKind::directive) {
+          scanner.use_keywords(kDirectives, kDirectiveCount);
+        } else {
+          scanner.use_keywords(dsp ? kDspMnemonics : kBaseMnemonics,
+                               dsp ? kDspMnemonicCount : kBaseMnemonicCount);
+        }
+        scanner.keyword_found = nullptr;
+        scanner.scan();
+        if (scanner.keyword_found) {
+          r.parsed = true;
+          r.token = scanner.keyword_found->token;
+          r.operand_at = static_cast<size_t>(scanner.read_pos - l.data());
+          scanner.use_keywords(dsp ? kDspRegisters : kBaseRegisters, dsp ? kDspRegisterCount : kBaseRegisterCount);
+          OperandRules rules;
+          rules.final_values = true;
+          rules.local_label_counts = core.location().local_label_counts;
+          parser.parse(rules, r.operands);
+        }
+      }
+      core.finish_line();
+      r.listed.section = core.location().section;
+      r.listed.address = r.before.address();
+      if (r.kind == LineKind::instruction && r.parsed) {
+        r.listed.code = ListedLine::Code::word;
+        r.listed.word = encode_instruction({r.token, &r.operands, r.before.text_address}, true, nullptr);
+      }
+      recs.push_back(std::move(r));
+    }
+    if (reports.n != 0 || errors.n != 0) throw std::runtime_error("the replay of the second pass reported errors");
+  }
 };
 
 Fixture& fixture() {
@@ -208,73 +239,64 @@ BENCHMARK(BM_Scanner);
 
 void BM_Parser(benchmark::State& state) {
   Fixture& f = fixture();
-  Assembler& a = f.p.a;
   const Corpus& c = corpus();
-  a.pass = 1;  // the symbols are defined: no report either way
+  Scanner scanner;
+  NoErrors errors;
+  OperandParser parser(scanner, f.lookup, errors);
+  OperandRecord record;
   int64_t parsed = 0;
   for (auto _ : state) {
     for (const LineRecord& r : f.recs) {
       if (!r.parsed) continue;
       const auto& l = c.lines[r.line];
-      a.lex.set_line(l.data(), l.data() + l.size() - 1);
-      a.lex.set_pos(l.data() + r.operand_at);
-      std::copy(std::begin(r.loclabix), std::end(r.loclabix), a.loclabix);
-      a.skwp = r.skwp;
-      a.cexprix = 0;
-      a.regfield = 0;
-      a.linsymct = 0;
-      a.parse_operands();
-      benchmark::DoNotOptimize(a.opffcode);
+      const bool dsp = r.before.isa == InstructionSet::dsp;
+      scanner.use_keywords(dsp ? kDspRegisters : kBaseRegisters, dsp ? kDspRegisterCount : kBaseRegisterCount);
+      scanner.set_line(l.data(), l.data() + l.size() - 1);
+      scanner.set_pos(l.data() + r.operand_at);
+      OperandRules rules;
+      rules.final_values = true;
+      rules.local_label_counts = r.before.local_label_counts;
+      record.clear();
+      parser.parse(rules, record);
+      benchmark::DoNotOptimize(record.format);
       ++parsed;
     }
   }
+  if (errors.n != 0) state.SkipWithError("the parser reported errors");
   state.SetItemsProcessed(parsed);
 }
 BENCHMARK(BM_Parser);
 
 void BM_Encoder(benchmark::State& state) {
   Fixture& f = fixture();
-  Diagnostics& diag = f.p.a.diag;
+  NoErrors errors;
   int64_t encoded = 0;
   for (auto _ : state) {
     for (const LineRecord& r : f.recs) {
-      if (!r.instruction) continue;
-      EncodeCtx ctx = r.enc;
-      ctx.regnum = r.regnum;
-      ctx.opf_expr = r.opf_expr;
-      ctx.la_back = r.la_back;
-      ctx.diag = &diag;
-      encode_instruction(ctx);
-      benchmark::DoNotOptimize(ctx.opcode);
+      if (r.kind != LineKind::instruction || !r.parsed) continue;
+      benchmark::DoNotOptimize(encode_instruction({r.token, &r.operands, r.before.text_address}, true, &errors));
       ++encoded;
     }
   }
-  if (diag.errors != 0) state.SkipWithError("the encoder reported errors");
+  if (errors.n != 0) state.SkipWithError("the encoder reported errors");
   state.SetItemsProcessed(encoded);
 }
 BENCHMARK(BM_Encoder);
 
 void BM_ListingLines(benchmark::State& state) {
   Fixture& f = fixture();
-  Assembler& a = f.p.a;
   const Corpus& c = corpus();
   size_t bytes = 0;
   for (auto _ : state) {
-    a.logfp = std::make_unique<OutBuf>();
+    OutBuf log;
     for (const LineRecord& r : f.recs) {
-      a.line_buf = c.lines[r.line];
-      a.line_end = a.line_buf.size() - 1;
-      a.sec_type = r.sec_type;
-      a.linetype = r.linetype;
-      a.list_address = r.list_address;
-      a.opcode = r.opcode;
-      a.cexprix = r.cexprix;
-      std::memcpy(a.la_back, r.la_back, sizeof a.la_back);
-      a.listline();
+      ListedLine l = r.listed;
+      const auto& line = c.lines[r.line];
+      l.source = std::string_view(reinterpret_cast<const char*>(line.data()), line.size() - 1);
+      list_line(log, l);
     }
-    bytes = a.logfp->str().size();
+    bytes = log.str().size();
   }
-  a.logfp.reset();
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.recs.size()));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
@@ -282,14 +304,12 @@ BENCHMARK(BM_ListingLines);
 
 void BM_LabelListing(benchmark::State& state) {
   Fixture& f = fixture();
-  Assembler& a = f.p.a;
   for (auto _ : state) {
-    a.logfp = std::make_unique<OutBuf>();
-    a.list_labels();
-    benchmark::DoNotOptimize(a.logfp->str().data());
+    OutBuf log;
+    list_labels(log, f.symbols);
+    benchmark::DoNotOptimize(log.str().data());
   }
-  a.logfp.reset();
-  state.SetItemsProcessed(state.iterations() * a.syms.symbols());
+  state.SetItemsProcessed(state.iterations() * f.symbols.symbols());
 }
 BENCHMARK(BM_LabelListing);
 
@@ -301,7 +321,7 @@ void BM_Assembly(benchmark::State& state) {
     fs.files["prog.s"] = text;
     OutBuf console;
     Assembler a(fs, console);
-    a.worker_threads = static_cast<int>(state.range(0));
+    a.settings.worker_threads = static_cast<int>(state.range(0));
     if (a.run_source("prog.s") != 0) state.SkipWithError("the benchmark program has errors");
     benchmark::DoNotOptimize(fs.files.size());
   }
@@ -334,9 +354,9 @@ void BM_SymbolLookup(benchmark::State& state) {
   shuffle(probe, 777);
   if (shuffled) shuffle(names, 12345);
   SymbolTable syms;
-  for (const std::string& s : names) syms.alloc_symbol(s);
+  for (const std::string& s : names) syms.add(s);
   for (auto _ : state) {
-    for (const std::string& s : probe) benchmark::DoNotOptimize(syms.findsymbol(s));
+    for (const std::string& s : probe) benchmark::DoNotOptimize(syms.find(s));
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

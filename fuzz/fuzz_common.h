@@ -12,7 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "driver/assembler.h"
+#include "diag/messages.h"
+#include "run/assembler.h"
 
 namespace vorn_fuzz {
 
@@ -33,17 +34,17 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
-  a.worker_threads = 0;
+  a.settings.worker_threads = 0;
   const int status = a.run_source(main_name);
-  const int errors = a.diag.errors;
+  const int errors = a.facts().errors;
 
   // Pass 2 cut into parts of one line for worker threads gives the same
   // console, files and status.
   {
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
-    b.worker_threads = 2;
-    b.part_lines = 1;
+    b.settings.worker_threads = 2;
+    b.settings.part_lines = 1;
     const int status_parts = b.run_source(main_name);
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
@@ -53,7 +54,6 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   check(errors >= 0, "negative error count");
   check(status == std::min(errors, 255), "exit status is not the error count");
   check((status == 0) == (errors == 0), "exit status 0 with errors, or not 0 without");
-  check((a.diag.eflag != 0) == (errors == 0), "error flag and error count disagree");
 
   const bool has_cod = fs.files.count(base + ".cod") != 0;
   check(has_cod == (errors == 0), "code file written after an error, or missing after success");
@@ -84,7 +84,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
       check(con.compare(at, head.size(), head) == 0, "headlines not numbered 1, 2, 3, ...");
       const int number = std::atoi(con.c_str() + at + head.size());
       check(number >= 0 && number <= vorn::kLastMessage, "message number out of range");
-      const std::string msg = std::string("\n  ") + vorn::lerror[number] + "\n";
+      const std::string msg = std::string("\n  ") + vorn::message_text(number) + "\n";
       check(con.compare(end, msg.size(), msg) == 0, "headline not followed by its message");
     }
     at = end + 1;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 
 int main(int argc, char** argv) {
   vorn::RealFileSystem fs;
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   if (const char* env = std::getenv("VORNASM_THREADS")) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 0 && n <= 256) assembler.worker_threads = static_cast<int>(n);
+    if (end != env && *end == '\0' && n >= 0 && n <= 256) assembler.settings.worker_threads = static_cast<int>(n);
   }
   return assembler.main(argc, argv);
 }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 
 namespace {
 
@@ -130,8 +130,8 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   }
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
-  a.worker_threads = mode.threads;
-  a.part_lines = mode.chunk_lines;
+  a.settings.worker_threads = mode.threads;
+  a.settings.part_lines = mode.chunk_lines;
   int status = a.run_source(main_name);
   std::string base = main_name.substr(0, main_name.rfind('.'));
   const std::string& con = console.str();

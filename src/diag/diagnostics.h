@@ -1,77 +1,44 @@
-// Numbered diagnostics: the message table, the one reporting routine and the
-// digit routines.
+// The run's report printer: counts every report, remembers whether any error
+// was reported, and writes each report to the log file and the console as
+// its flags say.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "diag/report.h"
 #include "io/outbuf.h"
 
 namespace vorn {
 
-// Report flags (third argument of p_error).
-enum : int {
-  pe_count = 0x01,
-  pe_console = 0x02,
-  pe_log = 0x04,
-  pe_file = 0x08,
-  pe_line = 0x10,
-  pe_number = 0x20,
-  pe_error = 0x40,
-  pe_headline = 0x80,
-};
-
-constexpr int kLastMessage = 139;     // highest message number in the table
-extern const char* const lerror[kLastMessage + 1];
-
-// Message numbers added beyond the original table.
-enum : int {
-  msg_cod_open = 134,       // "can not open code-file"
-  msg_div_zero = 135,       // "division by zero"
-  msg_overwrite = 136,      // "output file would overwrite the source file"
-  msg_cod_write = 137,      // "error writing code-file"
-  msg_p2align_range = 138,  // "alignment exponent out of range (0..16)"
-  msg_log_write = 139,      // "error writing log-file"
-};
-
-// Takes reports instead of printing them: a part of a pass that runs on its
-// own keeps them, in order with its output, until they can be printed where
-// a run from the start of the pass would have printed them.
-class ReportSink {
+class Diagnostics final : public ReportSink {
  public:
-  virtual ~ReportSink() = default;
-  virtual void report(int number, const char* text, int flags) = 0;
+  Diagnostics(OutBuf* console, OutBuf* log) : console_(console), log_(log) {}
+
+  void report(const Report& r) override;
+  // A report without a place in the source.
+  void report(int number, const char* text, int flags) { report(Report{number, text, flags, {}}); }
+
+  // The log file reports go to from now on (null: none yet).
+  void set_log(OutBuf* log) { log_ = log; }
+  // No error has been reported so far.
+  bool clean() const { return clean_; }
+  int32_t errors() const { return errors_; }
+  int32_t warnings() const { return warnings_; }
+  // Counts `n` earlier errors (the headline of the next one shows #n+1).
+  void set_errors(int32_t n) { errors_ = n; }
+
+  // The headline of a report as `flags` ask for it: "#", the count, "error"
+  // or "warning", the number, " in line " and the line, " of file: " and the
+  // file name, cut so that the headline never exceeds 82 characters.
+  std::string headline(const Report& r) const;
+
+ private:
+  OutBuf* console_;
+  OutBuf* log_;
+  bool clean_ = true;
+  int32_t errors_ = 0;
+  int32_t warnings_ = 0;
 };
-
-class Diagnostics {
- public:
-  uint8_t eflag = 1;        // 1 while no error has been reported
-  int32_t errors = 0;
-  int32_t warnings = 0;
-
-  // Where reports go and what their headline shows; set by the driver.
-  OutBuf* logfp = nullptr;          // null until the log file is open
-  OutBuf* console = nullptr;
-  const uint32_t* lines = nullptr;  // line number of the file being read
-  const std::string* sfname = nullptr;
-  // When set, every report goes there and nothing is counted or printed.
-  ReportSink* sink = nullptr;
-  // When set, called before a report is printed: output held back so far
-  // must reach the log file first.
-  std::function<void()> before_report;
-
-  void p_error(int number, const char* text, int flags);
-  // Builds the headline of a report into buf (room for 83 characters).
-  void headline(char* buf, int flags, int number) const;
-};
-
-// Number-to-digits routines. Width 0: as many digits as needed; width > 0:
-// exactly that many (value taken modulo 10^width / 16^width); width < 0:
-// nothing. The string forms return a pointer to the terminating zero.
-char* putint(uint32_t value, char* buf, int width);
-char* puthex(uint32_t value, char* buf, int width);
-void fputint(uint32_t value, OutBuf& stream, int width);
-void fputhex(uint32_t value, OutBuf& stream, int width);
 
 }  // namespace vorn

@@ -1,16 +1,14 @@
 // The message table. Numbers 0-29 are lexical errors, 30-99 syntax errors,
 // 100 and up other errors. The spellings of 5, 6 and the two blanks of 77 are
 // part of the established output and stay as they are.
-#include "diag/diagnostics.h"
+#include "diag/messages.h"
 
 namespace vorn {
 
 namespace {
 constexpr const char* kLex = "lexical error: ";
 constexpr const char* kSyn = "syntax error: ";
-}  // namespace
-
-const char* const lerror[kLastMessage + 1] = {
+const char* const kMessages[kLastMessage + 1] = {
     /* 0 */ "lexical error: illegal first character of token",
     /* 1 */ "lexical error: unexpected end of file within comment",
     /* 2 */ "lexical error: unexpected end of file within string",
@@ -100,5 +98,11 @@ const char* const lerror[kLastMessage + 1] = {
     /* 138 */ "alignment exponent out of range (0..16)",
     /* 139 */ "error writing log-file",
 };
+
+}  // namespace
+
+const char* message_text(int number) {
+  return number >= 0 && number <= kLastMessage ? kMessages[number] : nullptr;
+}
 
 }  // namespace vorn

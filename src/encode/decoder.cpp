@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "diag/diagnostics.h"
 #include "encode/encoders.h"
 #include "lex/keywords.h"
 
@@ -137,21 +136,19 @@ int slot_kind(const EncodingRow& row, int slot) {
 // Encodes the operands through the encoders, in pass 2 (with the range
 // rules) at `address`; true when that gives `word` and no message.
 bool encodes_to(const DecodedInstruction& d, uint32_t word, uint32_t address) {
-  Diagnostics diag;  // no console and no log: it only counts
-  int8_t regnum[20] = {};
-  for (int i = 0; i < d.nregs; ++i) regnum[i] = d.regnum[i];
-  int32_t exprs[32] = {d.expr};
-  EncodeCtx ctx;
-  ctx.pass = 2;
-  ctx.text_address = address;
-  ctx.token = d.token;
-  ctx.opffcode = d.format;
-  ctx.regnum = regnum;
-  ctx.opf_expr = exprs;
-  ctx.la_back = d.list.c_str();
-  ctx.diag = &diag;
-  encode_instruction(ctx);
-  return ctx.opcode == word && diag.errors == 0;
+  struct Count final : LineErrors {
+    void error(int, const char*, int) override { ++n; }
+    int n = 0;
+  } errors;
+  OperandRecord ops;
+  ops.format = static_cast<OperandFormat>(d.format);
+  ops.register_count = d.nregs;
+  for (int i = 0; i < d.nregs; ++i) ops.registers[i] = d.regnum[i];
+  ops.expression_count = 1;
+  ops.expressions[0] = d.expr;
+  std::snprintf(ops.text, sizeof ops.text, "%s", d.list.c_str());
+  const uint32_t got = encode_instruction({d.token, &ops, address}, true, &errors);
+  return got == word && errors.n == 0;
 }
 
 // Reads the operands of `row` out of `word`; false when they do not fit the
@@ -186,11 +183,11 @@ bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedIn
   for (int i = 0; i < row.ops.count; ++i) {
     const FieldInsert& f = row.ops.at[i];
     if (f.from == Operand::expr) {
-      int kind = insertion_kind(row, i, d.regnum);
+      int kind = insertion_kind(row, i, d.nregs > 0 ? d.regnum[0] : 0);
       int32_t v = field_extract(word, kind, address);
       // Long branch targets and direct data addresses are written as
       // addresses of the 64K memory; the field keeps only their low bits.
-      if (kind == 31 || kind == 29) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF);
+      if (kind == fk_branch14 || kind == fk_direct_address) v = static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF);
       d.has_expr = true;
       d.expr = v;
       d.expr_kind = kind;

@@ -1,47 +1,39 @@
-// Instruction encoding: field insertion with range checks, and one encoder
-// per operand format.
+// Instruction encoding: an operand record and the instruction's address in,
+// a 20-bit word (and any range errors) out.
 #pragma once
 
 #include <cstdint>
 
+#include "diag/report.h"
+#include "encode/opcode_tables.h"
+#include "parse/operand_record.h"
+
 namespace vorn {
 
-class Diagnostics;
+// The word bits of field `kind` for `value` (a register number, a constant,
+// or for the branch kinds the target) in an instruction at `address`.
+uint32_t field_bits(int32_t value, int kind, uint32_t address);
 
-// Everything an encoder reads and writes.
-struct EncodeCtx {
-  uint32_t opcode = 0;          // the word under construction (bits 19..0)
-  int pass = 1;                 // range checks run in pass 2 only
-  uint32_t text_address = 0;    // address of the instruction being encoded
-  int token = 0;                // mnemonic token
-  int opffcode = 0;             // operand format 0..34
-  const int8_t* regnum = nullptr;     // register numbers, source order
-  const int32_t* opf_expr = nullptr;  // expression values, source order
-  const char* la_back = nullptr;      // string operand (register lists)
-  Diagnostics* diag = nullptr;  // range errors: p_error(n, nullptr, 255)
+// Tests `value` against the range rules of field `kind` in their order and
+// reports every rule it breaks (errors with no text).
+void check_field(int32_t value, int kind, uint32_t address, LineErrors& errors);
+
+// What encoding an instruction takes: the mnemonic's token, the operands
+// (whose format the format check has accepted) and the instruction's text
+// address.
+struct Instruction {
+  int token = 0;
+  const OperandRecord* operands = nullptr;
+  uint32_t address = 0;
 };
 
-// Merges `value` into ctx.opcode as field `kind`; in pass 2 checks its rules.
-void cgen_insert(EncodeCtx& ctx, int32_t value, int kind);
+// The instruction word. With `check_ranges` (once symbol values are final)
+// every operand value is tested against its field's rules; register lists
+// are checked always. Problems go to `errors` (which may be null).
+uint32_t encode_instruction(const Instruction& ins, bool check_ranges, LineErrors* errors);
 
-void cgen_implied(EncodeCtx& ctx);
-void cgen_InsSCon(EncodeCtx& ctx);
-void cgen_InsSReg(EncodeCtx& ctx);
-void cgen_InsDReg(EncodeCtx& ctx);
-void cgen_InsTReg(EncodeCtx& ctx);
-void cgen_InsSConSReg(EncodeCtx& ctx);
-void cgen_InsSConDReg(EncodeCtx& ctx);
-void cgen_InsSRegSPreg(EncodeCtx& ctx);
-void cgen_InsSPregSReg(EncodeCtx& ctx);
-void cgen_InsSConSPreg(EncodeCtx& ctx);
-void cgen_InsLdSt(EncodeCtx& ctx);
-void cgen_TrMem(EncodeCtx& ctx);
-
-// Whether encoding (token, format) can report anything in pass 1: only the
-// register lists are checked before pass 2.
-bool reports_in_pass1(int token, int format);
-
-// Calls the encoder of ctx.opffcode (the format check has accepted it).
-void encode_instruction(EncodeCtx& ctx);
+// Whether encoding (token, format) can report anything before the values
+// are final: only register lists can.
+bool reports_before_values(int token, int format);
 
 }  // namespace vorn

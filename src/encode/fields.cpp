@@ -6,7 +6,7 @@
 // field_extract.
 #include <array>
 
-#include "diag/diagnostics.h"
+#include "diag/messages.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
 
@@ -62,54 +62,6 @@ constexpr std::array<FieldLayout, 33> kLayouts = {
 
 constexpr uint32_t low_bits(unsigned width) { return width >= 32 ? ~0u : (1u << width) - 1; }
 
-void report(EncodeCtx& ctx, int number) {
-  if (ctx.diag) ctx.diag->p_error(number, nullptr, 255);
-}
-
-void range(EncodeCtx& ctx, int64_t x, int64_t lo, int64_t hi, int number) {
-  if (x < lo || x > hi) report(ctx, number);
-}
-
-void even(EncodeCtx& ctx, int32_t v, int number) {
-  if (v & 1) report(ctx, number);
-}
-
-// The pass-2 rules of each kind, in the order they are tested; every failed
-// rule is reported.
-void check(EncodeCtx& ctx, int32_t v, int kind) {
-  switch (kind) {
-    case 6: range(ctx, v, 4, 7, 131); break;
-    case 20: range(ctx, v, 0, 15, 115); break;
-    case 21: range(ctx, v, 0, 15, 116); break;
-    case 22: range(ctx, v, 0, 255, 124); break;
-    // The 10-bit constants and the direct address look at the low 16 bits
-    // only, so 0x10005 is 5 and 0xFFFF is -1.
-    case 23: range(ctx, static_cast<uint16_t>(v), 0, 1023, 132); break;
-    case 24: range(ctx, static_cast<int16_t>(v), -512, 511, 122); break;
-    case 25:
-      if (v < -16 || v > 16 || v == 0) report(ctx, 130);
-      even(ctx, v, 133);
-      break;
-    case 26:
-      range(ctx, v, 0, 30, 111);
-      even(ctx, v, 123);
-      break;
-    case 27: range(ctx, v, -128, 127, 127); break;
-    case 28:
-      range(ctx, v, 0, 254, 128);
-      even(ctx, v, 129);
-      break;
-    case 29: range(ctx, static_cast<int16_t>(v), -1024, 1023, 121); break;
-    // The target is taken modulo 64K, the distance is not: a branch from
-    // 0xFFF0 to 0x0005 is out of reach.
-    case 30:
-      range(ctx, static_cast<int64_t>(static_cast<uint16_t>(v)) - ctx.text_address, -512, 511, 126);
-      break;
-    case 32: range(ctx, v, 0, 65535, 125); break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 const FieldLayout& kind_layout(int kind) {
@@ -140,27 +92,61 @@ int32_t field_extract(uint32_t word, int kind, uint32_t address) {
   return static_cast<int32_t>(v + f.reg_base);
 }
 
-void cgen_insert(EncodeCtx& ctx, int32_t value, int kind) {
+uint32_t field_bits(int32_t value, int kind, uint32_t address) {
   const FieldLayout& f = kind_layout(kind);
-  if (f.pieces == 0) return;
-
+  if (f.pieces == 0) return 0;
   uint32_t v = static_cast<uint32_t>(value);
-  if (f.flags & ff_relative) v -= ctx.text_address;
+  if (f.flags & ff_relative) v -= address;
+  if (f.flags & ff_unmasked) return v << f.piece[0].to;  // out-of-range values spill above the field
+  if ((f.flags & ff_sixteen) && value == 16) return 0;
   uint32_t bits = 0;
-  if (f.flags & ff_unmasked) {
-    // Out-of-range values spill into the bits above the field.
-    bits = v << f.piece[0].to;
-  } else if (!((f.flags & ff_sixteen) && value == 16)) {
-    for (int i = 0; i < f.pieces; ++i) {
-      const FieldPiece& p = f.piece[i];
-      bits |= ((v >> p.from) & low_bits(p.width)) << p.to;
-    }
+  for (int i = 0; i < f.pieces; ++i) {
+    const FieldPiece& p = f.piece[i];
+    bits |= ((v >> p.from) & low_bits(p.width)) << p.to;
   }
-  ctx.opcode |= bits;
+  return bits;
+}
 
-  // In pass 1 forward references are still 0; only pass 2 knows the values.
-  if (ctx.pass != 2) return;
-  check(ctx, value, kind);
+// The rules of each kind, in the order they are tested; every failed rule
+// is reported.
+void check_field(int32_t v, int kind, uint32_t address, LineErrors& errors) {
+  auto range = [&](int64_t x, int64_t lo, int64_t hi, int number) {
+    if (x < lo || x > hi) errors.error(number);
+  };
+  auto even = [&](int number) {
+    if (v & 1) errors.error(number);
+  };
+  switch (kind) {
+    case fk_accumulator: range(v, 4, 7, 131); break;
+    case fk_bit_index: range(v, 0, 15, 115); break;
+    case fk_shift_count: range(v, 0, 15, 116); break;
+    case fk_const8u: range(v, 0, 255, 124); break;
+    // The 10-bit constants and the direct address look at the low 16 bits
+    // only, so 0x10005 is 5 and 0xFFFF is -1.
+    case fk_const10u: range(static_cast<uint16_t>(v), 0, 1023, 132); break;
+    case fk_const10s: range(static_cast<int16_t>(v), -512, 511, 122); break;
+    case fk_update5s:
+      if (v < -16 || v > 16 || v == 0) errors.error(130);
+      even(133);
+      break;
+    case fk_offset5u:
+      range(v, 0, 30, 111);
+      even(123);
+      break;
+    case fk_ldst_offset: range(v, -128, 127, 127); break;
+    case fk_page_offset:
+      range(v, 0, 254, 128);
+      even(129);
+      break;
+    case fk_direct_address: range(static_cast<int16_t>(v), -1024, 1023, 121); break;
+    // The target is taken modulo 64K, the distance is not: a branch from
+    // 0xFFF0 to 0x0005 is out of reach.
+    case fk_branch10:
+      range(static_cast<int64_t>(static_cast<uint16_t>(v)) - address, -512, 511, 126);
+      break;
+    case fk_absolute16: range(v, 0, 65535, 125); break;
+    default: break;
+  }
 }
 
 }  // namespace vorn

@@ -16,47 +16,42 @@ constexpr Operand R0 = Operand::reg0, R1 = Operand::reg1, R2 = Operand::reg2, R3
 constexpr Operand EX = Operand::expr;
 constexpr Operand LIST = Operand::list, LIST_REV = Operand::list_reversed;
 
-// Operand lists. Kinds: 0 bits 7:4, 1 special 7:4, 2 bits 11:8, 3 special
-// 11:8, 4 address register 10:8, 5 bits 15:12, 6 accumulator 13:12,
-// 7 update register 15:14; 20/21 4-bit constant 15:12; 22 8-bit constant,
-// 23/24 10-bit constant, 29 11-bit direct address (18:13, 12:11, 10:9, 8);
-// 25/26 halved 5-bit value 17:14; 27 8-bit offset; 28 halved page offset
-// 17:14, 10:8; 30 branch offset 17:8; 31 long branch offset 17:8, 7:4;
-// 32 absolute address 17:2.
+// Operand lists: which operand goes into which field kind, in order (see
+// FieldKind for where each kind sits in the word).
 constexpr Operands kNoOps{0, {}};
-constexpr Operands kAbs{1, {{EX, 32}}};                        // jpsr addr
-constexpr Operands kLongBranch{1, {{EX, 31}}};                 // bral target
-constexpr Operands kBranch{1, {{EX, 30}}};                     // brxx target[, t|f]
-constexpr Operands kRnBoth{2, {{R0, 0}, {R0, 2}}};             // Rn is source and result
-constexpr Operands kRnSrc{1, {{R0, 2}}};                       // Rn read
-constexpr Operands kRnDst{1, {{R0, 0}}};                       // Rn written
-constexpr Operands kRaToRb{2, {{R0, 2}, {R1, 0}}};             // Rb = op Ra
-constexpr Operands kRaRbRb{3, {{R0, 5}, {R1, 2}, {R1, 0}}};    // Rb = Ra op Rb
-constexpr Operands kRaRbRc{3, {{R0, 5}, {R1, 2}, {R2, 0}}};    // Rc = Ra op Rb
-constexpr Operands kRsToSr{2, {{R0, 2}, {R1, 1}}};             // mtsr Rs, SR
-constexpr Operands kSrToRd{2, {{R0, 3}, {R1, 0}}};             // mfsr SR, Rd
-constexpr Operands kShcRn{3, {{EX, 21}, {R0, 2}, {R0, 0}}};    // shift count, Rn
-constexpr Operands kBtiRn{3, {{EX, 20}, {R0, 2}, {R0, 0}}};    // bit index, Rn
-constexpr Operands kShcRaRb{3, {{EX, 21}, {R0, 2}, {R1, 0}}};  // shift count, Ra, Rb
-constexpr Operands kBtiRaRb{3, {{EX, 20}, {R0, 2}, {R1, 0}}};  // bit index, Ra, Rb
-constexpr Operands kC8Rn{2, {{EX, 22}, {R0, 0}}};
-constexpr Operands kC10sRn{2, {{EX, 24}, {R0, 0}}};
-constexpr Operands kC10Sr{2, {{EX, 23}, {R0, 1}}};             // kind 24 for u0..u3
-constexpr Operands kDirRn{2, {{EX, 29}, {R0, 0}}};             // ldxx addr, Rd / stxx Rs, addr
-constexpr Operands kPageRsAcc{3, {{EX, 28}, {R0, 0}, {R1, 6}}};
+constexpr Operands kAbs{1, {{EX, fk_absolute16}}};  // jpsr addr
+constexpr Operands kLongBranch{1, {{EX, fk_branch14}}};  // bral target
+constexpr Operands kBranch{1, {{EX, fk_branch10}}};  // brxx target[, t|f]
+constexpr Operands kRnBoth{2, {{R0, fk_dest_reg}, {R0, fk_source_reg}}};  // Rn is source and result
+constexpr Operands kRnSrc{1, {{R0, fk_source_reg}}};  // Rn read
+constexpr Operands kRnDst{1, {{R0, fk_dest_reg}}};  // Rn written
+constexpr Operands kRaToRb{2, {{R0, fk_source_reg}, {R1, fk_dest_reg}}};  // Rb = op Ra
+constexpr Operands kRaRbRb{3, {{R0, fk_index_reg}, {R1, fk_source_reg}, {R1, fk_dest_reg}}};  // Rb = Ra op Rb
+constexpr Operands kRaRbRc{3, {{R0, fk_index_reg}, {R1, fk_source_reg}, {R2, fk_dest_reg}}};  // Rc = Ra op Rb
+constexpr Operands kRsToSr{2, {{R0, fk_source_reg}, {R1, fk_special_low}}};  // mtsr Rs, SR
+constexpr Operands kSrToRd{2, {{R0, fk_special_high}, {R1, fk_dest_reg}}};  // mfsr SR, Rd
+constexpr Operands kShcRn{3, {{EX, fk_shift_count}, {R0, fk_source_reg}, {R0, fk_dest_reg}}};  // shift count, Rn
+constexpr Operands kBtiRn{3, {{EX, fk_bit_index}, {R0, fk_source_reg}, {R0, fk_dest_reg}}};  // bit index, Rn
+constexpr Operands kShcRaRb{3, {{EX, fk_shift_count}, {R0, fk_source_reg}, {R1, fk_dest_reg}}};  // shift count, Ra, Rb
+constexpr Operands kBtiRaRb{3, {{EX, fk_bit_index}, {R0, fk_source_reg}, {R1, fk_dest_reg}}};  // bit index, Ra, Rb
+constexpr Operands kC8Rn{2, {{EX, fk_const8u}, {R0, fk_dest_reg}}};
+constexpr Operands kC10sRn{2, {{EX, fk_const10s}, {R0, fk_dest_reg}}};
+constexpr Operands kC10Sr{2, {{EX, fk_const10u}, {R0, fk_special_low}}};  // kind 24 for u0..u3
+constexpr Operands kDirRn{2, {{EX, fk_direct_address}, {R0, fk_dest_reg}}};  // ldxx addr, Rd / stxx Rs, addr
+constexpr Operands kPageRsAcc{3, {{EX, fk_page_offset}, {R0, fk_dest_reg}, {R1, fk_accumulator}}};
 // Load/store: loads name the address first, stores the register first.
-constexpr Operands kAnRd{2, {{R0, 4}, {R1, 0}}};               // (An), Rd
-constexpr Operands kRsAn{2, {{R0, 0}, {R1, 4}}};               // Rs, (An)
-constexpr Operands kOfsAnRd{3, {{EX, 27}, {R0, 4}, {R1, 0}}};  // (ofs, An), Rd
-constexpr Operands kOfsRsAn{3, {{EX, 27}, {R0, 0}, {R1, 4}}};  // Rs, (ofs, An)
-constexpr Operands kRxAnRd{3, {{R0, 5}, {R1, 4}, {R2, 0}}};    // (Rx, An), Rd
-constexpr Operands kRsRxAn{3, {{R0, 0}, {R1, 5}, {R2, 4}}};    // Rs, (Rx, An)
-constexpr Operands kAnList{2, {{R0, 4}, {LIST, 0}}};           // An is the only register
-constexpr Operands kAnListRev{2, {{R0, 4}, {LIST_REV, 0}}};
+constexpr Operands kAnRd{2, {{R0, fk_address_reg}, {R1, fk_dest_reg}}};  // (An), Rd
+constexpr Operands kRsAn{2, {{R0, fk_dest_reg}, {R1, fk_address_reg}}};  // Rs, (An)
+constexpr Operands kOfsAnRd{3, {{EX, fk_ldst_offset}, {R0, fk_address_reg}, {R1, fk_dest_reg}}};  // (ofs, An), Rd
+constexpr Operands kOfsRsAn{3, {{EX, fk_ldst_offset}, {R0, fk_dest_reg}, {R1, fk_address_reg}}};  // Rs, (ofs, An)
+constexpr Operands kRxAnRd{3, {{R0, fk_index_reg}, {R1, fk_address_reg}, {R2, fk_dest_reg}}};  // (Rx, An), Rd
+constexpr Operands kRsRxAn{3, {{R0, fk_dest_reg}, {R1, fk_index_reg}, {R2, fk_address_reg}}};  // Rs, (Rx, An)
+constexpr Operands kAnList{2, {{R0, fk_address_reg}, {LIST, fk_dest_reg}}};  // An is the only register
+constexpr Operands kAnListRev{2, {{R0, fk_address_reg}, {LIST_REV, fk_dest_reg}}};
 // Multiply-accumulate memory forms: regnum holds An[, Un], Rs, Acc.
-constexpr Operands kAnUnRsAcc{4, {{R0, 4}, {R1, 7}, {R2, 0}, {R3, 6}}};
-constexpr Operands kUpdAnRsAcc{4, {{EX, 25}, {R0, 4}, {R1, 0}, {R2, 6}}};
-constexpr Operands kOfsAnRsAcc{4, {{EX, 26}, {R0, 4}, {R1, 0}, {R2, 6}}};
+constexpr Operands kAnUnRsAcc{4, {{R0, fk_address_reg}, {R1, fk_update_reg}, {R2, fk_dest_reg}, {R3, fk_accumulator}}};
+constexpr Operands kUpdAnRsAcc{4, {{EX, fk_update5s}, {R0, fk_address_reg}, {R1, fk_dest_reg}, {R2, fk_accumulator}}};
+constexpr Operands kOfsAnRsAcc{4, {{EX, fk_offset5u}, {R0, fk_address_reg}, {R1, fk_dest_reg}, {R2, fk_accumulator}}};
 
 constexpr Special TF_COND = Special::tf_from_cond;
 constexpr Special TF_SIGN = Special::tf_from_sign;
@@ -354,11 +349,11 @@ uint32_t fixed_mask(const EncodingRow& row) {
   return 0xFFFFFu & ~fields;
 }
 
-int insertion_kind(const EncodingRow& row, int i, const int8_t* regnum) {
+int insertion_kind(const EncodingRow& row, int i, int8_t first_register) {
   const FieldInsert& f = row.ops.at[i];
-  if (row.special == Special::c10_by_sreg && f.from == Operand::expr && regnum) {
-    int low = regnum[0] & 15;
-    if (low >= 4 && low <= 7) return 24;
+  if (row.special == Special::c10_by_sreg && f.from == Operand::expr) {
+    int low = first_register & 15;
+    if (low >= 4 && low <= 7) return fk_const10s;
   }
   return f.kind;
 }

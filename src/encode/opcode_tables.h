@@ -46,6 +46,34 @@ enum MnemonicToken : int16_t {
 // ---------------------------------------------------------------------------
 // Field geometry
 
+// Field kinds: where an operand value goes in the instruction word and the
+// range it must have.
+enum FieldKind : uint8_t {
+  fk_dest_reg = 0,         // destination or data register, bits 7:4
+  fk_special_low = 1,      // special register, bits 7:4
+  fk_source_reg = 2,       // source register, bits 11:8
+  fk_special_high = 3,     // special register, bits 11:8
+  fk_address_reg = 4,      // address register r8..rf, bits 10:8
+  fk_index_reg = 5,        // first source or index register, bits 15:12
+  fk_accumulator = 6,      // accumulator r4..r7, bits 13:12
+  fk_update_reg = 7,       // update register u0..u3, bits 15:14
+  // 8..19 insert nothing
+  fk_bit_index = 20,       // 0..15, shifted to bit 12 unmasked
+  fk_shift_count = 21,     // 0..15, shifted to bit 12 unmasked
+  fk_const8u = 22,         // 0..255
+  fk_const10u = 23,        // 0..1023 (low 16 bits)
+  fk_const10s = 24,        // -512..511 (low 16 bits)
+  fk_update5s = 25,        // -16..16, even, not 0; halved
+  fk_offset5u = 26,        // 0..30, even; halved
+  fk_ldst_offset = 27,     // -128..127
+  fk_page_offset = 28,     // 0..254, even; halved
+  fk_direct_address = 29,  // -1024..1023 (low 16 bits)
+  fk_branch10 = 30,        // branch target within -512..511 words
+  fk_branch14 = 31,        // long branch target, 14-bit offset
+  fk_absolute16 = 32,      // 0..65535, shifted to bit 2 unmasked
+  fk_count = 33,
+};
+
 // Value bits [from + width - 1 : from] go to word bits [to + width - 1 : to].
 struct FieldPiece {
   uint8_t from;
@@ -108,7 +136,7 @@ enum class Operand : uint8_t {
 
 struct FieldInsert {
   Operand from;
-  uint8_t kind;            // field kind of cgen_insert (unused for lists)
+  FieldKind kind;          // unused for lists
 };
 
 // The few encodings that need more than insertions.
@@ -127,7 +155,7 @@ struct Operands {
 
 struct EncodingRow {
   int16_t token;           // MnemonicToken
-  uint8_t format;          // operand format 0..34
+  uint8_t format;          // OperandFormat
   uint32_t word;           // fixed bits, mode bits included
   Operands ops;            // insertions, in order
   Special special;
@@ -153,7 +181,7 @@ inline bool encoding_matches(const EncodingRow& row, uint32_t word) {
 
 // The field kind used for insertion i of the row, given the register numbers
 // of the line (only the c10_by_sreg rule depends on them).
-int insertion_kind(const EncodingRow& row, int i, const int8_t* regnum);
+int insertion_kind(const EncodingRow& row, int i, int8_t first_register);
 
 // The mnemonic's name from the instruction keyword tables, or null.
 const char* mnemonic_name(int token);

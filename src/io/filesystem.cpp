@@ -21,6 +21,11 @@ class FileStream final : public SourceStream {
     if (got == 0 && std::ferror(fp_)) return -1;
     return static_cast<long>(got);
   }
+  int64_t size() const override {
+    struct stat st;
+    if (::fstat(::fileno(fp_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+  }
 
  private:
   std::FILE* fp_;
@@ -92,7 +97,11 @@ bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
 std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return nullptr;
-  const int open = ++opens_[path];
+  int open;
+  {
+    std::lock_guard<std::mutex> lock(opens_mutex_);
+    open = ++opens_[path];
+  }
   if (auto f = faults.find(path); f != faults.end() && open >= f->second.from_open)
     return std::make_unique<MemoryStream>(it->second.substr(0, f->second.after), MemoryStream::Fail::at_end);
   return std::make_unique<MemoryStream>(

@@ -4,8 +4,10 @@
 // which keeps sources and outputs in a map and never touches the disk.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,8 @@ class SourceStream {
   virtual ~SourceStream() = default;
   // Reads up to n bytes; returns the count, 0 at the end, -1 on a read error.
   virtual long read(char* buf, size_t n) = 0;
+  // The size in bytes, or -1 when it is not known.
+  virtual int64_t size() const { return -1; }
 };
 
 // Bytes in memory as a source stream: the bytes of a string it keeps, or a
@@ -36,6 +40,7 @@ class MemoryStream final : public SourceStream {
     return s;
   }
   long read(char* buf, size_t n) override;
+  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
 
  private:
   std::string owned_;
@@ -98,6 +103,8 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   int temp_counter_ = 0;
+  // Worker threads may open sources at once.
+  std::mutex opens_mutex_;
   std::map<std::string, int> opens_;
 };
 

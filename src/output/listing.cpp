@@ -1,56 +1,28 @@
-// The human-readable parts of the log file: one listing line per source
-// line in pass 2, the label listing and the statistics.
-#include "driver/assembler.h"
+#include "output/listing.h"
 
 namespace vorn {
 
 namespace {
-constexpr char hextab[] = "0123456789ABCDEF";
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void list_source(OutBuf& log, std::string_view source) {
+  log.write(source);
+  log.put('\n');
 }
 
-void Assembler::listline() {
-  if (sec_type == 0) {
-    logfp->put('T');
-    logfp->hex(list_address & 0xFFFF, 4);
-  } else {
-    logfp->put('D');
-    logfp->hex(list_address & 0xFFFE, 4);
-  }
-  logfp->put(' ');
-  if (linetype == lt_instruction || (linetype == lt_data && sec_type == 0)) {
-    listtext();
-  } else if (linetype == lt_data && cexprix > 0) {
-    listdata();
-  } else {
-    // Comments, labels, directives, and data lines that produce no bytes.
-    logfp->fill(' ', 7);
-    listsource();
-  }
-}
-
-void Assembler::listtext() {
-  logfp->hex(opcode, 5);
-  logfp->write("  ", 2);
-  listsource();
-}
-
-void Assembler::listsource() {
-  logfp->write(reinterpret_cast<const char*>(line_buf.data()), line_end);
-  logfp->put('\n');
-}
-
-void Assembler::listdata() {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(la_back);
-  const int n = cexprix;
-  uint32_t addr = list_address;
-  int i = 0;
+void list_bytes(OutBuf& log, const ListedLine& line) {
+  const uint8_t* bytes = line.bytes;
+  const uint32_t n = line.byte_count;
+  uint32_t addr = line.address;
+  uint32_t i = 0;
   bool first = true;
   while (i < n) {
     char row[4] = {'-', '-', '-', '-'};
     const uint32_t row_addr = addr & ~1u;
     auto put = [&](int at, uint8_t b) {
-      row[at] = hextab[b >> 4];
-      row[at + 1] = hextab[b & 15];
+      row[at] = kHexDigits[b >> 4];
+      row[at + 1] = kHexDigits[b & 15];
     };
     if (addr & 1) {
       put(0, bytes[i++]);  // odd address: left half
@@ -64,43 +36,73 @@ void Assembler::listdata() {
       }
     }
     if (first) {
-      logfp->write(row, 4);
-      logfp->write("   ", 3);
-      listsource();
+      log.write(row, 4);
+      log.write("   ", 3);
+      list_source(log, line.source);
       first = false;
     } else {
-      logfp->put('D');
-      logfp->hex(row_addr & 0xFFFF, 4);
-      logfp->put(' ');
-      logfp->write(row, 4);
-      logfp->put('\n');
+      log.put('D');
+      log.hex(row_addr & 0xFFFF, 4);
+      log.put(' ');
+      log.write(row, 4);
+      log.put('\n');
     }
   }
 }
 
-void Assembler::list_labels() {
-  logfp->write("\n - label listing\n\n");
-  for (const symnode& n : syms.nodes()) {
-    if (n.sym_type != sym_global && n.sym_type != sym_local) continue;
-    // The name as a C string: up to a zero byte, if it holds one.
-    std::string_view name = syms.name(n);
-    name = name.substr(0, name.find('\0'));
-    logfp->write("  ", 2);
-    logfp->write(name);
-    if (name.size() < 20) logfp->fill(' ', 20 - name.size());
-    logfp->put(n.sym_sect == 0 ? 'T' : 'D');
-    logfp->put('-');
-    logfp->hex(n.sym_value & 0xFFFF, 4, false);
-    logfp->put('\n');
+}  // namespace
+
+void list_line(OutBuf& log, const ListedLine& line) {
+  if (line.section == Section::text) {
+    log.put('T');
+    log.hex(line.address & 0xFFFF, 4);
+  } else {
+    log.put('D');
+    log.hex(line.address & 0xFFFE, 4);
   }
-  logfp->write("\n\n");
+  log.put(' ');
+  switch (line.code) {
+    case ListedLine::Code::word:
+      log.hex(line.word, 5);
+      log.write("  ", 2);
+      list_source(log, line.source);
+      break;
+    case ListedLine::Code::bytes:
+      if (line.byte_count > 0) {
+        list_bytes(log, line);
+        break;
+      }
+      [[fallthrough]];  // a data line that produces no bytes
+    case ListedLine::Code::none:
+      log.fill(' ', 7);
+      list_source(log, line.source);
+      break;
+  }
 }
 
-void Assembler::printstat() {
-  logfp->write(" - Assembler Statistics:\n\n");
-  logfp->printf("    text size [20-bit words]:       %ld\n", static_cast<long>(text_words));
-  logfp->printf("    data size [bytes]:              %ld\n", static_cast<long>(data_bytes));
-  logfp->printf("    symbols:                        %ld\n", static_cast<long>(syms.symbols()));
+void list_labels(OutBuf& log, const SymbolTable& symbols) {
+  log.write("\n - label listing\n\n");
+  for (const Symbol& s : symbols.nodes()) {
+    if (s.kind != kGlobalLabel && s.kind != kLocalLabel) continue;
+    // The name as a C string: up to a zero byte, if it holds one.
+    std::string_view name = symbols.name(s);
+    name = name.substr(0, name.find('\0'));
+    log.write("  ", 2);
+    log.write(name);
+    if (name.size() < 20) log.fill(' ', 20 - name.size());
+    log.put(s.section == 0 ? 'T' : 'D');
+    log.put('-');
+    log.hex(s.value & 0xFFFF, 4, false);
+    log.put('\n');
+  }
+  log.write("\n\n");
+}
+
+void print_statistics(OutBuf& log, const Statistics& stats, int32_t symbols) {
+  log.write(" - Assembler Statistics:\n\n");
+  log.printf("    text size [20-bit words]:       %ld\n", static_cast<long>(stats.text_words));
+  log.printf("    data size [bytes]:              %ld\n", static_cast<long>(stats.data_bytes));
+  log.printf("    symbols:                        %ld\n", static_cast<long>(symbols));
 }
 
 }  // namespace vorn

@@ -30,13 +30,13 @@ size_t SymbolTable::probe(std::string_view name, uint32_t h) const {
     const Slot& slot = index_[i];
     if (slot.node == 0) return i;
     if (slot.hash != h) continue;
-    const symnode& n = nodes_[slot.node - 1];
+    const Symbol& n = nodes_[slot.node - 1];
     if (n.name_len == name.size() && std::memcmp(this->name(n).data(), name.data(), name.size()) == 0)
       return i;
   }
 }
 
-const symnode* SymbolTable::findsymbol(std::string_view name) const {
+const Symbol* SymbolTable::find(std::string_view name) const {
   if (index_.empty()) return nullptr;
   const Slot& slot = index_[probe(name, hash(name))];
   return slot.node == 0 ? nullptr : &nodes_[slot.node - 1];
@@ -55,10 +55,10 @@ void SymbolTable::grow() {
   }
 }
 
-symnode* SymbolTable::append(std::string_view name, size_t slot, uint32_t h) {
-  symnode n;
+Symbol* SymbolTable::append(std::string_view name, size_t slot, uint32_t h) {
+  Symbol n;
   n.name_len = static_cast<uint8_t>(name.size());
-  if (name.size() <= symnode::kShortName) {
+  if (name.size() <= Symbol::kShortName) {
     std::memcpy(n.name_short, name.data(), name.size());
   } else {
     n.name_off = static_cast<uint32_t>(names_.size());
@@ -69,7 +69,7 @@ symnode* SymbolTable::append(std::string_view name, size_t slot, uint32_t h) {
   return &nodes_.back();
 }
 
-symnode* SymbolTable::alloc_symbol(std::string_view name) {
+Symbol* SymbolTable::add(std::string_view name) {
   if (name.size() > kNameMax) name = name.substr(0, kNameMax);
   if ((nodes_.size() + 1) * 2 > index_.size()) grow();
   const uint32_t h = hash(name);
@@ -79,11 +79,11 @@ symnode* SymbolTable::alloc_symbol(std::string_view name) {
   return append(name, i, h);
 }
 
-std::pair<symnode*, bool> SymbolTable::define(std::string_view name) {
+std::pair<Symbol*, bool> SymbolTable::define(std::string_view name) {
   // A name longer than a symbol's is looked up whole but entered cut.
   if (name.size() > kNameMax) {
-    if (symnode* n = findsymbol(name)) return {n, false};
-    return {alloc_symbol(name), true};
+    if (Symbol* n = find(name)) return {n, false};
+    return {add(name), true};
   }
   if ((nodes_.size() + 1) * 2 > index_.size()) grow();
   const uint32_t h = hash(name);
@@ -98,7 +98,7 @@ void SymbolTable::clear() {
   index_.clear();
 }
 
-void gen_llab(int digit, int32_t number, char* buf) {
+void local_label_name(int digit, int32_t number, char* buf) {
   buf[0] = 'L';
   buf[1] = static_cast<char>('0' + digit);
   buf[2] = 'I';

@@ -14,17 +14,17 @@
 
 namespace vorn {
 
-enum : uint8_t { sym_global = 1, sym_local = 2, sym_constant = 3 };
+enum : uint8_t { kGlobalLabel = 1, kLocalLabel = 2, kConstant = 3 };
 
-struct symnode {
+struct Symbol {
   static constexpr size_t kShortName = 8;
 
-  uint32_t sym_value = 0;   // label: address (16 bits); constant: full value
+  uint32_t value = 0;   // label: address (16 bits); constant: full value
   uint32_t name_off = 0;    // a longer name: its place in the table's name store
   char name_short[kShortName] = {};  // a name of up to kShortName characters
   uint8_t name_len = 0;     // at most 81
-  uint8_t sym_type = sym_global;
-  uint8_t sym_sect = 0;     // 0 text (word address), 1 data (byte address)
+  uint8_t kind = kGlobalLabel;
+  uint8_t section = 0;     // 0 text (word address), 1 data (byte address)
 };
 
 class SymbolTable {
@@ -34,26 +34,26 @@ class SymbolTable {
   // The symbol named `name`, or null.
   // Lookups only read the table: any number of threads may look up at once
   // while nothing is defined.
-  const symnode* findsymbol(std::string_view name) const;
-  symnode* findsymbol(std::string_view name) {
-    return const_cast<symnode*>(static_cast<const SymbolTable*>(this)->findsymbol(name));
+  const Symbol* find(std::string_view name) const;
+  Symbol* find(std::string_view name) {
+    return const_cast<Symbol*>(static_cast<const SymbolTable*>(this)->find(name));
   }
   // Creates a node for `name` (cut to 81 characters by the caller's rule),
   // appends it to the creation order and indexes it. The name must not be
   // present yet.
-  symnode* alloc_symbol(std::string_view name);
-  // findsymbol, then alloc_symbol if the name is new, with one search of
+  Symbol* add(std::string_view name);
+  // find, then add if the name is new, with one search of
   // the index: the node of that name, and whether it was created.
-  std::pair<symnode*, bool> define(std::string_view name);
+  std::pair<Symbol*, bool> define(std::string_view name);
 
   // Short names are kept in the node itself, so that a lookup that finds
   // one reads no other memory than the index slot and the node.
-  std::string_view name(const symnode& n) const {
-    return std::string_view(n.name_len <= symnode::kShortName ? n.name_short : names_.data() + n.name_off,
+  std::string_view name(const Symbol& n) const {
+    return std::string_view(n.name_len <= Symbol::kShortName ? n.name_short : names_.data() + n.name_off,
                             n.name_len);
   }
   // Creation order.
-  const std::vector<symnode>& nodes() const { return nodes_; }
+  const std::vector<Symbol>& nodes() const { return nodes_; }
   int32_t symbols() const { return static_cast<int32_t>(nodes_.size()); }
   void clear();
 
@@ -68,15 +68,19 @@ class SymbolTable {
   void grow();
   // The slot that holds `name` (hash h), or the empty one where it would go.
   size_t probe(std::string_view name, uint32_t h) const;
-  symnode* append(std::string_view name, size_t slot, uint32_t h);
-  std::vector<symnode> nodes_;
+  Symbol* append(std::string_view name, size_t slot, uint32_t h);
+  std::vector<Symbol> nodes_;
   std::string names_;
   std::vector<Slot> index_;
 };
 
+// The longest generated name of a local label.
+inline constexpr size_t kLocalLabelNameMax = 7;
+
 // Writes the generated name of local label `digit`, definition `number`:
 // "L", the digit, "I", then four digit positions (thousands, hundreds, tens,
-// units) each added to '0'. buf needs room for 8 characters.
-void gen_llab(int digit, int32_t number, char* buf);
+// units) each added to '0'. buf needs room for kLocalLabelNameMax + 1
+// characters.
+void local_label_name(int digit, int32_t number, char* buf);
 
 }  // namespace vorn

@@ -1,5 +1,5 @@
 // Test support: reading the message numbers of error reports back from
-// console text, and a Diagnostics that reports into memory.
+// console text, and an error sink that keeps what it is given.
 #pragma once
 
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/diagnostics.h"
+#include "diag/report.h"
 
 namespace vorn {
 
@@ -20,17 +20,23 @@ inline std::vector<int> report_numbers(const std::string& console) {
   return out;
 }
 
-struct Reports {
-  OutBuf console;
-  uint32_t lines = 1;
-  std::string sfname = "t.s";
-  Diagnostics diag;
-  Reports() {
-    diag.console = &console;
-    diag.lines = &lines;
-    diag.sfname = &sfname;
+// Keeps every error of a line: number, text and column.
+struct ErrorList final : LineErrors {
+  struct Entry {
+    int number;
+    std::string text;
+    bool has_text;
+    int column;
+  };
+  std::vector<Entry> entries;
+  void error(int number, const char* text, int column) override {
+    entries.push_back({number, text ? text : "", text != nullptr, column});
   }
-  std::vector<int> numbers() const { return report_numbers(console.str()); }
+  std::vector<int> numbers() const {
+    std::vector<int> n;
+    for (const Entry& e : entries) n.push_back(e.number);
+    return n;
+  }
 };
 
 }  // namespace vorn

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 
 using namespace vorn;
 
@@ -52,13 +52,7 @@ TEST(Driver, OutputNames) {
       {".hidden", ".hidden.log"},   {"dir/.hidden", "dir/.hidden.log"},
       {"a.b.s", "a.b.log"},         {"dir/x.y/p.asm", "dir/x.y/p.log"},
   };
-  for (const Case& c : cases) {
-    MemoryFileSystem fs;
-    OutBuf console;
-    Assembler a(fs, console);
-    a.src_fsp = c.source;
-    EXPECT_EQ(a.genofilnam(".log"), c.log) << c.source;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Assembler::output_name(c.source, ".log"), c.log) << c.source;
 }
 
 TEST(Driver, EmptySourceIsErrorFree) {
@@ -183,7 +177,7 @@ TEST(Driver, StorageIsBoundedNotTheMachinesMemory) {
   fs.files["big.s"] = source;
   OutBuf console;
   Assembler a(fs, console);
-  a.code.max_blocks = 300;  // room for one fill, not for forty
+  a.settings.max_code_blocks = 300;  // room for one fill, not for forty
   int status = a.run_source("big.s");
   EXPECT_GT(status, 0);
   EXPECT_EQ(fs.files.count("big.cod"), 0u);

@@ -1,11 +1,10 @@
-// The encoders, driven directly through EncodeCtx, and the consistency of the
-// encoding rows they read.
+// The encoder, driven directly with operand records, and the consistency of
+// the encoding rows it reads.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "diag/diagnostics.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
 #include "reports.h"
@@ -38,45 +37,21 @@ void PrintTo(const Line& l, std::ostream* os) { *os << l.text; }
 struct Encoded {
   uint32_t word;
   std::vector<int> messages;
-  std::string console;
+  std::vector<ErrorList::Entry> errors;
 };
 
-using Encoder = void (*)(EncodeCtx&);
-
-Encoded encode(const Line& l, int pass, Encoder encoder = encode_instruction) {
-  Reports r;
-  int8_t regnum[20] = {};
-  for (size_t i = 0; i < l.regs.size(); ++i) regnum[i] = l.regs[i];
-  int32_t exprs[32] = {l.expr};
-  EncodeCtx ctx;
-  ctx.pass = pass;
-  ctx.text_address = l.address;
-  ctx.token = l.token;
-  ctx.opffcode = l.format;
-  ctx.regnum = regnum;
-  ctx.opf_expr = exprs;
-  ctx.la_back = l.list;
-  ctx.diag = &r.diag;
-  encoder(ctx);
-  return {ctx.opcode, r.numbers(), r.console.str()};
-}
-
-// The encoder of each format.
-Encoder encoder_of(int format) {
-  switch (format) {
-    case 0: return cgen_implied;
-    case 3: case 4: return cgen_InsSCon;
-    case 6: return cgen_InsSReg;
-    case 7: return cgen_InsDReg;
-    case 8: return cgen_InsTReg;
-    case 9: return cgen_InsSRegSPreg;
-    case 10: return cgen_InsSPregSReg;
-    case 11: return cgen_InsSConSReg;
-    case 12: return cgen_InsSConDReg;
-    case 13: return cgen_InsSConSPreg;
-    case 32: case 33: case 34: return cgen_TrMem;
-    default: return format >= 15 && format <= 31 ? cgen_InsLdSt : nullptr;
-  }
+// Encodes the line; with `final_values` the range rules run too.
+Encoded encode(const Line& l, bool final_values) {
+  OperandRecord ops;
+  ops.format = static_cast<OperandFormat>(l.format);
+  ops.register_count = static_cast<int>(l.regs.size());
+  for (size_t i = 0; i < l.regs.size(); ++i) ops.registers[i] = l.regs[i];
+  ops.expression_count = 1;
+  ops.expressions[0] = l.expr;
+  if (l.list) std::snprintf(ops.text, sizeof ops.text, "%s", l.list);
+  ErrorList errors;
+  const uint32_t word = encode_instruction({l.token, &ops, l.address}, final_values, &errors);
+  return {word, errors.numbers(), errors.entries};
 }
 
 // The sample lines with their words, as the layouts give them.
@@ -165,30 +140,22 @@ const Line kLines[] = {
 
 class Encoders : public ::testing::TestWithParam<Line> {};
 
-TEST_P(Encoders, Pass2GivesTheWordAndTheMessages) {
+TEST_P(Encoders, FinalValuesGiveTheWordAndTheMessages) {
   const Line& l = GetParam();
-  Encoded got = encode(l, 2);
+  Encoded got = encode(l, true);
   EXPECT_EQ(got.word, l.word) << std::hex << "0x" << got.word;
   EXPECT_EQ(got.messages, l.messages);
 }
 
-TEST_P(Encoders, TheFormatsOwnEncoderGivesTheSame) {
-  const Line& l = GetParam();
-  Encoder e = encoder_of(l.format);
-  ASSERT_NE(e, nullptr);
-  Encoded got = encode(l, 2, e);
-  EXPECT_EQ(got.word, l.word);
-  EXPECT_EQ(got.messages, l.messages);
-}
-
-// Pass 1 builds the same word; of the checks only the register list runs.
-TEST_P(Encoders, Pass1GivesTheWordAndOnlyListMessages) {
+// Before the values are final the word is the same; of the checks only the
+// register list runs.
+TEST_P(Encoders, EarlyValuesGiveTheWordAndOnlyListMessages) {
   const Line& l = GetParam();
   std::vector<int> expected;
   for (int m : l.messages) {
     if (m == 110) expected.push_back(m);
   }
-  Encoded got = encode(l, 1);
+  Encoded got = encode(l, false);
   EXPECT_EQ(got.word, l.word);
   EXPECT_EQ(got.messages, expected);
 }
@@ -203,7 +170,7 @@ TEST_P(Encoders, FieldsReadBackAsTheOperands) {
   for (int i = 0; i < row->ops.count; ++i) {
     const FieldInsert& f = row->ops.at[i];
     if (f.from == Operand::list || f.from == Operand::list_reversed) continue;
-    int kind = insertion_kind(*row, i, l.regs.data());
+    int kind = insertion_kind(*row, i, l.regs.empty() ? 0 : l.regs[0]);
     int32_t value = f.from == Operand::expr ? l.expr : l.regs.at(static_cast<size_t>(f.from));
     int32_t back = field_extract(l.word, kind, l.address);
     if (kind == 29) {
@@ -219,16 +186,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, Encoders, ::testing::ValuesIn(kLines));
 
 TEST(Encoders, ListErrorsNameTheWholeList) {
   Line l{"ldsh (r8)+, 2x3y", mn_ldsh, 28, {r8}, 0, "2x3y", 0, 0xC0064};
-  Encoded got = encode(l, 1);
-  EXPECT_EQ(got.console,
-            "#1 error(110) in line 1 of file: t.s\n"
-            "  illegal character in multiple register string\n"
-            "  2x3y\n"
-            "\n"
-            "#2 error(110) in line 1 of file: t.s\n"
-            "  illegal character in multiple register string\n"
-            "  2x3y\n"
-            "\n");
+  Encoded got = encode(l, false);
+  ASSERT_EQ(got.errors.size(), 2u);  // "x" and "y"
+  for (const ErrorList::Entry& e : got.errors) {
+    EXPECT_EQ(e.number, 110);
+    EXPECT_EQ(e.text, "2x3y");
+  }
 }
 
 TEST(Encoders, ReversedListsMirrorTheBits) {
@@ -241,9 +204,9 @@ TEST(Encoders, ReversedListsMirrorTheBits) {
   for (int i = 0; i < 10; ++i) {
     char list[2] = {names[i], 0};
     Line l{"ldsh -(r8), x", mn_ldsh, 30, {r8}, 0, list, 0, 0};
-    EXPECT_EQ(encode(l, 2).word, 0xC0804u | 1u << bits[i]) << names[i];
+    EXPECT_EQ(encode(l, true).word, 0xC0804u | 1u << bits[i]) << names[i];
     Line s{"stsh x, -(r8)", mn_stsh, 31, {r8}, 0, list, 0, 0};
-    EXPECT_EQ(encode(s, 2).word, 0xC080Cu | 1u << bits[i]) << names[i];
+    EXPECT_EQ(encode(s, true).word, 0xC080Cu | 1u << bits[i]) << names[i];
   }
 }
 
@@ -253,23 +216,15 @@ TEST(Encoders, MtsrConstantIsSignedOnlyForUpdateRegisters) {
     Line l{"mtsr -1, sr", mn_mtsr, 13, {sr}, -1, nullptr, 0, 0};
     std::vector<int> expected;
     if (sr < u0 || sr > u0 + 3) expected.push_back(132);
-    Encoded got = encode(l, 2);
+    Encoded got = encode(l, true);
     EXPECT_EQ(got.messages, expected) << "register " << int{sr};
     EXPECT_EQ(got.word, 0xFFE0Eu | static_cast<uint32_t>(sr & 15) << 4) << "register " << int{sr};
   }
 }
 
-TEST(Encoders, AnEncoderLeavesOtherFormatsAlone) {
-  Line l{"macsd (r8, u1)*, r2, r5", mn_macsd, 32, {r8, u1, r2, r5}, 0, nullptr, 0, 0};
-  EXPECT_EQ(encode(l, 2, cgen_InsLdSt).word, 0u);
-  Line b{"ldbt (r9), r2", mn_ldbt, 16, {r9, r2}, 0, nullptr, 0, 0};
-  EXPECT_EQ(encode(b, 2, cgen_TrMem).word, 0u);
-  EXPECT_EQ(encode(b, 2, cgen_InsSCon).word, 0u);
-}
-
 TEST(Encoders, AFormatTheMnemonicLacksGivesNoWord) {
   Line l{"move r1, r2, r3", mn_move, 8, {r1, r2, r3}, 0, nullptr, 0, 0};
-  Encoded got = encode(l, 2);
+  Encoded got = encode(l, true);
   EXPECT_EQ(got.word, 0u);
   EXPECT_TRUE(got.messages.empty());
 }
@@ -320,7 +275,6 @@ TEST(EncodingRows, UseOnlyTheOperandsTheirFormatRecords) {
     EXPECT_EQ(used_expr, s.expr);
     EXPECT_EQ(used_list, lists);
     EXPECT_EQ(row.alphabet != nullptr, lists);
-    EXPECT_NE(encoder_of(row.format), nullptr);
   }
 }
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 #include "encode/opcode_tables.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"

@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "diag/diagnostics.h"
-#include "driver/assembler.h"
+#include "diag/messages.h"
+#include "run/assembler.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 
@@ -198,7 +199,7 @@ TEST(ErrorsDoc, HeadingsCarryTheExactMessageText) {
     ASSERT_LE(e.number, kLastMessage) << "line " << e.line << ": no message " << e.number;
     EXPECT_GT(e.number, previous) << "line " << e.line << ": numbers must ascend, each once";
     previous = e.number;
-    EXPECT_EQ(e.text, lerror[e.number]) << "line " << e.line << ": text of message " << e.number;
+    EXPECT_EQ(e.text, message_text(e.number)) << "line " << e.line << ": text of message " << e.number;
   }
 }
 
@@ -208,7 +209,7 @@ TEST(ErrorsDoc, EveryReportedMessageIsDocumentedAndNoOther) {
   for (int n = 0; n <= kLastMessage; ++n) {
     const bool raised = kNotRaised.count(n) == 0;
     if (raised) {
-      EXPECT_TRUE(documented.count(n)) << "message " << n << " (\"" << lerror[n]
+      EXPECT_TRUE(documented.count(n)) << "message " << n << " (\"" << message_text(n)
                                        << "\") is reported but not documented";
     } else {
       EXPECT_FALSE(documented.count(n)) << "message " << n << " is documented but never reported";

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 #include "lex/keywords.h"
+#include "parse_support.h"
 
 using namespace vorn;
 
@@ -38,7 +39,6 @@ std::string read_file(const std::string& path) {
 
 struct Outcome {
   int status = -1;
-  int opffcode = -1;  // operand form of the last statement
   std::string console;
   std::map<std::string, std::string> files;
 };
@@ -50,7 +50,6 @@ Outcome assemble(const std::map<std::string, std::string>& files, const std::str
   Assembler a(fs, console);
   Outcome r;
   r.status = a.run_source(main);
-  r.opffcode = a.opffcode;
   r.console = console.str();
   r.files = fs.files;
   return r;
@@ -318,7 +317,12 @@ TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {
     for (const std::string& example : code_spans(row[2])) {
       Outcome r = assemble("        .isa dsp\n        " + example + "\n");
       EXPECT_EQ(r.status, 0) << example << ":\n" << r.console;
-      EXPECT_EQ(r.opffcode, form) << example;
+      const size_t blank = example.find(' ');
+      const std::string field = blank == std::string::npos ? "" : example.substr(blank + 1);
+      // Symbols count as 0 here, as in a first pass.
+      ParsedField parsed = parse_field(field, true, MapSymbols{}, OperandRules{false, false, false, nullptr});
+      EXPECT_EQ(parsed.record.format, form) << example;
+      EXPECT_TRUE(parsed.errors.entries.empty()) << example;
     }
   }
 }

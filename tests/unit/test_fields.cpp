@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "diag/diagnostics.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
 #include "reports.h"
@@ -20,15 +19,14 @@ struct Inserted {
   int errors;
 };
 
-Inserted insert(int32_t value, int kind, uint32_t address, int pass, uint32_t start = 0) {
-  Reports r;
-  EncodeCtx ctx;
-  ctx.pass = pass;
-  ctx.text_address = address;
-  ctx.opcode = start;
-  ctx.diag = &r.diag;
-  cgen_insert(ctx, value, kind);
-  return {ctx.opcode, r.numbers(), r.diag.errors};
+// The word after inserting `value` as field `kind` into `start`; with
+// `check` the range rules run too.
+Inserted insert(int32_t value, int kind, uint32_t address, bool check, uint32_t start = 0) {
+  ErrorList errors;
+  const uint32_t word = start | field_bits(value, kind, address);
+  if (check) check_field(value, kind, address, errors);
+  for (const ErrorList::Entry& e : errors.entries) EXPECT_FALSE(e.has_text) << e.number;
+  return {word, errors.numbers(), static_cast<int>(errors.entries.size())};
 }
 
 struct FieldCase {
@@ -148,17 +146,17 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 
 class FieldKinds : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(FieldKinds, PlacesTheValueAndReportsBrokenRulesInPass2) {
+TEST_P(FieldKinds, PlacesTheValueAndReportsBrokenRules) {
   const FieldCase& c = GetParam();
-  Inserted got = insert(c.value, c.kind, c.address, 2);
+  Inserted got = insert(c.value, c.kind, c.address, true);
   EXPECT_EQ(got.bits, c.bits) << std::hex << "0x" << got.bits;
   EXPECT_EQ(got.messages, c.messages);
   EXPECT_EQ(got.errors, static_cast<int>(c.messages.size()));
 }
 
-TEST_P(FieldKinds, Pass1PlacesTheSameBitsAndReportsNothing) {
+TEST_P(FieldKinds, WithoutChecksPlacesTheSameBitsAndReportsNothing) {
   const FieldCase& c = GetParam();
-  Inserted got = insert(c.value, c.kind, c.address, 1);
+  Inserted got = insert(c.value, c.kind, c.address, false);
   EXPECT_EQ(got.bits, c.bits);
   EXPECT_TRUE(got.messages.empty());
 }
@@ -166,8 +164,8 @@ TEST_P(FieldKinds, Pass1PlacesTheSameBitsAndReportsNothing) {
 TEST_P(FieldKinds, OnlySetsBits) {
   const FieldCase& c = GetParam();
   // Whatever is in the word stays; the field is OR-ed in.
-  EXPECT_EQ(insert(c.value, c.kind, c.address, 2, 0xFFFFF).bits, 0xFFFFFu | c.bits);
-  EXPECT_EQ(insert(c.value, c.kind, c.address, 2, 0x80001).bits, 0x80001u | c.bits);
+  EXPECT_EQ(insert(c.value, c.kind, c.address, true, 0xFFFFF).bits, 0xFFFFFu | c.bits);
+  EXPECT_EQ(insert(c.value, c.kind, c.address, true, 0x80001).bits, 0x80001u | c.bits);
 }
 
 std::string field_case_name(const ::testing::TestParamInfo<FieldCase>& info) {
@@ -178,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldKinds, ::testing::ValuesIn(kCases), field_c
 
 TEST(FieldInsert, EveryEvenDataOffsetPasses) {
   for (int v = 0; v <= 30; v += 2) {
-    Inserted got = insert(v, 26, 0, 2);
+    Inserted got = insert(v, 26, 0, true);
     EXPECT_EQ(got.bits, static_cast<uint32_t>(v / 2) << 14) << v;
     EXPECT_TRUE(got.messages.empty()) << v;
   }
@@ -187,18 +185,11 @@ TEST(FieldInsert, EveryEvenDataOffsetPasses) {
 TEST(FieldInsert, KindsWithoutAFieldDoNothing) {
   for (int kind : {-1, 8, 9, 13, 14, 19, 33, 34, 100}) {
     for (int32_t v : {0, -1, 0x7FFFFFFF, 12345}) {
-      Inserted got = insert(v, kind, 0x1000, 2, 0x12345);
+      Inserted got = insert(v, kind, 0x1000, true, 0x12345);
       EXPECT_EQ(got.bits, 0x12345u) << "kind " << kind;
       EXPECT_TRUE(got.messages.empty()) << "kind " << kind;
     }
   }
-}
-
-TEST(FieldInsert, WithoutDiagnosticsOnlyPlaces) {
-  EncodeCtx ctx;
-  ctx.pass = 2;
-  cgen_insert(ctx, 17, 25);
-  EXPECT_EQ(ctx.opcode, 0x20000u);
 }
 
 TEST(FieldLayout, MasksAreTheFieldBits) {
@@ -234,7 +225,7 @@ TEST(FieldLayout, AcceptedValuesReadBack) {
   };
   for (const auto& r : ranges) {
     for (int32_t v = r.lo; v <= r.hi; v += r.step) {
-      Inserted got = insert(v, r.kind, r.address, 2);
+      Inserted got = insert(v, r.kind, r.address, true);
       ASSERT_TRUE(got.messages.empty()) << "kind " << r.kind << " value " << v;
       ASSERT_EQ(got.bits & ~field_mask(r.kind), 0u) << "kind " << r.kind << " value " << v;
       ASSERT_EQ(field_extract(got.bits, r.kind, r.address), v) << "kind " << r.kind;

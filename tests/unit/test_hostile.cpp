@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 #include "hostile_expect.h"
 
 using namespace vorn;

@@ -1,19 +1,21 @@
-// Code-block trees under hostile origin sequences: the tree that linking
-// builds must be exactly the one of the plain walk down from the root (go
-// higher past a smaller start, else lower; attach at the first missing link;
-// an empty current block is re-based in place), and sources with many
-// thousands of regions in ascending, descending or equal order must assemble
-// quickly and write every region in tree order.
+// The order of code regions under hostile origin sequences: the store's one
+// ordered index must give exactly the order of a plain binary tree linked
+// by walking down from the root (go higher past a smaller start, else
+// lower; attach at the first missing link; an empty current block is
+// re-based in place), and sources with many thousands of regions in
+// ascending, descending or equal order must assemble quickly and write every
+// region in that order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 #include "hostile_expect.h"
-#include "output/codeblocks.h"
+#include "output/code_store.h"
 
 using namespace vorn;
 
@@ -56,15 +58,23 @@ struct RefStore {
   void store(int s, int n) { cur[s]->count += n; }
 };
 
-// Compares the trees node by node: same shape, same starts.
-::testing::AssertionResult same_tree(const codeblk* a, const RefBlock* b, std::string path = "root") {
-  if (!a && !b) return ::testing::AssertionSuccess();
-  if (!a || !b) return ::testing::AssertionFailure() << "shape differs at " << path;
-  if (a->start != b->start)
-    return ::testing::AssertionFailure() << "start " << a->start << " != " << b->start << " at " << path;
-  auto l = same_tree(a->lower, b->lower, path + ".lower");
-  if (!l) return l;
-  return same_tree(a->higher, b->higher, path + ".higher");
+// The regions' starts in file order: the reference's in-order walk.
+void in_order(const RefBlock* b, std::vector<uint32_t>& out) {
+  if (!b) return;
+  in_order(b->lower, out);
+  out.push_back(b->start);
+  in_order(b->higher, out);
+}
+
+::testing::AssertionResult same_order(const CodeStore& store, Section section, const RefStore& ref) {
+  std::vector<uint32_t> want, got;
+  in_order(ref.root[static_cast<int>(section)], want);
+  store.for_each_region(section, [&](const CodeBlock& b) { got.push_back(b.start); });
+  if (want == got) return ::testing::AssertionSuccess();
+  auto r = ::testing::AssertionFailure() << "regions " << got.size() << " (want " << want.size() << ")";
+  for (size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+    if (want[i] != got[i]) return r << ", first difference at " << i << ": " << got[i] << " != " << want[i];
+  return r;
 }
 
 uint32_t next_random(uint32_t& x) {
@@ -83,7 +93,7 @@ TEST(HostileCodeBlocks, LinkingBuildsTheTreeOfTheWalkFromTheRoot) {
     SCOPED_TRACE(seed);
     uint32_t x = seed * 2654435761u;
     CodeStore store;
-    store.start_pass2();
+    store.start();
     RefStore ref;
     const int ops = 20 + static_cast<int>(next_random(x) % 400);
     const uint32_t spread = 1 + next_random(x) % 64;
@@ -94,33 +104,33 @@ TEST(HostileCodeBlocks, LinkingBuildsTheTreeOfTheWalkFromTheRoot) {
         case 0:
         case 1: {
           const uint32_t start = (next_random(x) % spread) * 16;
-          store.org(section, start);
+          store.origin(static_cast<Section>(section), start);
           ref.org(section, start);
           break;
         }
         case 2: {
           const int n = 1 + static_cast<int>(next_random(x) % 300);
           std::vector<uint8_t> bytes(static_cast<size_t>(n), 0xAB);
-          store.storedata(bytes.data(), static_cast<uint32_t>(n));
+          store.data_bytes(bytes.data(), static_cast<uint32_t>(n));
           ref.store(1, n);
           break;
         }
         default:
-          store.storetext(0xC0045);
+          store.text_word(0xC0045);
           ref.store(0, 4);
           break;
       }
     }
-    EXPECT_TRUE(same_tree(store.tbtrp, ref.root[0]));
-    EXPECT_TRUE(same_tree(store.dbtrp, ref.root[1]));
+    EXPECT_TRUE(same_order(store, Section::text, ref));
+    EXPECT_TRUE(same_order(store, Section::data, ref));
   }
 }
 
-// An empty block re-based several times keeps its place in the
-// tree, and later blocks are routed by its new start.
+// An empty block re-based several times keeps its place in the order, and
+// later blocks find theirs by its new start.
 TEST(HostileCodeBlocks, ReBasedEmptyBlockKeepsItsPlace) {
   CodeStore store;
-  store.start_pass2();
+  store.start();
   RefStore ref;
   const std::vector<std::pair<bool, uint32_t>> steps = {
       {true, 0x400}, {false, 0}, {true, 0xC00}, {true, 0x200}, {false, 0},
@@ -129,14 +139,14 @@ TEST(HostileCodeBlocks, ReBasedEmptyBlockKeepsItsPlace) {
   };
   for (const auto& [is_org, start] : steps) {
     if (is_org) {
-      store.org(0, start);
+      store.origin(Section::text, start);
       ref.org(0, start);
     } else {
-      store.storetext(0xC0045);
+      store.text_word(0xC0045);
       ref.store(0, 4);
     }
   }
-  EXPECT_TRUE(same_tree(store.tbtrp, ref.root[0]));
+  EXPECT_TRUE(same_order(store, Section::text, ref));
 }
 
 // 100,000 regions opened at one address, and 65,536 in descending and in

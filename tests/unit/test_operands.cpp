@@ -1,12 +1,13 @@
-// Operand fields through a real assembly: the format code and the record
-// the parse leaves, expression values, and which syntax error each bad
-// field reports.
+// Operand fields: the format and the record a parse leaves (parsed on
+// their own), and through real assemblies expression values and which
+// syntax error each bad field reports.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
+#include "parse_support.h"
 #include "reports.h"
 
 using namespace vorn;
@@ -17,13 +18,8 @@ struct Result {
   int status;
   std::string console;
   std::vector<int> errors;  // message numbers, in report order
-  int opffcode;
-  std::vector<int> regs;
-  std::vector<int32_t> exprs;
-  std::string la_back;
 };
 
-// Assembles `source`; the operand record is the one the last line left.
 Result assemble(const std::string& source) {
   MemoryFileSystem fs;
   fs.files["t.s"] = source;
@@ -33,18 +29,19 @@ Result assemble(const std::string& source) {
   r.status = a.run_source("t.s");
   r.console = console.str();
   r.errors = report_numbers(r.console);
-  r.opffcode = a.opffcode;
-  for (int i = 0; i < a.regfield; ++i) r.regs.push_back(a.regnum[i]);
-  for (int i = 0; i < a.cexprix; ++i) r.exprs.push_back(a.opf_expr[i]);
-  r.la_back = a.la_back;
   return r;
+}
+
+std::vector<int> registers(const OperandRecord& rec) {
+  return std::vector<int>(rec.registers, rec.registers + rec.register_count);
+}
+std::vector<int32_t> expressions(const OperandRecord& rec) {
+  return std::vector<int32_t>(rec.expressions, rec.expressions + rec.expression_count);
 }
 
 }  // namespace
 
-// Every operand format with what the record holds. The fields are parsed on
-// a `jump` line, whose pattern refuses every format but 0 (119), so nothing
-// else touches the record afterwards.
+// Every operand format with what the record holds.
 TEST(Operands, FormatsAndRecord) {
   struct Case {
     const char* field;
@@ -92,29 +89,35 @@ TEST(Operands, FormatsAndRecord) {
       {"(5, r9), r1, r2", 34, {9, 1, 2}, {5}},
   };
   for (const Case& c : cases) {
-    Result r = assemble(std::string("        jump ") + c.field + "\n");
-    EXPECT_EQ(r.opffcode, c.format) << c.field;
-    EXPECT_EQ(r.regs, c.regs) << c.field;
-    EXPECT_EQ(r.exprs, c.exprs) << c.field;
-    std::vector<int> want_errors;
-    if (c.format != 0) want_errors = {119};
-    EXPECT_EQ(r.errors, want_errors) << c.field;
+    ParsedField p = parse_field(c.field);
+    EXPECT_EQ(p.record.format, c.format) << c.field;
+    EXPECT_EQ(registers(p.record), c.regs) << c.field;
+    EXPECT_EQ(expressions(p.record), c.exprs) << c.field;
+    EXPECT_TRUE(p.errors.entries.empty()) << c.field;
   }
-  EXPECT_EQ(assemble("        jump \"abc\"\n").la_back, "abc");
-  EXPECT_EQ(assemble("        jump (r8)+, \"S2\"\n").la_back, "S2");
+  EXPECT_STREQ(parse_field("\"abc\"").record.text, "abc");
+  EXPECT_STREQ(parse_field("(r8)+, \"S2\"").record.text, "S2");
+  // A field the pattern refuses still leaves its record: the format check
+  // reports it.
+  EXPECT_EQ(assemble("        jump 1, 2\n").errors, std::vector<int>{119});
 }
 
 TEST(Operands, DspRegistersAreKeywordsOnlyUnderTheDspSet) {
-  Result dsp = assemble("        .isa dsp\n        .text (r8, u1)*, r2, r3\n");
-  EXPECT_EQ(dsp.opffcode, 32);
-  EXPECT_EQ(dsp.regs, (std::vector<int>{8, 21, 2, 3}));
-  Result ae = assemble("        .isa dsp\n        .text ae3, r1\n");
-  EXPECT_EQ(ae.opffcode, 10);
-  EXPECT_EQ(ae.regs, (std::vector<int>{27, 1}));
+  ParsedField dsp = parse_field("(r8, u1)*, r2, r3", true);
+  EXPECT_EQ(dsp.record.format, 32);
+  EXPECT_EQ(registers(dsp.record), (std::vector<int>{8, 21, 2, 3}));
+  ParsedField ae = parse_field("ae3, r1", true);
+  EXPECT_EQ(ae.record.format, 10);
+  EXPECT_EQ(registers(ae.record), (std::vector<int>{27, 1}));
   // Under the base set "u1" is an identifier, so the field is no update form.
-  Result base = assemble("        jump (r8, u1)*, r2, r3\n");
-  EXPECT_EQ(base.opffcode, 33);
-  EXPECT_EQ(base.errors, std::vector<int>{119});
+  MapSymbols u1;
+  u1.values["u1"] = 4;
+  ParsedField base = parse_field("(r8, u1)*, r2, r3", false, u1);
+  EXPECT_EQ(base.record.format, 33);
+  EXPECT_EQ(expressions(base.record), std::vector<int32_t>{4});
+  // In a real run it is an undefined symbol there.
+  Result run = assemble("        jump (r8, u1)*, r2, r3\n");
+  EXPECT_EQ(run.errors, std::vector<int>{119});
 }
 
 TEST(Operands, ExpressionValues) {
@@ -197,9 +200,10 @@ TEST(Operands, SyntaxErrorNumbers) {
     EXPECT_EQ(r.errors.front(), c.first_error) << c.field;
   }
   // "cc, 5" still yields format 10 with one register.
-  Result cc = assemble("        ldsh cc, 5\n");
-  EXPECT_EQ(cc.opffcode, 10);
-  EXPECT_EQ(cc.regs, std::vector<int>{16});
+  ParsedField cc = parse_field("cc, 5");
+  EXPECT_EQ(cc.record.format, 10);
+  EXPECT_EQ(registers(cc.record), std::vector<int>{16});
+  EXPECT_EQ(cc.errors.numbers(), std::vector<int>{37});
 }
 
 TEST(Operands, SecondErrorOnlyAfterTwoShiftedTokens) {
@@ -231,5 +235,7 @@ TEST(Operands, NestingDepthLimit) {
 TEST(Operands, IllegalCharacterTokenIsSkipped) {
   Result r = assemble("        .data\n        .byte 1, $ 2\n");
   EXPECT_EQ(r.errors, std::vector<int>{0});
-  EXPECT_EQ(r.opffcode, 5);  // "1, 2": the "$" was dropped
+  ParsedField p = parse_field("1, $ 2");
+  EXPECT_EQ(p.record.format, 5);  // "1, 2": the "$" was dropped
+  EXPECT_EQ(expressions(p.record), (std::vector<int32_t>{1, 2}));
 }

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "driver/assembler.h"
+#include "run/assembler.h"
 
 namespace vorn {
 namespace {
@@ -27,17 +27,17 @@ Outcome assemble(const std::map<std::string, std::string>& sources, int threads,
   fs.files = sources;
   OutBuf console;
   Assembler a(fs, console);
-  a.worker_threads = threads;
-  a.part_lines = chunk_lines;
-  if (max_blocks) a.code.max_blocks = max_blocks;
+  a.settings.worker_threads = threads;
+  a.settings.part_lines = chunk_lines;
+  if (max_blocks) a.settings.max_code_blocks = max_blocks;
   Outcome o;
   o.status = a.run_source("main.s");
   o.console = console.str();
   o.files = fs.files;
-  o.parts = a.pass2_parts;
-  o.redone = a.pass2_redone;
-  o.pass1_workers = a.pass1_workers;
-  o.pass1_rerun = a.pass1_rerun;
+  o.parts = a.facts().pass2_parts;
+  o.redone = a.facts().pass2_redone;
+  o.pass1_workers = a.facts().pass1_workers;
+  o.pass1_rerun = a.facts().pass1_rerun;
   return o;
 }
 
@@ -228,13 +228,13 @@ TEST(ParallelPass2, ReadErrorInPass2ReportedWhereItHappens) {
     fs.faults["main.s"] = {threads ? 3 : 2, fail_at};
     OutBuf console;
     Assembler a(fs, console);
-    a.worker_threads = threads;
-    a.part_lines = 100;
+    a.settings.worker_threads = threads;
+    a.settings.part_lines = 100;
     Outcome o;
     o.status = a.run_source("main.s");
     o.console = console.str();
     o.files = fs.files;
-    o.parts = a.pass2_parts;
+    o.parts = a.facts().pass2_parts;
     return o;
   };
   Outcome one = run(0);

@@ -1,5 +1,5 @@
 // The symbol table's index: every name found again after the index has grown
-// many times, define() agreeing with findsymbol + alloc_symbol, creation
+// many times, define() agreeing with find + add, creation
 // order kept, long names looked up whole and entered cut.
 #include <gtest/gtest.h>
 
@@ -28,21 +28,21 @@ TEST(SymbolTable, DefineAndFindAcrossGrowth) {
   for (int i = 0; i < kCount; ++i) {
     auto [node, created] = t.define(name_of(i));
     ASSERT_TRUE(created) << name_of(i);
-    node->sym_value = static_cast<uint32_t>(i);
+    node->value = static_cast<uint32_t>(i);
   }
   EXPECT_EQ(t.symbols(), kCount);
   for (int i = 0; i < kCount; ++i) {
-    const symnode* n = t.findsymbol(name_of(i));
+    const Symbol* n = t.find(name_of(i));
     ASSERT_NE(n, nullptr) << name_of(i);
-    EXPECT_EQ(n->sym_value, static_cast<uint32_t>(i));
+    EXPECT_EQ(n->value, static_cast<uint32_t>(i));
     EXPECT_EQ(t.name(*n), name_of(i));
     EXPECT_EQ(&t.nodes()[static_cast<size_t>(i)], n) << "creation order";
     auto [again, created] = t.define(name_of(i));
     EXPECT_FALSE(created);
     EXPECT_EQ(again, n);
   }
-  EXPECT_EQ(t.findsymbol("l1000000"), nullptr) << "names are case-sensitive";
-  EXPECT_EQ(t.findsymbol(""), nullptr);
+  EXPECT_EQ(t.find("l1000000"), nullptr) << "names are case-sensitive";
+  EXPECT_EQ(t.find(""), nullptr);
   EXPECT_EQ(t.symbols(), kCount);
 }
 
@@ -55,7 +55,7 @@ TEST(SymbolTable, LongNamesAreFoundWholeAndEnteredCut) {
   // The whole long name is not in the table (only its first 81
   // characters), so defining it again makes another node of the cut name,
   // as a lookup followed by an allocation would.
-  EXPECT_EQ(t.findsymbol(stem + "tail"), nullptr);
+  EXPECT_EQ(t.find(stem + "tail"), nullptr);
   EXPECT_TRUE(t.define(stem + "tail").second);
   EXPECT_EQ(t.symbols(), 2);
   EXPECT_FALSE(t.define(stem).second);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "diag/diagnostics.h"
-#include "driver/assembler.h"
+#include <algorithm>
+
+#include "reports.h"
+#include "run/assembler.h"
 #include "encode/encoders.h"
 #include "encode/opcode_tables.h"
 #include "io/filesystem.h"
@@ -159,21 +161,16 @@ struct Encoding {
 
 inline Encoding encode_record(int token, int format, const std::vector<int>& regs, int32_t expr,
                               const std::string& list, uint32_t address) {
-  Diagnostics diag;
-  int8_t regnum[20] = {};
-  for (size_t i = 0; i < regs.size() && i < 20; ++i) regnum[i] = static_cast<int8_t>(regs[i]);
-  int32_t exprs[32] = {expr};
-  EncodeCtx ctx;
-  ctx.pass = 2;
-  ctx.text_address = address;
-  ctx.token = token;
-  ctx.opffcode = format;
-  ctx.regnum = regnum;
-  ctx.opf_expr = exprs;
-  ctx.la_back = list.c_str();
-  ctx.diag = &diag;
-  encode_instruction(ctx);
-  return {ctx.opcode, diag.errors};
+  ErrorList errors;
+  OperandRecord ops;
+  ops.format = static_cast<OperandFormat>(format);
+  for (size_t i = 0; i < regs.size() && i < 20; ++i) ops.registers[i] = static_cast<int8_t>(regs[i]);
+  ops.register_count = static_cast<int>(std::min<size_t>(regs.size(), 20));
+  ops.expression_count = 1;
+  ops.expressions[0] = expr;
+  std::snprintf(ops.text, sizeof ops.text, "%s", list.c_str());
+  const uint32_t word = encode_instruction({token, &ops, address}, true, &errors);
+  return {word, static_cast<int>(errors.entries.size())};
 }
 
 // One assembly in memory.

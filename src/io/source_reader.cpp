@@ -1,4 +1,4 @@
-#include "driver/source.h"
+#include "io/source_reader.h"
 
 #include <algorithm>
 #include <cstring>

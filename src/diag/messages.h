@@ -1,0 +1,36 @@
+// The message table: the text of every numbered message.
+//
+// Numbers 0-29 are lexical errors, 30-99 syntax errors, 100 and up other
+// errors. Tests and documentation read the texts from here.
+#pragma once
+
+namespace vorn {
+
+inline constexpr int kLastMessage = 139;  // highest message number in the table
+
+// The text of message `number`, or null for a number outside the table.
+const char* message_text(int number);
+
+// Messages raised from more than one place, by name.
+enum Message : int {
+  msg_out_of_memory = 102,
+  msg_nested_include = 103,
+  msg_source_open = 105,
+  msg_parse_aborted = 106,
+  msg_parse_overflow = 107,
+  msg_name_too_long = 108,
+  msg_redefinition = 109,
+  msg_undefined = 113,
+  msg_no_constant_name = 114,
+  msg_adrofs_without_org = 118,
+  msg_addressing_mode = 119,
+  msg_too_many_expressions = 120,
+  msg_cod_open = 134,
+  msg_div_zero = 135,
+  msg_overwrite = 136,
+  msg_cod_write = 137,
+  msg_p2align_range = 138,
+  msg_log_write = 139,
+};
+
+}  // namespace vorn

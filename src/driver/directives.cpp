@@ -1,0 +1,100 @@
+// The directives that steer the assembly: origins, address offsets,
+// alignment, constants, the instruction set and include files.
+#include <strings.h>
+
+#include <cstring>
+
+#include "diag/messages.h"
+#include "driver/line_assembler.h"
+
+namespace vorn {
+
+void LineAssembler::origin_directive() {
+  loc_.origin_seen = true;
+  const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
+  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  if (loc_.section == Section::text) {
+    loc_.text_address = v;
+    result_.list_address = v;
+    if (code && !code->origin(Section::text, v * 4)) out_of_memory();
+  } else {
+    loc_.data_address = v;
+    result_.list_address = v;
+    if (code && !code->origin(Section::data, v)) out_of_memory();
+  }
+}
+
+void LineAssembler::address_offset_directive() {
+  if (!loc_.origin_seen) {
+    error(msg_adrofs_without_org);
+  } else if (setup_.pass == 2 && setup_.code) {
+    setup_.code->address_offset(loc_.section, operands_.expr(0));
+  }
+}
+
+void LineAssembler::align_directive() {
+  const int32_t n = operands_.expr(0);
+  // The data memory has 16-bit addresses: larger alignments make no sense
+  // and must not turn into huge fills.
+  if (n < 0 || n > 16) {
+    error(msg_p2align_range);
+    return;
+  }
+  if (loc_.section != Section::data) return;
+  const uint32_t m = 1u << n;
+  const uint32_t a = loc_.data_address;
+  result_.data_count = ((a + m - 1) & ~(m - 1)) - a;  // zeros
+}
+
+void LineAssembler::constant_directive() {
+  if (setup_.pass != 1 || !setup_.definitions) return;
+  if (operands_.text_count == 0) {
+    error(msg_no_constant_name);
+    return;
+  }
+  auto [s, created] = setup_.definitions->define(operands_.first_text);
+  if (!created) {
+    error(msg_redefinition, operands_.first_text);
+    return;
+  }
+  s->kind = kConstant;
+  s->section = 0;
+  s->value = static_cast<uint32_t>(operands_.expr(1));
+}
+
+void LineAssembler::isa_directive() {
+  if (operands_.format == fmt_string) {
+    // A string names the set: "base" or "dsp", letter case ignored.
+    if (strcasecmp(operands_.text, "base") == 0) {
+      select_isa(InstructionSet::base);
+    } else if (strcasecmp(operands_.text, "dsp") == 0) {
+      select_isa(InstructionSet::dsp);
+    } else {
+      error(msg_addressing_mode, operands_.text);
+    }
+    return;
+  }
+  select_isa((operands_.reg(0) & 1) != 0 ? InstructionSet::dsp : InstructionSet::base);
+}
+
+void LineAssembler::include_directive() {
+  if (sources_.size() > 1) {
+    error(msg_nested_include);
+    return;
+  }
+  const std::string name = operands_.text;
+  std::unique_ptr<SourceReader> reader;
+  if (auto stream = fs_.open_read(name)) {
+    reader = std::make_unique<SourceReader>(std::move(stream), name);
+    if (!reader->prime()) reader.reset();
+  }
+  if (!reader) {
+    error(msg_source_open, name.c_str());
+    return;
+  }
+  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(name);
+  sources_.push_back({std::move(reader), name, loc_.line});
+  loc_.line = 0;
+}
+
+}  // namespace vorn

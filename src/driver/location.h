@@ -1,0 +1,28 @@
+// Where the assembly stands between two lines: everything one line hands on
+// to the next. A part of the second pass assembled on its own starts from
+// such a value, so this struct is the real storage of that state, not a
+// copy of it.
+#pragma once
+
+#include <cstdint>
+
+#include "output/code_sink.h"
+
+namespace vorn {
+
+enum class InstructionSet : uint8_t { base = 0, dsp = 1 };
+
+struct Location {
+  uint32_t line = 0;               // number of the last line read in the file being read
+  uint32_t text_address = 0;       // next text word, 0..65535
+  uint32_t data_address = 0;       // next data byte; labels and the listing use its low 16 bits
+  int32_t local_label_counts[10] = {};  // definitions met so far of each local-label digit
+  Section section = Section::text;
+  InstructionSet isa = InstructionSet::base;
+  bool origin_seen = false;        // an origin directive has been met in this pass
+
+  uint32_t address() const { return section == Section::data ? data_address : text_address; }
+  bool operator==(const Location&) const = default;
+};
+
+}  // namespace vorn

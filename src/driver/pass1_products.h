@@ -1,0 +1,27 @@
+// What the first pass produces for the rest of the run. Everything the first
+// pass leaves behind lives here, so a first pass that runs as a trial (on
+// worker threads) hands over its results by replacing this value whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/location.h"
+#include "symbols/symtab.h"
+
+namespace vorn {
+
+// A place in the main source where a part of the second pass may start.
+struct Checkpoint {
+  uint64_t offset = 0;  // stream position of the line
+  Location state;       // the state the first pass had before reading it
+};
+
+struct Pass1Products {
+  SymbolTable symbols;
+  std::vector<Checkpoint> checkpoints;
+  std::vector<std::string> included;  // every file opened by .include
+};
+
+}  // namespace vorn

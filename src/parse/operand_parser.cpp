@@ -1,0 +1,183 @@
+// The semantic actions of the operand grammar: they evaluate expressions and
+// fill the operand record (registers, expression values, texts, format).
+#include "parse/operand_parser.h"
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "diag/messages.h"
+#include "parse/grammar.h"
+#include "parse/lr_engine_loop.h"
+#include "symbols/symtab.h"
+
+namespace vorn {
+
+void OperandParser::parse(const OperandRules& rules, OperandRecord& record) {
+  rules_ = &rules;
+  record_ = &record;
+  const int r = engine_.parse_with(stack_, kStackLimit, *this);
+  if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
+  if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
+  rules_ = nullptr;
+  record_ = nullptr;
+}
+
+uint16_t OperandParser::next_token() {
+  if (!scanner_.scan()) errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column());
+  return scanner_.token;
+}
+
+void OperandParser::add_expression(int32_t value) {
+  OperandRecord& rec = *record_;
+  if (rec.expression_count < OperandRecord::kMaxExpressions) {
+    rec.expressions[rec.expression_count++] = value;
+  } else {
+    errors_.error(msg_too_many_expressions, nullptr, scanner_.token_column());
+  }
+}
+
+void OperandParser::add_register(int token) {
+  OperandRecord& rec = *record_;
+  if (rec.register_count < OperandRecord::kMaxRegisters)
+    rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
+}
+
+void OperandParser::save_text() {
+  OperandRecord& rec = *record_;
+  std::strcpy(rec.text, scanner_.token_text);
+  if (rec.text_count == 0) {
+    // The first text of the line names what .set defines: at most 81 characters.
+    size_t n = std::strlen(scanner_.token_text);
+    if (n > OperandRecord::kNameMax) n = OperandRecord::kNameMax;
+    std::memcpy(rec.first_text, scanner_.token_text, n);
+    rec.first_text[n] = '\0';
+  }
+  ++rec.text_count;
+}
+
+// The value of the symbol `name`; 0 while it is not defined. Reports name
+// it as `final_name` in the second pass and as `first_name` in the first.
+int32_t OperandParser::resolve(const char* name, const char* final_name, const char* first_name) {
+  if (!rules_->look_up) return 0;
+  int32_t value = 0;
+  if (symbols_.lookup(name, value)) return value;
+  if (rules_->final_values) {
+    errors_.error(msg_undefined, final_name, scanner_.token_column());
+  } else if (rules_->note_unresolved) {
+    record_->unresolved.push_back({first_name, record_->expression_count});
+  }
+  return 0;
+}
+
+// A reference "Nf" or "Nb" to the next or the last definition of local
+// label N, looked up under its generated name.
+int32_t OperandParser::local_label_value(bool backward) {
+  const int32_t d = scanner_.value;
+  char written[Scanner::kTextMax + 2];
+  const size_t n = std::strlen(scanner_.token_text);
+  std::memcpy(written, scanner_.token_text, n);
+  written[n] = backward ? 'b' : 'f';
+  written[n + 1] = '\0';
+  // Only the digits 0..9 name local labels.
+  if (d < 0 || d > 9) return resolve(written, written, written);
+  char name[kLocalLabelNameMax + 1];
+  local_label_name(d, rules_->local_label_counts[d] - (backward ? 1 : 0), name);
+  std::strcpy(record_->text, name);
+  return resolve(name, name, written);
+}
+
+// Binary operators in grammar order: + - * / % & | ^ >> <<.
+int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case 0: return static_cast<int32_t>(ua + ub);
+    case 1: return static_cast<int32_t>(ua - ub);
+    case 2: return static_cast<int32_t>(ua * ub);
+    case 3:
+    case 4:
+      if (b == 0) {
+        // A forward-referenced divisor is 0 throughout the first pass; only
+        // the second knows the real value.
+        if (rules_->final_values) errors_.error(msg_div_zero, nullptr, 0);
+        return 0;
+      }
+      if (a == INT32_MIN && b == -1) return op == 3 ? INT32_MIN : 0;
+      return op == 3 ? a / b : a % b;
+    case 5: return a & b;
+    case 6: return a | b;
+    case 7: return a ^ b;
+    case 8: return static_cast<int32_t>(ua >> (ub & 31));
+    case 9: return static_cast<int32_t>(ua << (ub & 31));
+  }
+  return 0;
+}
+
+namespace {
+
+// What each action code does, read once off the grammar: set the format,
+// store a register, report a syntax error, compute an operator, or one of
+// the few actions of their own.
+enum class Does : uint8_t { other, format, reg, report, binop };
+struct ActionInfo {
+  Does does;
+  int16_t arg;  // the format, register token, message or operator index
+};
+
+constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
+  using namespace grammar;
+  std::array<ActionInfo, act_count> t{};
+  for (int a = 0; a < act_count; ++a) {
+    if (int f = format_of_action(a); f >= 0) {
+      t[a] = {Does::format, static_cast<int16_t>(f)};
+    } else if (uint16_t r = register_of_action(a); r != 0) {
+      t[a] = {Does::reg, static_cast<int16_t>(r)};
+    } else if (int m = report_of_action(a); m != 0) {
+      t[a] = {Does::report, static_cast<int16_t>(m)};
+    } else if (a >= act_add && a <= act_shl) {
+      // Binary operators come in grammar order, each followed by its error code.
+      t[a] = {Does::binop, static_cast<int16_t>((a - act_add) / 2)};
+    }
+  }
+  return t;
+}
+constexpr std::array<ActionInfo, grammar::act_count> kActions = make_actions();
+
+}  // namespace
+
+void OperandParser::perform_action() {
+  using namespace grammar;
+  const int a = engine_.action_code;
+  const ParseStackEntry* top = engine_.top_entry;  // top[-k]: k-th symbol from the end
+  if (a < 0 || a >= act_count) return;
+  const ActionInfo& info = kActions[a];
+  int32_t& value = engine_.reduction_value;
+  switch (info.does) {
+    case Does::format: record_->format = static_cast<OperandFormat>(info.arg); return;
+    case Does::reg: add_register(info.arg); return;
+    case Does::report: syntax_error(info.arg); return;
+    case Does::binop: value = binary(info.arg, top[-2].value, top[0].value); return;
+    case Does::other: break;
+  }
+  switch (a) {
+    case act_symref:
+    case act_strop: save_text(); break;
+    case act_expr1:
+    case act_expr2: add_expression(top[0].value); break;
+    case act_disp: add_expression(top[-3].value); break;
+    case act_cmod: add_expression(top[-2].value); break;
+    case act_term: value = top[0].value; break;
+    case act_number: value = scanner_.value; break;
+    case act_symval: value = resolve(record_->text, record_->text, record_->text); break;
+    case act_lfwd: value = local_label_value(false); break;
+    case act_lbwd: value = local_label_value(true); break;
+    case act_paren: value = top[-1].value; break;
+    case act_neg: value = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
+    case act_pos: value = top[0].value; break;
+    case act_not: value = ~top[0].value; break;
+    default: break;
+  }
+}
+
+}  // namespace vorn

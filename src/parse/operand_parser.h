@@ -1,0 +1,76 @@
+// The operand parser: runs the shift/reduce engine over one operand field
+// and carries out the grammar's actions, which evaluate expressions and fill
+// the operand record.
+//
+// It depends on the scanner (the tokens), a symbol lookup (the values of
+// identifiers) and the line's error sink (syntax errors, undefined symbols).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "diag/report.h"
+#include "lex/scanner.h"
+#include "parse/lr_engine.h"
+#include "parse/operand_record.h"
+
+namespace vorn {
+
+// The values of symbols, for expressions.
+class SymbolLookup {
+ public:
+  virtual ~SymbolLookup() = default;
+  // Sets `value` and returns true when `name` is defined.
+  virtual bool lookup(std::string_view name, int32_t& value) const = 0;
+};
+
+// How the symbols of one operand field are resolved.
+struct OperandRules {
+  // False: symbol values are not needed (they count as 0 and are not
+  // looked up).
+  bool look_up = true;
+  // True once every symbol is defined (the second pass): an undefined
+  // symbol is error 113, a division by zero error 135.
+  bool final_values = false;
+  // Note the symbols that are not defined in record.unresolved.
+  bool note_unresolved = false;
+  // Definitions met so far of each local-label digit, for the generated
+  // names of "1f" and "1b".
+  const int32_t* local_label_counts = nullptr;
+};
+
+class OperandParser final : private ParserHost {
+ public:
+  static constexpr int kStackLimit = 50;
+
+  OperandParser(Scanner& scanner, const SymbolLookup& symbols, LineErrors& errors)
+      : scanner_(scanner), symbols_(symbols), errors_(errors) {}
+
+  // Parses the operand field from the scanner's position to the end of the
+  // line into `record` (which the caller has cleared). A parse that cannot
+  // go on is reported (106, 107).
+  void parse(const OperandRules& rules, OperandRecord& record);
+
+  // ParserHost, for the engine.
+  uint16_t next_token() override;
+  void perform_action() override;
+
+ private:
+  void add_expression(int32_t value);
+  void add_register(int token);
+  void save_text();
+  int32_t resolve(const char* name, const char* final_name, const char* first_name);
+  int32_t local_label_value(bool backward);
+  int32_t binary(int op, int32_t a, int32_t b);
+  void syntax_error(int number) { errors_.error(number, scanner_.token_text, scanner_.token_column()); }
+
+  Scanner& scanner_;
+  const SymbolLookup& symbols_;
+  LineErrors& errors_;
+  Parser engine_;
+  ParseStackEntry stack_[kStackLimit];
+  const OperandRules* rules_ = nullptr;
+  OperandRecord* record_ = nullptr;
+};
+
+}  // namespace vorn

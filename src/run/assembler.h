@@ -1,0 +1,82 @@
+// One assembly run: the command line, the output names, the log file, the
+// two passes (in this thread or on workers), the code file and the summary.
+//
+// All state of a run lives in one Assembler object, so tests, the fuzzer and
+// the benchmarks can run any number of assemblies in one process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "diag/diagnostics.h"
+#include "driver/pass1_products.h"
+#include "io/filesystem.h"
+#include "io/outbuf.h"
+#include "io/source_reader.h"
+#include "output/code_store.h"
+#include "output/listing.h"
+
+namespace vorn {
+
+// How a run may use the machine.
+struct RunSettings {
+  // Worker threads for both passes and for formatting a large code file:
+  // -1 one fewer than the machine has cores (at most 16, none on a single
+  // core, fewer under a limit on the address space), 0 none (everything
+  // runs in this thread), n > 0 at most n.
+  int worker_threads = -1;
+  // Lines of the main source per part of the second pass, and instruction
+  // lines per batch of the first.
+  uint32_t part_lines = 4096;
+  // The most code blocks of 256 bytes the code store may hold.
+  size_t max_code_blocks = CodeStore::kDefaultMaxBlocks;
+};
+
+// How the last run used the worker threads.
+struct RunFacts {
+  int32_t errors = 0;          // errors reported
+  bool pass1_workers = false;  // the first pass ran as a trial on workers
+  bool pass1_rerun = false;    // and had to run again in one thread
+  uint32_t pass2_parts = 0;    // parts committed (0: the second pass ran in one thread)
+  uint32_t pass2_redone = 0;   // parts assembled again from another start
+};
+
+class Assembler {
+ public:
+  Assembler(FileSystem& fs, OutBuf& console) : fs_(fs), console_(console) {}
+
+  // The whole program: banner, argument check, passes, code file, summary.
+  // Returns the exit status.
+  int main(int argc, const char* const* argv);
+  // main() with the one argument `path`.
+  int run_source(const std::string& path);
+
+  RunSettings settings;
+  const RunFacts& facts() const { return facts_; }
+
+  // The name of an output file of `source`: the path up to the last "." of
+  // its last component (a dot that starts the component does not count),
+  // then `extension`.
+  static std::string output_name(const std::string& source, const char* extension);
+
+ private:
+  void print_banner();
+  // Opens the main source for a pass; null after the report when it cannot
+  // be read.
+  std::unique_ptr<SourceReader> open_source(Diagnostics& diag);
+  void first_pass(Diagnostics& diag, OutBuf& log);
+  void second_pass(Diagnostics& diag, OutBuf& log);
+  void code_file(Diagnostics& diag);
+  bool workers_pay_in_first_pass() const;
+
+  FileSystem& fs_;
+  OutBuf& console_;
+  std::string source_;
+  Pass1Products products_;
+  CodeStore code_;
+  Statistics stats_;
+  RunFacts facts_;
+};
+
+}  // namespace vorn

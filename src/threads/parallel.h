@@ -1,0 +1,71 @@
+// The passes on worker threads.
+//
+// First pass: this thread reads the source and carries out every line that
+// changes the assembly state (labels, directives); instruction lines, which
+// in the first pass only move the location by one word (or two bytes) and
+// may have something to report, go in batches to the workers to be scanned,
+// parsed and format-checked. If any line has anything to report, the trial
+// is dropped and the caller runs the first pass again in one thread, so
+// that reports come out in order; a clean source (the case that matters for
+// speed) never pays for it.
+//
+// Second pass: the source is cut at the checkpoints the first pass noted
+// into parts, and worker threads assemble the parts at once, each from the
+// state the first pass saw at its start. A part's listing text is kept in
+// memory, its reports and code-store operations as events in order with
+// that text; this thread prints and performs them part after part, so the
+// log, the console and the code file come out byte for byte as a run
+// through the source from the start produces them. A part is committed only
+// if the state it started from is the state the previous part ended with;
+// otherwise (an origin given by a symbol defined further down can make the
+// second pass see other values than the first) it is assembled again here,
+// from the true state, and so is every part after it.
+//
+// Code file: large files are formatted by several threads, a round of
+// consecutive units at a time, and written in order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "diag/diagnostics.h"
+#include "driver/location.h"
+#include "driver/pass1_products.h"
+#include "io/filesystem.h"
+#include "io/outbuf.h"
+#include "io/source_reader.h"
+#include "output/code_file.h"
+#include "output/code_store.h"
+#include "output/listing.h"
+
+namespace vorn {
+
+// The fewest parts (or batches) worth starting worker threads for.
+inline constexpr size_t kMinParts = 5;
+
+// The first pass with instruction lines checked on `workers` threads, over
+// `source` (named `name`, opened and primed): the products when nothing was
+// reported, nothing otherwise.
+std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
+                                                   const std::string& name, uint32_t part_lines,
+                                                   int workers);
+
+struct SecondPassResult {
+  Statistics stats;
+  uint32_t parts = 0;   // parts committed
+  uint32_t redone = 0;  // parts this thread assembled again from another start
+};
+
+// The second pass over the parts the checkpoints of `products` give.
+// Listing text goes to `log`, reports to `diag`, code to `code`.
+SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
+                                        const Pass1Products& products, CodeStore& code,
+                                        Diagnostics& diag, OutBuf& log, int workers);
+
+// Writes the code file's units to `out` with up to `threads` helper threads;
+// false when a write or the close failed.
+bool write_code_file(const CodeFileUnits& units, OutBuf& out, int threads);
+
+}  // namespace vorn
