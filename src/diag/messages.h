@@ -13,6 +13,13 @@ const char* message_text(int number);
 
 // Messages raised from more than one place, by name.
 enum Message : int {
+  msg_identifier_expected = 33,
+  msg_unknown_mnemonic = 61,
+  msg_unknown_directive = 74,
+  msg_label_colon = 75,
+  msg_label_start = 76,
+  msg_log_open = 100,
+  msg_arguments = 101,
   msg_out_of_memory = 102,
   msg_nested_include = 103,
   msg_source_open = 105,
@@ -22,6 +29,7 @@ enum Message : int {
   msg_redefinition = 109,
   msg_undefined = 113,
   msg_no_constant_name = 114,
+  msg_register_list = 110,
   msg_adrofs_without_org = 118,
   msg_addressing_mode = 119,
   msg_too_many_expressions = 120,

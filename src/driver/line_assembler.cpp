@@ -134,7 +134,7 @@ LineKind LineAssembler::classify() {
       pos = 2;
     } else {
       const std::string text(reinterpret_cast<const char*>(line), line_length_);
-      error(76, text.c_str());
+      error(msg_label_start, text.c_str());
     }
   }
   unsigned char c = line[pos];
@@ -189,7 +189,7 @@ void LineAssembler::label_line() {
     return;
   }
   if (scanner_.token != tok_ident) {
-    error(33, scanner_.token_text, scanner_.token_column());
+    error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
   }
   define_label(kGlobalLabel);
@@ -207,7 +207,8 @@ bool LineAssembler::scan_keyword() {
     return false;
   }
   if (!scanner_.keyword_found) {
-    error(kind_ == LineKind::directive ? 74 : 61, scanner_.token_text, scanner_.token_column());
+    error(kind_ == LineKind::directive ? msg_unknown_directive : msg_unknown_mnemonic, scanner_.token_text,
+          scanner_.token_column());
     return false;
   }
   keyword_ = scanner_.keyword_found;
@@ -352,7 +353,7 @@ void LineAssembler::define_label(uint8_t kind) {
   }
   if (name.size() > SymbolTable::kNameMax) error(msg_name_too_long, scanner_.token_text);
   if (kind == kGlobalLabel) {
-    if (!scanner_.scan() || scanner_.token != ':') error(75, scanner_.token_text, scanner_.token_column());
+    if (!scanner_.scan() || scanner_.token != ':') error(msg_label_colon, scanner_.token_text, scanner_.token_column());
   }
   s->kind = kind;
   s->section = static_cast<uint8_t>(loc_.section);

@@ -23,7 +23,7 @@ constexpr int kFormats = 35;
 //   h  address register r8..rf        s  special register
 //   u  update register u0..u3         c  condition t or f
 //   e  expression                     q  register-list string
-// Registers take regnum[0], regnum[1], ... from left to right.
+// Registers take registers[0], registers[1], ... from left to right.
 // Null: the format gives no instruction.
 constexpr std::array<const char*, kFormats> kSyntax = {
     /* 0 */ "",
@@ -142,8 +142,8 @@ bool encodes_to(const DecodedInstruction& d, uint32_t word, uint32_t address) {
   } errors;
   OperandRecord ops;
   ops.format = static_cast<OperandFormat>(d.format);
-  ops.register_count = d.nregs;
-  for (int i = 0; i < d.nregs; ++i) ops.registers[i] = d.regnum[i];
+  ops.register_count = d.register_count;
+  for (int i = 0; i < d.register_count; ++i) ops.registers[i] = d.registers[i];
   ops.expression_count = 1;
   ops.expressions[0] = d.expr;
   std::snprintf(ops.text, sizeof ops.text, "%s", d.list.c_str());
@@ -176,14 +176,14 @@ bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedIn
       if (n >= 0 && n < 50 && !registers().in_base[static_cast<size_t>(n)]) d.needs_dsp = true;
     }
     if (!in_class(*p, n)) return false;
-    d.regnum[slot++] = static_cast<int8_t>(n);
+    d.registers[slot++] = static_cast<int8_t>(n);
   }
-  d.nregs = slot;
+  d.register_count = slot;
 
   for (int i = 0; i < row.ops.count; ++i) {
     const FieldInsert& f = row.ops.at[i];
     if (f.from == Operand::expr) {
-      int kind = insertion_kind(row, i, d.nregs > 0 ? d.regnum[0] : 0);
+      int kind = insertion_kind(row, i, d.register_count > 0 ? d.registers[0] : 0);
       int32_t v = field_extract(word, kind, address);
       // Long branch targets and direct data addresses are written as
       // addresses of the 64K memory; the field keeps only their low bits.
@@ -202,7 +202,7 @@ bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedIn
   return encodes_to(d, word, address);
 }
 
-int operand_count(const DecodedInstruction& d) { return d.nregs + d.has_expr + d.has_list; }
+int operand_count(const DecodedInstruction& d) { return d.register_count + d.has_expr + d.has_list; }
 
 std::string hex_address(uint32_t v) {
   char buf[16];
@@ -267,7 +267,7 @@ std::string instruction_text(const DecodedInstruction& d, const AddressNames& na
   int slot = 0;
   for (const char* p = syntax; *p; ++p) {
     if (is_register_slot(*p)) {
-      const char* name = register_name(slot < d.nregs ? d.regnum[slot] : -1);
+      const char* name = register_name(slot < d.register_count ? d.registers[slot] : -1);
       out += name ? name : "?";
       ++slot;
     } else if (*p == 'e') {

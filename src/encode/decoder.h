@@ -24,10 +24,10 @@ struct DecodedInstruction {
   const EncodingRow* row = nullptr;
   int token = 0;                // mnemonic token
   int format = 0;               // operand format
-  int nregs = 0;                // registers in regnum, in source order
-  int8_t regnum[4] = {};        // as the operand record holds them (t 49, f 48)
+  int register_count = 0;                // registers in registers, in source order
+  int8_t registers[4] = {};        // as the operand record holds them (t 49, f 48)
   bool has_expr = false;
-  int32_t expr = 0;             // opf_expr[0]: constant, address or target
+  int32_t expr = 0;             // the first expression: constant, address or target
   int expr_kind = -1;           // field kind the expression was read from
   bool has_list = false;
   std::string list;             // register-list string (formats 28..31)

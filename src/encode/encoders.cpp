@@ -22,7 +22,7 @@ uint32_t list_bits(const char* list, const char* alphabet, bool reversed, LineEr
     int pos = 0;
     while (pos < 10 && alphabet[pos] != *c) ++pos;
     if (pos == 10) {
-      if (errors) errors->error(110, list);
+      if (errors) errors->error(msg_register_list, list);
       continue;
     }
     bits |= 1u << rgl_flags[reversed ? 9 - pos : pos];

@@ -48,7 +48,7 @@ constexpr Operands kRxAnRd{3, {{R0, fk_index_reg}, {R1, fk_address_reg}, {R2, fk
 constexpr Operands kRsRxAn{3, {{R0, fk_dest_reg}, {R1, fk_index_reg}, {R2, fk_address_reg}}};  // Rs, (Rx, An)
 constexpr Operands kAnList{2, {{R0, fk_address_reg}, {LIST, fk_dest_reg}}};  // An is the only register
 constexpr Operands kAnListRev{2, {{R0, fk_address_reg}, {LIST_REV, fk_dest_reg}}};
-// Multiply-accumulate memory forms: regnum holds An[, Un], Rs, Acc.
+// Multiply-accumulate memory forms: the registers are An[, Un], Rs, Acc.
 constexpr Operands kAnUnRsAcc{4, {{R0, fk_address_reg}, {R1, fk_update_reg}, {R2, fk_dest_reg}, {R3, fk_accumulator}}};
 constexpr Operands kUpdAnRsAcc{4, {{EX, fk_update5s}, {R0, fk_address_reg}, {R1, fk_dest_reg}, {R2, fk_accumulator}}};
 constexpr Operands kOfsAnRsAcc{4, {{EX, fk_offset5u}, {R0, fk_address_reg}, {R1, fk_dest_reg}, {R2, fk_accumulator}}};

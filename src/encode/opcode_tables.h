@@ -128,8 +128,8 @@ inline constexpr uint32_t kRegListMask = 0x3F0F0;
 
 // Where an inserted value comes from.
 enum class Operand : uint8_t {
-  reg0, reg1, reg2, reg3,  // regnum[0..3]
-  expr,                    // opf_expr[0]
+  reg0, reg1, reg2, reg3,  // the first four registers of the operand record
+  expr,                    // its first expression
   list,                    // the register-list string, forward
   list_reversed,           // the register-list string, reversed bit order
 };
@@ -142,9 +142,9 @@ struct FieldInsert {
 // The few encodings that need more than insertions.
 enum class Special : uint8_t {
   none,
-  tf_from_cond,    // bit 7 = bit 0 of regnum[0] (t = 1, f = 0)
+  tf_from_cond,    // bit 7 = bit 0 of the first register (t = 1, f = 0)
   tf_from_sign,    // bit 7 = bit 17 of the word built so far (backward = 1)
-  c10_by_sreg,     // expr kind 24 (signed) when regnum[0] & 15 is 4..7
+  c10_by_sreg,     // expr kind 24 (signed) when the first register & 15 is 4..7
                    // (the update registers), else kind 23 (unsigned)
 };
 

@@ -93,6 +93,12 @@ class MemoryFileSystem final : public FileSystem {
   // When set, every open for writing fails.
   bool refuse_writes = false;
 
+  MemoryFileSystem() = default;
+  // A copy holds the same files and faults, with no opens counted yet.
+  MemoryFileSystem(const MemoryFileSystem& o)
+      : files(o.files), unreadable(o.unreadable), faults(o.faults), refuse_writes(o.refuse_writes) {}
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;
   std::unique_ptr<OutBuf> open_write(const std::string& path) override;
   std::unique_ptr<OutBuf> open_temp(const std::string& final_path,

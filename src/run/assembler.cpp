@@ -164,7 +164,7 @@ int Assembler::main(int argc, const char* const* argv) {
   stats_ = Statistics{};
   print_banner();
   if (argc != 2) {
-    diag.report(101, nullptr, kConsoleError);
+    diag.report(msg_arguments, nullptr, kConsoleError);
     console_.flush();
     facts_.errors = diag.errors();
     return 1;
@@ -178,7 +178,7 @@ int Assembler::main(int argc, const char* const* argv) {
     diag.report(msg_overwrite, log_name.c_str(), kConsoleError);
   } else {
     log = fs_.open_write(log_name);
-    if (!log) diag.report(100, nullptr, kLogOpenError);
+    if (!log) diag.report(msg_log_open, nullptr, kLogOpenError);
   }
   if (diag.clean()) {
     diag.set_log(log.get());

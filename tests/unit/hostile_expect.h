@@ -9,65 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "diag/messages.h"
+
 namespace hostile {
 
-// The message texts a hostile source can raise, as the reports must show
-// them.
-inline const char* message(int number) {
-  switch (number) {
-    case 0: return "lexical error: illegal first character of token";
-    case 2: return "lexical error: unexpected end of file within string";
-    case 3: return "lexical error: string-length exceeds limit";
-    case 4: return "lexical error: identifier length exceeds limit";
-    case 6: return "lexical error: illegal character constat format";
-    case 7: return "lexical error: illegal escape-character in string";
-    case 33: return "syntax error: identifier expected";
-    case 35: return "syntax error: ";
-    case 37: return "syntax error: register specification expected";
-    case 52: return "syntax error: ')' missing";
-    case 53: return "syntax error: update register Un expected";
-    case 54: return "syntax error: '*' expected";
-    case 59: return "syntax error: illegal operand field syntax";
-    case 61: return "syntax error: undefined instruction mnemo";
-    case 74: return "syntax error: undefined assembler directive";
-    case 75: return "syntax error: ':' expected at end of label";
-    case 76: return "syntax error: missing ':' or illegal 1st character of global label";
-    case 100: return "can not open log-file";
-    case 103: return "nested include-files are not supported";
-    case 105: return "can not open source-file";
-    case 106: return "can not recover from syntax error, line-parser aborted";
-    case 107: return "stack overflow, line-parser aborted";
-    case 109: return "redefinition of global label";
-    case 111: return "5-bit unsigned offset DO5 is out of range";
-    case 113: return "pass 2 undefined symbol";
-    case 114: return "no global label specified for constant definition";
-    case 115: return "bit-index BTI4U is out of range";
-    case 116: return "shift-count SHC4U is out of range";
-    case 118: return "adrofs directive not directly following org directive";
-    case 119: return "illegal addressing mode";
-    case 120: return "max. number of expressions/line (32) exceeded";
-    case 121: return "load/store direct address is out of range";
-    case 122: return "10-bit signed constant C10S is out of range";
-    case 123: return "odd data offset DO5U, must be even";
-    case 124: return "8-bit unsigned constant C8U is out of range";
-    case 125: return "16-bit constant IA16U is out of range";
-    case 126: return "10-bit signed constant IO10S (branch offset) is out of range";
-    case 127: return "load/store offset is out of range";
-    case 128: return "8-bit page offset is out of range";
-    case 129: return "odd page offset, must be even";
-    case 130: return "5-bit signed update AU5S is out of range";
-    case 131: return "illegal accumulator register, must be R4-R7";
-    case 132: return "10-bit unsigned constant C10U is out of range";
-    case 133: return "odd signed update AU5S, must be even";
-    case 134: return "can not open code-file";
-    case 135: return "division by zero";
-    case 136: return "output file would overwrite the source file";
-    case 137: return "error writing code-file";
-    case 138: return "alignment exponent out of range (0..16)";
-    case 139: return "error writing log-file";
-    default: return nullptr;
-  }
-}
+// The text of a message, from the assembler's one message table.
+inline const char* message(int number) { return vorn::message_text(number); }
 
 // A report tied to a source line (all flags): headline, message, text.
 inline std::string report(int count, int number, unsigned line, const std::string& file,

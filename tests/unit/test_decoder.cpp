@@ -167,7 +167,7 @@ TEST_P(DecodeSample, GivesTheCanonicalLine) {
   EXPECT_EQ(instruction_text(*d), c.text);
   EXPECT_EQ(d->needs_dsp, c.dsp);
   // The structured result encodes back to the word.
-  test::Encoding e = encode_record(d->token, d->format, std::vector<int>(d->regnum, d->regnum + d->nregs),
+  test::Encoding e = encode_record(d->token, d->format, std::vector<int>(d->registers, d->registers + d->register_count),
                                    d->expr, d->list, c.address);
   EXPECT_EQ(e.word, c.word);
   EXPECT_EQ(e.messages, 0);
@@ -314,12 +314,12 @@ void sweep(uint32_t address) {
       continue;
     }
     if (d->token != p.token) fail(w, "decodes as " + instruction_text(*d) + ", another mnemonic");
-    int operands = d->nregs + d->has_expr + d->has_list;
+    int operands = d->register_count + d->has_expr + d->has_list;
     if (operands != p.operands) {
       fail(w, instruction_text(*d) + " has " + std::to_string(operands) + " operands; a form with " +
                   std::to_string(p.operands) + " exists");
     }
-    test::Encoding e = encode_record(d->token, d->format, std::vector<int>(d->regnum, d->regnum + d->nregs),
+    test::Encoding e = encode_record(d->token, d->format, std::vector<int>(d->registers, d->registers + d->register_count),
                                      d->expr, d->list, address);
     if (e.word != w || e.messages != 0) fail(w, instruction_text(*d) + " encodes to " + test::hexs("%05X", e.word));
   }

@@ -24,8 +24,8 @@ struct Line {
   const char* text;           // the statement, for failure messages
   int token;
   int format;
-  std::vector<int8_t> regs;   // regnum, source order
-  int32_t expr = 0;           // opf_expr[0]
+  std::vector<int8_t> regs;   // registers, source order
+  int32_t expr = 0;           // the first expression
   const char* list = nullptr; // register-list string
   uint32_t address = 0;
   uint32_t word;

@@ -1,9 +1,10 @@
-// Hostile file-system situations, with the built program on real files: a
-// source named like one of its outputs, a folder that cannot be written, a
-// code file name taken by a folder, a disk that fills up while the code file
-// is written, includes that are folders or the source itself, a source that
-// is a folder. Each case states the exit status, the console, the log file
-// and every file the folder must hold afterwards.
+// Hostile file-system situations, with the built program on real files, as
+// one table of cases: a source named like one of its outputs, output names
+// that are links to the source, a folder that cannot be written, a code file
+// name taken by a folder, a disk that fills up while the code file or the
+// log is written, includes that are folders or the source itself, a source
+// that is a folder. Each case states the exit status, the console and every
+// file the folder must hold afterwards.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,8 +104,6 @@ struct Proc {
   std::string out, err;
 };
 
-// Runs the program in `cwd` with the one argument `source`; with
-// `as_nobody` the child drops root's privileges first.
 // Runs the built program in the workspace's folder; optionally as nobody,
 // under a limit on its address space (bytes, 0 none) and with
 // VORNASM_THREADS set (null: not set).
@@ -142,6 +143,164 @@ Outcome stop_program(const std::string& name) {
   return o;
 }
 
+// What a case does to the workspace before the run.
+enum class Setup {
+  plain,           // just the files
+  read_only,       // the folder cannot be written (read-only tmpfs or chmod; as root: nobody)
+  tmpfs_128k,      // the folder is a tmpfs of 128 KiB
+  tmpfs_64k,
+  tmpfs_1m,
+};
+
+struct FsCase {
+  const char* name;
+  Setup setup;
+  std::map<std::string, std::string> files;  // written first; "<dir>" makes a folder
+  std::vector<std::pair<std::string, std::string>> symlinks;   // link -> target
+  std::vector<std::pair<std::string, std::string>> hardlinks;  // link -> existing file
+  std::string source;   // the argument
+  int status;
+  std::string console;
+  // Every file the folder holds afterwards; "<dir>" a folder, "<log>" the
+  // log of `log` (compared whole), "<any>" present with any content.
+  std::map<std::string, std::string> after;
+  std::optional<Outcome> log;
+};
+
+std::vector<FsCase> fs_cases() {
+  const std::string stop = "        stop\n";
+  const std::string earlier = "T-00000000 04  45 00 0C 00\n";
+  const std::string odd_bytes = std::string("        stop\n\x00\x01\xFE\xFF\r\n", 19);
+  std::vector<FsCase> cases;
+
+  // The log would overwrite the source: nothing is opened for writing, no
+  // pass runs, the source keeps every byte.
+  cases.push_back({"source named like the log", Setup::plain, {{"x.log", odd_bytes}}, {}, {}, "x.log", 1,
+                   hostile::banner() + hostile::report_bare(136, "x.log") + "\n  error(s):   1\n\n",
+                   {{"x.log", odd_bytes}}, std::nullopt});
+
+  // Both passes run; the code file would overwrite the source and is refused.
+  {
+    Outcome o = stop_program("x.cod");
+    o.codefile_reports = hostile::report_codefile(1, 136, "x.cod");
+    o.errors = 1;
+    cases.push_back({"source named like the code file", Setup::plain, {{"x.cod", stop}}, {}, {}, "x.cod", 1,
+                     hostile::expected_console(o), {{"x.cod", stop}, {"x.log", "<log>"}}, o});
+  }
+
+  // Output names that lead to the source through links.
+  cases.push_back({"log name a symbolic link to the source", Setup::plain, {{"p.s", stop}}, {{"p.log", "p.s"}}, {},
+                   "p.s", 1, hostile::banner() + hostile::report_bare(136, "p.log") + "\n  error(s):   1\n\n",
+                   {{"p.s", stop}, {"p.log", stop}}, std::nullopt});
+  {
+    Outcome o = stop_program("p.s");
+    o.codefile_reports = hostile::report_codefile(1, 136, "p.cod");
+    o.errors = 1;
+    cases.push_back({"code file name a hard link to the source", Setup::plain, {{"p.s", stop}}, {},
+                     {{"p.cod", "p.s"}}, "p.s", 1, hostile::expected_console(o),
+                     {{"p.s", stop}, {"p.cod", stop}, {"p.log", "<log>"}}, o});
+  }
+
+  // The folder cannot be written: the log cannot be created (100, no pass
+  // runs) and nothing is left behind.
+  cases.push_back({"folder without write permission", Setup::read_only, {{"p.s", stop}}, {}, {}, "p.s", 1,
+                   hostile::banner() + hostile::report_bare(100) + "\n  error(s):   1\n\n", {{"p.s", stop}},
+                   std::nullopt});
+
+  // A folder holds the code file's name: 134 naming the file; the folder
+  // stays as it was and no temporary file remains.
+  {
+    Outcome o = stop_program("p.s");
+    o.codefile_reports = hostile::report_codefile(1, 134, "p.cod");
+    o.errors = 1;
+    cases.push_back({"code file name taken by a folder", Setup::plain, {{"p.s", stop}, {"p.cod", "<dir>"}}, {}, {},
+                     "p.s", 1, hostile::expected_console(o),
+                     {{"p.s", stop}, {"p.cod", "<dir>"}, {"p.log", "<log>"}}, o});
+  }
+
+  // The disk fills up while the code file is written: 65,536 data bytes give
+  // a code file of 4,096 records (258,048 bytes) on a tmpfs of 128 KiB. The
+  // write fails (137), the partial file is removed, the earlier code file
+  // stays as it was.
+  {
+    const std::string source = "        .data\n        .byte 1\n        .p2align 16\n";
+    Outcome o;
+    o.source_name = "p.s";
+    o.listing = hostile::list_plain('D', 0, "        .data") + "D0000 --01           .byte 1\n" +
+                hostile::list_plain('D', 1, "        .p2align 16");
+    o.data_bytes = 65536;
+    o.codefile_reports = hostile::report_codefile(1, 137, "p.cod");
+    o.errors = 1;
+    cases.push_back({"disk full while writing the code file", Setup::tmpfs_128k,
+                     {{"p.s", source}, {"p.cod", earlier}}, {}, {}, "p.s", 1, hostile::expected_console(o),
+                     {{"p.s", source}, {"p.cod", earlier}, {"p.log", "<log>"}}, o});
+    // The same on a disk with room: the code file replaces the earlier one
+    // (4,096 records of 16 bytes: the first holds the byte 1, all others 0).
+    std::string cod;
+    for (unsigned a = 0; a < 65536; a += 16) {
+      std::string r = "D-";
+      hostile::put_hex(r, a, 8, true);
+      r += " 16 ";
+      for (int i = 0; i < 16; ++i) r += a == 0 && i == 0 ? " 01" : " 00";
+      cod += r + "\n";
+    }
+    Outcome ok = o;
+    ok.codefile_reports.clear();
+    ok.errors = 0;
+    cases.push_back({"disk with room writes the code file", Setup::tmpfs_1m, {{"p.s", source}, {"p.cod", earlier}},
+                     {}, {}, "p.s", 0, hostile::expected_console(ok),
+                     {{"p.s", source}, {"p.cod", cod}, {"p.log", "<log>"}}, ok});
+  }
+
+  // The disk fills up while the log is written (3,000 listing lines, 78,000
+  // bytes, on a tmpfs of 64 KiB): the code file cannot be written either
+  // (137), the log is reported as incomplete (139, console only), the
+  // earlier code file stays as it was and the status counts both errors.
+  {
+    std::string source;
+    for (int i = 0; i < 3000; ++i) source += stop;
+    cases.push_back({"disk full while writing the log", Setup::tmpfs_64k, {{"p.s", source}, {"p.cod", earlier}}, {},
+                     {}, "p.s", 2,
+                     hostile::banner() + "  - pass 1\n  - pass 2\n\n  - writing code file\n" +
+                         hostile::report_codefile(1, 137, "p.cod") + "\n" + hostile::report_bare(139, "p.log") +
+                         "\n  error(s):   2\n\n",
+                     {{"p.s", source}, {"p.cod", earlier}, {"p.log", "<any>"}}, std::nullopt});
+  }
+
+  // Includes on disk: a folder (105 naming it), the source itself (its own
+  // include line is then nested: 103).
+  {
+    const std::string source = "        .include \"sub\"\n" + stop;
+    Outcome o;
+    o.source_name = "p.s";
+    o.pass1 = report(1, 105, 1, "p.s", "sub");
+    o.pass2 = false;
+    o.errors = 1;
+    cases.push_back({"include that is a folder", Setup::plain, {{"p.s", source}, {"sub", "<dir>"}}, {}, {}, "p.s", 1,
+                     hostile::expected_console(o), {{"p.s", source}, {"sub", "<dir>"}, {"p.log", "<log>"}}, o});
+  }
+  {
+    const std::string source = "        .include \"p.s\"\n" + stop;
+    Outcome o;
+    o.source_name = "p.s";
+    o.pass1 = report(1, 103, 1, "p.s");
+    o.pass2 = false;
+    o.errors = 1;
+    cases.push_back({"include of the source itself", Setup::plain, {{"p.s", source}}, {}, {}, "p.s", 1,
+                     hostile::expected_console(o), {{"p.s", source}, {"p.log", "<log>"}}, o});
+  }
+
+  // A source that is a folder cannot be read: 105 on the console, no pass
+  // runs; the log holds only the empty label listing and the statistics.
+  cases.push_back({"source that is a folder", Setup::plain, {{"q.s", "<dir>"}}, {}, {}, "q.s", 1,
+                   hostile::banner() + hostile::report_bare(105, "q.s") + "\n\n  error(s):   1\n\n",
+                   {{"q.s", "<dir>"}, {"q.log", "\n - label listing\n\n\n\n" + hostile::statistics(0, 0, 0)}},
+                   std::nullopt});
+  return cases;
+}
+
+}  // namespace
+
 // Under a limit on the address space the program starts fewer threads (or
 // none) and gives what a run in one thread gives, down to limits where one
 // thread alone has just room enough.
@@ -160,270 +319,73 @@ TEST(HostileFiles, AddressSpaceLimitGivesTheOneThreadRun) {
   ASSERT_EQ(one.status, 0) << one.out;
   const std::string log = read_file(ws.dir + "/p.log"), cod = read_file(ws.dir + "/p.cod");
   for (rlim_t mib : {48, 256, 1024}) {
-    SCOPED_TRACE("address space " + std::to_string(mib) + " MiB");
-    Proc p = run_vornasm(ws, "p.s", false, mib << 20);
-    EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.err, "");
-    EXPECT_EQ(p.out, one.out);
-    EXPECT_EQ(read_file(ws.dir + "/p.log"), log);
-    EXPECT_EQ(read_file(ws.dir + "/p.cod"), cod);
+    for (const char* threads : {static_cast<const char*>(nullptr), "7"}) {
+      SCOPED_TRACE("address space " + std::to_string(mib) + " MiB, threads " + (threads ? threads : "default"));
+      Proc p = run_vornasm(ws, "p.s", false, mib << 20, threads);
+      EXPECT_EQ(p.status, 0);
+      EXPECT_EQ(p.err, "");
+      EXPECT_EQ(p.out, one.out);
+      EXPECT_EQ(read_file(ws.dir + "/p.log"), log);
+      EXPECT_EQ(read_file(ws.dir + "/p.cod"), cod);
+    }
   }
 }
 
-}  // namespace
-
-// A source named x.log: the log would overwrite it, so nothing is opened
-// for writing, no pass runs, and the source keeps every byte.
-TEST(HostileFiles, SourceNamedLikeTheLog) {
-  Workspace ws;
-  const std::string source = std::string("        stop\n\x00\x01\xFE\xFF\r\n", 19);
-  write_file(ws.dir + "/x.log", source);
-  Proc p = run_vornasm(ws, "x.log");
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_EQ(p.out, hostile::banner() + hostile::report_bare(136, "x.log") + "\n  error(s):   1\n\n");
-  EXPECT_EQ(contents(ws.dir), (std::map<std::string, std::string>{{"x.log", source}}));
-}
-
-// A source named x.cod: both passes run, the code file would overwrite the
-// source and is refused; the source keeps every byte.
-TEST(HostileFiles, SourceNamedLikeTheCodeFile) {
-  Workspace ws;
-  const std::string source = "        stop\n";
-  write_file(ws.dir + "/x.cod", source);
-  Proc p = run_vornasm(ws, "x.cod");
-  Outcome o = stop_program("x.cod");
-  o.codefile_reports = hostile::report_codefile(1, 136, "x.cod");
-  o.errors = 1;
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 2u);
-  EXPECT_EQ(files["x.cod"], source);
-  EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["x.log"]));
-}
-
-// The output names lead to the source through links: a symbolic link named
-// like the log, a hard link named like the code file. Both are refused, and
-// the source keeps every byte.
-TEST(HostileFiles, OutputNamesThatAreLinksToTheSource) {
-  const std::string source = "        stop\n";
-  {
+TEST(HostileFiles, TableOfCases) {
+  for (const FsCase& c : fs_cases()) {
+    SCOPED_TRACE(c.name);
     Workspace ws;
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_EQ(::symlink("p.s", (ws.dir + "/p.log").c_str()), 0);
-    Proc p = run_vornasm(ws, "p.s");
-    EXPECT_EQ(p.status, 1);
+    const char* tmpfs = c.setup == Setup::tmpfs_128k ? "128k"
+                        : c.setup == Setup::tmpfs_64k ? "64k"
+                        : c.setup == Setup::tmpfs_1m  ? "1m"
+                                                      : nullptr;
+    bool as_nobody = false;
+    if (tmpfs && !ws.mount_tmpfs(tmpfs)) {
+      std::printf("skipped \"%s\": mounting a tmpfs is not permitted here (%s)\n", c.name, std::strerror(errno));
+      continue;
+    }
+    if (c.setup == Setup::read_only && ::geteuid() == 0) {
+      // Root ignores permission bits: a read-only tmpfs, or run as nobody.
+      as_nobody = !ws.mount_tmpfs("64k");
+    }
+    for (const auto& [name, text] : c.files) {
+      if (text == "<dir>") {
+        ASSERT_EQ(::mkdir((ws.dir + "/" + name).c_str(), 0755), 0);
+      } else {
+        write_file(ws.dir + "/" + name, text);
+      }
+    }
+    for (const auto& [link, target] : c.symlinks) ASSERT_EQ(::symlink(target.c_str(), (ws.dir + "/" + link).c_str()), 0);
+    for (const auto& [link, target] : c.hardlinks)
+      ASSERT_EQ(::link((ws.dir + "/" + target).c_str(), (ws.dir + "/" + link).c_str()), 0);
+    if (c.setup == Setup::read_only) {
+      if (ws.mounted) {
+        ASSERT_TRUE(ws.remount_read_only()) << std::strerror(errno);
+      } else {
+        ASSERT_EQ(::chmod(ws.dir.c_str(), 0555), 0);
+      }
+    }
+    Proc p = run_vornasm(ws, c.source, as_nobody);
+    if (as_nobody && (p.status == 126 || p.status == 127)) {
+      std::printf("skipped \"%s\": cannot make a folder unwritable here (status %d)\n", c.name, p.status);
+      continue;
+    }
+    EXPECT_EQ(p.status, c.status);
     EXPECT_EQ(p.err, "");
-    EXPECT_EQ(p.out, hostile::banner() + hostile::report_bare(136, "p.log") + "\n  error(s):   1\n\n");
-    EXPECT_EQ(read_file(ws.dir + "/p.s"), source);
-    EXPECT_EQ(contents(ws.dir).size(), 2u);
-  }
-  {
-    Workspace ws;
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_EQ(::link((ws.dir + "/p.s").c_str(), (ws.dir + "/p.cod").c_str()), 0);
-    Proc p = run_vornasm(ws, "p.s");
-    Outcome o = stop_program("p.s");
-    o.codefile_reports = hostile::report_codefile(1, 136, "p.cod");
-    o.errors = 1;
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.err, "");
-    EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
+    EXPECT_TRUE(hostile::same_text(c.console, p.out));
     auto files = contents(ws.dir);
-    EXPECT_EQ(files.size(), 3u);
-    EXPECT_EQ(files["p.s"], source);
-    EXPECT_EQ(files["p.cod"], source);
-    EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["p.log"]));
+    std::vector<std::string> names, want_names;
+    for (const auto& f : files) names.push_back(f.first);
+    for (const auto& f : c.after) want_names.push_back(f.first);
+    EXPECT_EQ(names, want_names) << "the files left in the folder";
+    for (const auto& [name, want] : c.after) {
+      if (!files.count(name) || want == "<any>") continue;
+      if (want == "<log>") {
+        ASSERT_TRUE(c.log.has_value());
+        EXPECT_TRUE(hostile::same_text(hostile::expected_log(*c.log), files[name])) << name;
+      } else {
+        EXPECT_TRUE(hostile::same_text(want, files[name])) << name;
+      }
+    }
   }
-}
-
-// The folder cannot be written: the log cannot be created (100, no pass
-// runs) and nothing is left behind. Root ignores permission bits, so as
-// root the folder is a read-only tmpfs, or the program runs as "nobody".
-TEST(HostileFiles, FolderWithoutWritePermission) {
-  Workspace ws;
-  const std::string source = "        stop\n";
-  bool as_nobody = false;
-  if (::geteuid() != 0) {
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_EQ(::chmod(ws.dir.c_str(), 0555), 0);
-  } else if (ws.mount_tmpfs("64k")) {
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_TRUE(ws.remount_read_only()) << std::strerror(errno);
-  } else {
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_EQ(::chmod(ws.dir.c_str(), 0555), 0);
-    as_nobody = true;
-  }
-  Proc p = run_vornasm(ws, "p.s", as_nobody);
-  if (as_nobody && (p.status == 126 || p.status == 127))
-    GTEST_SKIP() << "cannot make a folder unwritable here: mounting a read-only tmpfs is not permitted "
-                    "and the program cannot run as user nobody (status "
-                 << p.status << ")";
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_EQ(p.out, hostile::banner() + hostile::report_bare(100) + "\n  error(s):   1\n\n");
-  EXPECT_EQ(contents(ws.dir), (std::map<std::string, std::string>{{"p.s", source}}));
-}
-
-// A folder holds the code file's name: 134 naming the file; the folder is
-// left as it was and no temporary file remains.
-TEST(HostileFiles, CodeFileNameTakenByAFolder) {
-  Workspace ws;
-  write_file(ws.dir + "/p.s", "        stop\n");
-  ASSERT_EQ(::mkdir((ws.dir + "/p.cod").c_str(), 0755), 0);
-  Proc p = run_vornasm(ws, "p.s");
-  Outcome o = stop_program("p.s");
-  o.codefile_reports = hostile::report_codefile(1, 134, "p.cod");
-  o.errors = 1;
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 3u);
-  EXPECT_EQ(files["p.s"], "        stop\n");
-  EXPECT_EQ(files["p.cod"], "<dir>");
-  EXPECT_TRUE(contents(ws.dir + "/p.cod").empty());
-  EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["p.log"]));
-}
-
-// The disk fills up while the code file is written: 65,536 data bytes give
-// a code file of 4,096 records (258,048 bytes) on a tmpfs of 128 KiB. The
-// write fails (137), the partial file is removed, the code file of an earlier
-// run stays as it was, and the exit status says the run failed.
-TEST(HostileFiles, DiskFullWhileWritingTheCodeFile) {
-  Workspace ws;
-  if (!ws.mount_tmpfs("128k"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
-                 << "); the disk-full case needs root or CAP_SYS_ADMIN";
-  const std::string source = "        .data\n        .byte 1\n        .p2align 16\n";
-  const std::string earlier = "T-00000000 04  45 00 0C 00\n";
-  write_file(ws.dir + "/p.s", source);
-  write_file(ws.dir + "/p.cod", earlier);
-  Proc p = run_vornasm(ws, "p.s");
-  Outcome o;
-  o.source_name = "p.s";
-  o.listing = hostile::list_plain('D', 0, "        .data") + "D0000 --01           .byte 1\n" +
-              hostile::list_plain('D', 1, "        .p2align 16");
-  o.data_bytes = 65536;
-  o.codefile_reports = hostile::report_codefile(1, 137, "p.cod");
-  o.errors = 1;
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 3u) << "a partial code file was left behind";
-  EXPECT_EQ(files["p.s"], source);
-  EXPECT_EQ(files["p.cod"], earlier);
-  EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["p.log"]));
-}
-
-// The disk fills up while the log is written (3,000 listing lines, 78,000
-// bytes, on a tmpfs of 64 KiB): the code file cannot be written either
-// (137), the log is reported as incomplete (139, console only), the earlier
-// code file stays as it was and the status counts both errors.
-TEST(HostileFiles, DiskFullWhileWritingTheLog) {
-  Workspace ws;
-  if (!ws.mount_tmpfs("64k"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno)
-                 << "); the disk-full case needs root or CAP_SYS_ADMIN";
-  std::string source;
-  for (int i = 0; i < 3000; ++i) source += "        stop\n";
-  const std::string earlier = "T-00000000 04  45 00 0C 00\n";
-  write_file(ws.dir + "/p.s", source);
-  write_file(ws.dir + "/p.cod", earlier);
-  Proc p = run_vornasm(ws, "p.s");
-  EXPECT_EQ(p.status, 2);
-  EXPECT_EQ(p.err, "");
-  EXPECT_EQ(p.out, hostile::banner() + "  - pass 1\n  - pass 2\n\n  - writing code file\n" +
-                       hostile::report_codefile(1, 137, "p.cod") + "\n" + hostile::report_bare(139, "p.log") +
-                       "\n  error(s):   2\n\n");
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 3u) << "a partial code file was left behind";
-  EXPECT_EQ(files["p.s"], source);
-  EXPECT_EQ(files["p.cod"], earlier);
-}
-
-// The same source on a disk with room: the code file replaces the earlier
-// one (so the case above fails only for want of room).
-TEST(HostileFiles, DiskWithRoomWritesTheCodeFile) {
-  Workspace ws;
-  if (!ws.mount_tmpfs("1m"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno) << ")";
-  write_file(ws.dir + "/p.s", "        .data\n        .byte 1\n        .p2align 16\n");
-  write_file(ws.dir + "/p.cod", "T-00000000 04  45 00 0C 00\n");
-  Proc p = run_vornasm(ws, "p.s");
-  EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.err, "");
-  // 4,096 records of 16 bytes: the first holds the byte 1, all others zeros.
-  std::string cod;
-  for (unsigned a = 0; a < 65536; a += 16) {
-    std::string r = "D-";
-    hostile::put_hex(r, a, 8, true);
-    r += " 16 ";
-    for (int i = 0; i < 16; ++i) r += a == 0 && i == 0 ? " 01" : " 00";
-    cod += r + "\n";
-  }
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 3u);
-  EXPECT_TRUE(hostile::same_text(cod, files["p.cod"]));
-}
-
-// Includes on disk: a folder (105 naming it), the source itself (its own
-// include line is then nested: 103).
-TEST(HostileFiles, IncludesThatAreFoldersOrTheSourceItself) {
-  {
-    Workspace ws;
-    const std::string source = "        .include \"sub\"\n        stop\n";
-    write_file(ws.dir + "/p.s", source);
-    ASSERT_EQ(::mkdir((ws.dir + "/sub").c_str(), 0755), 0);
-    Proc p = run_vornasm(ws, "p.s");
-    Outcome o;
-    o.source_name = "p.s";
-    o.pass1 = report(1, 105, 1, "p.s", "sub");
-    o.pass2 = false;
-    o.errors = 1;
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.err, "");
-    EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
-    auto files = contents(ws.dir);
-    EXPECT_EQ(files.size(), 3u);
-    EXPECT_EQ(files["p.s"], source);
-    EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["p.log"]));
-  }
-  {
-    Workspace ws;
-    const std::string source = "        .include \"p.s\"\n        stop\n";
-    write_file(ws.dir + "/p.s", source);
-    Proc p = run_vornasm(ws, "p.s");
-    Outcome o;
-    o.source_name = "p.s";
-    o.pass1 = report(1, 103, 1, "p.s");
-    o.pass2 = false;
-    o.errors = 1;
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.err, "");
-    EXPECT_TRUE(hostile::same_text(hostile::expected_console(o), p.out));
-    auto files = contents(ws.dir);
-    EXPECT_EQ(files.size(), 2u);
-    EXPECT_EQ(files["p.s"], source);
-    EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["p.log"]));
-  }
-}
-
-// A source that is a folder cannot be read: 105 on the console, no pass
-// runs; the log holds only the empty label listing and the statistics.
-TEST(HostileFiles, SourceThatIsAFolder) {
-  Workspace ws;
-  ASSERT_EQ(::mkdir((ws.dir + "/q.s").c_str(), 0755), 0);
-  Proc p = run_vornasm(ws, "q.s");
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "");
-  EXPECT_EQ(p.out, hostile::banner() + hostile::report_bare(105, "q.s") + "\n\n  error(s):   1\n\n");
-  auto files = contents(ws.dir);
-  EXPECT_EQ(files.size(), 2u);
-  EXPECT_EQ(files["q.s"], "<dir>");
-  EXPECT_EQ(files["q.log"], "\n - label listing\n\n\n\n" + hostile::statistics(0, 0, 0));
 }

@@ -113,6 +113,15 @@ TEST(ParallelPass2, CrLfLinesAndIncludes) {
                {"code.inc", "inc:    move LIMIT, r5\n1:      brnz 1b\n        jpsr start\n"}});
 }
 
+// Many parts open the same include file at once (the in-memory file system
+// is shared by the workers; under ThreadSanitizer this case shows any race).
+TEST(ParallelPass2, PartsIncludeTheSameFileAtOnce) {
+  std::string src;
+  for (int i = 0; i < 64; ++i) src += "        .include \"same.inc\"\n        stop\n";
+  Outcome one = expect_same({{"main.s", src}, {"same.inc", "        move 1, r1\n        rtsr\n"}});
+  EXPECT_EQ(one.status, 0);
+}
+
 TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
   // Undefined symbols are found in pass 2 only: the reports are numbered
   // across parts and printed before the listing line they belong to.
