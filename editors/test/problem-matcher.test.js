@@ -140,3 +140,15 @@ test('the reports vornasm writes with --diagnostics=gnu match', (t) => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The README shows the pattern in a task definition; it must be the
+// shipped one.
+test('the task example of the README uses the shipped pattern', () => {
+  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+  const blocks = [...readme.matchAll(/```json\n([\s\S]*?)```/g)].map((m) => m[1]).filter((b) => b.includes('problemMatcher'));
+  assert.equal(blocks.length, 1);
+  const task = JSON.parse(blocks[0]).tasks[0];
+  const { regexp, file, line, column, severity, message, code } = pattern();
+  assert.equal(task.problemMatcher.owner, matcher.problemMatcher[0].owner);
+  assert.deepEqual(task.problemMatcher.pattern, { regexp, file, line, column, severity, message, code });
+});
