@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the assembler and runs the whole test suite twice: a Release build,
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# and a build under AddressSanitizer and UndefinedBehaviorSanitizer; after
+# the Release run, the editor grammar and problem-matcher tests under node
+# (their npm packages installed from the committed lock file); then the
 # tests of the worker threads under ThreadSanitizer; then runs each fuzz
 # target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
@@ -10,6 +12,11 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The TextMate grammar and the problem matcher of editors/, checked with a
+# real TextMate tokenizer; the packages come from editors/test/package-lock.json.
+npm ci --no-audit --no-fund --prefix editors/test
+VORNASM_BIN="$PWD/build/vornasm" npm test --prefix editors/test
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
