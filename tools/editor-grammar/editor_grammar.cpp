@@ -26,8 +26,8 @@
 namespace {
 
 // Directives of the macro and conditional layer that expands the source
-// before the assembler's tables see it; they are not in DrtvKeys. Names
-// that DrtvKeys holds as well are taken from there, so moving one of them
+// before the assembler's tables see it; they are not in kDirectives. Names
+// that kDirectives holds as well are taken from there, so moving one of them
 // into the table needs no change here beyond dropping it from this list.
 const char* const kExpansionDirectives[] = {
     "macro", "endm",   "exitm", "if",  "elif", "else",  "endif",
@@ -173,7 +173,7 @@ Json string_array(const std::vector<std::string>& names) {
 
 // ---- the keyword sets ----
 
-std::vector<std::string> names_of(const vorn::keyentry* table, int count) {
+std::vector<std::string> names_of(const vorn::Keyword* table, int count) {
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) out.emplace_back(table[i].name);
   return out;
@@ -191,16 +191,16 @@ std::vector<std::string> minus(const std::vector<std::string>& all, const std::v
 struct Keywords {
   std::vector<std::string> mnemonics_base, mnemonics_dsp;  // dsp: the DSP set's own
   std::vector<std::string> registers_base, registers_dsp;
-  std::vector<std::string> directives, expansion;  // expansion: not in DrtvKeys
+  std::vector<std::string> directives, expansion;  // expansion: not in kDirectives
 };
 
 Keywords collect() {
   Keywords k;
-  k.mnemonics_base = names_of(vorn::InstKeysBase, vorn::InstKwnBase);
-  k.mnemonics_dsp = minus(names_of(vorn::InstKeysDsp, vorn::InstKwnDsp), k.mnemonics_base);
-  k.registers_base = names_of(vorn::RegKeysBase, vorn::RegKwnBase);
-  k.registers_dsp = minus(names_of(vorn::RegKeysDsp, vorn::RegKwnDsp), k.registers_base);
-  k.directives = names_of(vorn::DrtvKeys, vorn::DrtvKwn);
+  k.mnemonics_base = names_of(vorn::kBaseMnemonics, vorn::kBaseMnemonicCount);
+  k.mnemonics_dsp = minus(names_of(vorn::kDspMnemonics, vorn::kDspMnemonicCount), k.mnemonics_base);
+  k.registers_base = names_of(vorn::kBaseRegisters, vorn::kBaseRegisterCount);
+  k.registers_dsp = minus(names_of(vorn::kDspRegisters, vorn::kDspRegisterCount), k.registers_base);
+  k.directives = names_of(vorn::kDirectives, vorn::kDirectiveCount);
   k.expansion =
       minus(std::vector<std::string>(std::begin(kExpansionDirectives), std::end(kExpansionDirectives)),
             k.directives);
