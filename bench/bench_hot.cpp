@@ -177,7 +177,7 @@ struct Fixture {
           OperandRules rules;
           rules.final_values = true;
           rules.local_label_counts = core.location().local_label_counts;
-          parser.parse(rules, r.operands);
+          r.operands = parser.parse(rules);
         }
       }
       core.finish_line();
@@ -243,7 +243,6 @@ void BM_Parser(benchmark::State& state) {
   Scanner scanner;
   NoErrors errors;
   OperandParser parser(scanner, f.lookup, errors);
-  OperandRecord record;
   int64_t parsed = 0;
   for (auto _ : state) {
     for (const LineRecord& r : f.recs) {
@@ -256,9 +255,7 @@ void BM_Parser(benchmark::State& state) {
       OperandRules rules;
       rules.final_values = true;
       rules.local_label_counts = r.before.local_label_counts;
-      record.clear();
-      parser.parse(rules, record);
-      benchmark::DoNotOptimize(record.format);
+      benchmark::DoNotOptimize(parser.parse(rules).format);
       ++parsed;
     }
   }

@@ -118,7 +118,6 @@ void LineAssembler::start_line() {
   scanner_.set_line(line_.data(), line_.data() + line_length_);
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
-  operands_.clear();
 }
 
 LineKind LineAssembler::classify() {
@@ -224,7 +223,7 @@ void LineAssembler::parse_operands() {
   rules.look_up = !(setup_.pass == 1 && kind_ == LineKind::instruction);
   rules.final_values = setup_.pass == 2;
   rules.local_label_counts = loc_.local_label_counts;
-  parser_.parse(rules, operands_);
+  parser_.parse(rules);
 }
 
 void LineAssembler::carry_out() {

@@ -158,8 +158,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   LineKind kind_ = LineKind::comment;
   const Keyword* keyword_ = nullptr;
   Scanner scanner_;
-  OperandRecord operands_;
   OperandParser parser_;
+  const OperandRecord& operands_ = parser_.record();  // of the line's operand field
   StatementResult result_;
 };
 

@@ -6,6 +6,7 @@
 #include "encode/encoders.h"
 
 #include "diag/messages.h"
+#include "encode/field_geometry.h"
 
 namespace vorn {
 
@@ -38,7 +39,7 @@ uint32_t encode_instruction(const Instruction& ins, bool check_ranges, LineError
   if (!row) return 0;  // the format check lets no such line through
   uint32_t word = row->word;
   auto insert = [&](int32_t value, int kind) {
-    word |= field_bits(value, kind, ins.address);
+    word |= place_field(value, kind, ins.address);
     if (check_ranges && errors) check_field(value, kind, ins.address, *errors);
   };
   for (int i = 0; i < row->ops.count; ++i) {

@@ -37,7 +37,6 @@ inline int16_t clamp_len(long n) { return n > INT16_MAX ? INT16_MAX : static_cas
 
 inline int Scanner::read_char() {
   int c = kEndMark;
-  pending_at_ = read_pos;
   if (read_pos < line_end) c = static_cast<signed char>(*read_pos++);
   pending = c;
   return c;
@@ -71,7 +70,7 @@ int Scanner::scan() {
   }
   for (;;) {
     if (pending == 0) read_char();
-    token_start_ = pending_at_;
+    token_start_ = read_pos;  // just past the pending character
     const int c = pending;
     switch (kTokenClass[static_cast<unsigned char>(c)]) {
       case cls_space:

@@ -53,7 +53,7 @@ class Scanner {
   }
   // Column (1 = the line's first byte) where the last token started.
   int token_column() const {
-    return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) + 1 : 0;
+    return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) : 0;
   }
 
   // Scans the next token: 1 on success, 0 on failure (error number in
@@ -74,8 +74,7 @@ class Scanner {
   int read_char();  // reads the byte at read_pos into pending (never past line_end)
   void scan_digits(const unsigned char* digit, uint32_t base, uint32_t v);
   const unsigned char* line_begin_ = nullptr;
-  const unsigned char* pending_at_ = nullptr;   // where the pending character was read
-  const unsigned char* token_start_ = nullptr;  // where the last token started
+  const unsigned char* token_start_ = nullptr;  // just past the first character of the last token
   bool at_eol_ = false;
 };
 

@@ -14,14 +14,13 @@
 
 namespace vorn {
 
-void OperandParser::parse(const OperandRules& rules, OperandRecord& record) {
-  rules_ = &rules;
-  record_ = &record;
+const OperandRecord& OperandParser::parse(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
   const int r = engine_.parse_with(stack_, kStackLimit, *this);
   if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
   if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
-  rules_ = nullptr;
-  record_ = nullptr;
+  return record_;
 }
 
 uint16_t OperandParser::next_token() {
@@ -30,7 +29,7 @@ uint16_t OperandParser::next_token() {
 }
 
 void OperandParser::add_expression(int32_t value) {
-  OperandRecord& rec = *record_;
+  OperandRecord& rec = record_;
   if (rec.expression_count < OperandRecord::kMaxExpressions) {
     rec.expressions[rec.expression_count++] = value;
   } else {
@@ -39,13 +38,13 @@ void OperandParser::add_expression(int32_t value) {
 }
 
 void OperandParser::add_register(int token) {
-  OperandRecord& rec = *record_;
+  OperandRecord& rec = record_;
   if (rec.register_count < OperandRecord::kMaxRegisters)
     rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
 }
 
 void OperandParser::save_text() {
-  OperandRecord& rec = *record_;
+  OperandRecord& rec = record_;
   std::strcpy(rec.text, scanner_.token_text);
   if (rec.text_count == 0) {
     // The first text of the line names what .set defines: at most 81 characters.
@@ -60,32 +59,43 @@ void OperandParser::save_text() {
 // The value of the symbol `name`; 0 while it is not defined. Reports name
 // it as `final_name` in the second pass and as `first_name` in the first.
 int32_t OperandParser::resolve(const char* name, const char* final_name, const char* first_name) {
-  if (!rules_->look_up) return 0;
+  if (!rules_.look_up) return 0;
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
-  if (rules_->final_values) {
+  if (rules_.final_values) {
     errors_.error(msg_undefined, final_name, scanner_.token_column());
-  } else if (rules_->note_unresolved) {
-    record_->unresolved.push_back({first_name, record_->expression_count});
+  } else if (rules_.note_unresolved) {
+    record_.unresolved.push_back({first_name, record_.expression_count});
   }
   return 0;
 }
 
 // A reference "Nf" or "Nb" to the next or the last definition of local
-// label N, looked up under its generated name.
+// label N, looked up under its generated name (which the record keeps as its
+// latest text).
 int32_t OperandParser::local_label_value(bool backward) {
   const int32_t d = scanner_.value;
+  if (d >= 0 && d <= 9) {
+    local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
+    if (!rules_.look_up) return 0;
+    int32_t value = 0;
+    if (symbols_.lookup(record_.text, value)) return value;
+  } else if (!rules_.look_up) {
+    return 0;  // only the digits 0..9 name local labels
+  }
+  // Undefined: reported under the generated name in the second pass (or as
+  // written, past 9), noted as written in the first.
   char written[Scanner::kTextMax + 2];
   const size_t n = std::strlen(scanner_.token_text);
   std::memcpy(written, scanner_.token_text, n);
   written[n] = backward ? 'b' : 'f';
   written[n + 1] = '\0';
-  // Only the digits 0..9 name local labels.
-  if (d < 0 || d > 9) return resolve(written, written, written);
-  char name[kLocalLabelNameMax + 1];
-  local_label_name(d, rules_->local_label_counts[d] - (backward ? 1 : 0), name);
-  std::strcpy(record_->text, name);
-  return resolve(name, name, written);
+  if (rules_.final_values) {
+    errors_.error(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
+  } else if (rules_.note_unresolved) {
+    record_.unresolved.push_back({written, record_.expression_count});
+  }
+  return 0;
 }
 
 // Binary operators in grammar order: + - * / % & | ^ >> <<.
@@ -100,7 +110,7 @@ int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
       if (b == 0) {
         // A forward-referenced divisor is 0 throughout the first pass; only
         // the second knows the real value.
-        if (rules_->final_values) errors_.error(msg_div_zero, nullptr, 0);
+        if (rules_.final_values) errors_.error(msg_div_zero, nullptr, 0);
         return 0;
       }
       if (a == INT32_MIN && b == -1) return op == 3 ? INT32_MIN : 0;
@@ -154,7 +164,7 @@ void OperandParser::perform_action() {
   const ActionInfo& info = kActions[a];
   int32_t& value = engine_.reduction_value;
   switch (info.does) {
-    case Does::format: record_->format = static_cast<OperandFormat>(info.arg); return;
+    case Does::format: record_.format = static_cast<OperandFormat>(info.arg); return;
     case Does::reg: add_register(info.arg); return;
     case Does::report: syntax_error(info.arg); return;
     case Does::binop: value = binary(info.arg, top[-2].value, top[0].value); return;
@@ -169,7 +179,7 @@ void OperandParser::perform_action() {
     case act_cmod: add_expression(top[-2].value); break;
     case act_term: value = top[0].value; break;
     case act_number: value = scanner_.value; break;
-    case act_symval: value = resolve(record_->text, record_->text, record_->text); break;
+    case act_symval: value = resolve(record_.text, record_.text, record_.text); break;
     case act_lfwd: value = local_label_value(false); break;
     case act_lbwd: value = local_label_value(true); break;
     case act_paren: value = top[-1].value; break;

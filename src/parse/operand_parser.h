@@ -47,9 +47,10 @@ class OperandParser final : private ParserHost {
       : scanner_(scanner), symbols_(symbols), errors_(errors) {}
 
   // Parses the operand field from the scanner's position to the end of the
-  // line into `record` (which the caller has cleared). A parse that cannot
-  // go on is reported (106, 107).
-  void parse(const OperandRules& rules, OperandRecord& record);
+  // line into the record. A parse that cannot go on is reported (106, 107).
+  const OperandRecord& parse(const OperandRules& rules);
+  // What the last parse found.
+  const OperandRecord& record() const { return record_; }
 
   // ParserHost, for the engine.
   uint16_t next_token() override;
@@ -69,8 +70,8 @@ class OperandParser final : private ParserHost {
   LineErrors& errors_;
   Parser engine_;
   ParseStackEntry stack_[kStackLimit];
-  const OperandRules* rules_ = nullptr;
-  OperandRecord* record_ = nullptr;
+  OperandRules rules_;
+  OperandRecord record_;
 };
 
 }  // namespace vorn

@@ -43,7 +43,7 @@ inline ParsedField parse_field(const std::string& field, bool dsp = false, const
   const int32_t no_labels[10] = {};
   OperandRules rules = base_rules;
   if (!rules.local_label_counts) rules.local_label_counts = no_labels;
-  parser.parse(rules, out.record);
+  out.record = parser.parse(rules);
   return out;
 }
 
