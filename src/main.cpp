@@ -3,8 +3,12 @@
 #include <cstdlib>
 
 #include "driver/assembler.h"
+#include "io/interrupt.h"
 
 int main(int argc, char** argv) {
+  // Closed standard descriptors, a file-size limit, an interrupt while a
+  // file is written: see io/interrupt.h.
+  if (!vorn::start_up("vornasm")) return 1;
   vorn::RealFileSystem fs;
   vorn::OutBuf console(stdout, false);
   vorn::Assembler assembler(fs, console);

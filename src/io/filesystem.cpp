@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/interrupt.h"
+
 namespace vorn {
 
 namespace {
@@ -58,7 +60,7 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   struct stat st;
   if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
   std::string templ = final_path + ".tmpXXXXXX";
-  int fd = ::mkstemp(templ.data());
+  const int fd = create_temporary(templ);
   if (fd < 0) return nullptr;
   // mkstemp creates the file readable by its owner only; give it the mode an
   // ordinary fopen would have given it.
@@ -68,20 +70,27 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   std::FILE* fp = ::fdopen(fd, "wb");
   if (!fp) {
     ::close(fd);
-    ::unlink(templ.c_str());
+    remove_temporary(templ);
     return nullptr;
   }
-  temp_path = templ;
-  auto out = std::make_unique<OutBuf>(fp, true);
-  out->write_behind();
-  return out;
+  try {
+    auto out = std::make_unique<OutBuf>(fp, true);
+    fp = nullptr;  // the buffer owns it now
+    temp_path = templ;
+    out->write_behind();
+    return out;
+  } catch (...) {
+    if (fp) std::fclose(fp);
+    remove_temporary(templ);
+    throw;
+  }
 }
 
 bool RealFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {
-  return std::rename(temp_path.c_str(), final_path.c_str()) == 0;
+  return settle_temporary(temp_path, final_path);
 }
 
-void RealFileSystem::remove(const std::string& path) { ::unlink(path.c_str()); }
+void RealFileSystem::remove(const std::string& path) { remove_temporary(path); }
 
 bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
