@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   // Closed standard descriptors, a file-size limit, an interrupt while a
   // file is written: see io/interrupt.h.
   if (!vorn::start_up("vornasm")) return 1;
-  vorn::RealFileSystem fs;
+  vorn::RealFileSystem fs(".vornasm-");
   vorn::OutBuf console(stdout, false);
   vorn::Assembler assembler(fs, console);
   // VORNASM_THREADS=n: at most n worker threads (0: the whole run in one

@@ -59,7 +59,12 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   // replaced by the code file.
   struct stat st;
   if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  std::string templ = final_path + ".tmpXXXXXX";
+  // A short name of its own in the same folder (a rename does not cross file
+  // systems): any name the file system allows for the final file works,
+  // however long, which the final name with a suffix would not.
+  const size_t slash = final_path.rfind('/');
+  std::string templ =
+      (slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1)) + temp_prefix_ + "XXXXXX";
   const int fd = create_temporary(templ);
   if (fd < 0) return nullptr;
   // mkstemp creates the file readable by its owner only; give it the mode an

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "io/outbuf.h"
 
@@ -64,6 +65,9 @@ class FileSystem {
 
 class RealFileSystem final : public FileSystem {
  public:
+  // The temporaries are named `temp_prefix` and six random characters, in
+  // the folder of the file they replace.
+  explicit RealFileSystem(std::string temp_prefix = ".vornasm-") : temp_prefix_(std::move(temp_prefix)) {}
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;
   std::unique_ptr<OutBuf> open_write(const std::string& path) override;
   std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
@@ -71,6 +75,9 @@ class RealFileSystem final : public FileSystem {
   bool rename_over(const std::string& temp_path, const std::string& final_path) override;
   void remove(const std::string& path) override;
   bool same_file(const std::string& a, const std::string& b) override;
+
+ private:
+  std::string temp_prefix_;
 };
 
 class MemoryFileSystem final : public FileSystem {

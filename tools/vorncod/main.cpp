@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   // Closed standard descriptors, a file-size limit, an interrupt while the
   // output is written: see io/interrupt.h.
   if (!vorn::start_up("vorncod")) return 1;
-  vorn::RealFileSystem fs;
+  vorn::RealFileSystem fs(".vorncod-");
   vorn::OutBuf out(stdout, false);
   vorn::OutBuf err(stderr, false);
   int status = vorn::vorncod_main(argc, argv, fs, out, err);
