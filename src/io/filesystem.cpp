@@ -1,5 +1,6 @@
 #include "io/filesystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,9 +41,31 @@ long MemoryStream::read(char* buf, size_t n) {
 }
 
 std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return nullptr;
-  return std::make_unique<FileStream>(fp);
+  // A source is read more than once (both passes, and the parts of pass 2),
+  // so it must give the same bytes each time: a FIFO, a pipe, a terminal or
+  // a device such as /dev/zero would give others, none, or never end. Such a
+  // file is not even opened, as opening a device can do things of its own;
+  // O_NONBLOCK keeps the open from waiting for a writer should a FIFO take
+  // the name in between, and the check is made again on what was opened.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* fp = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    fp = ::fdopen(fd, "rb");
+  if (!fp) {
+    ::close(fd);
+    return nullptr;
+  }
+  try {
+    return std::make_unique<FileStream>(fp);
+  } catch (...) {
+    std::fclose(fp);
+    throw;
+  }
 }
 
 std::unique_ptr<OutBuf> RealFileSystem::open_write(const std::string& path) {

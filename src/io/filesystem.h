@@ -68,6 +68,7 @@ class RealFileSystem final : public FileSystem {
   // The temporaries are named `temp_prefix` and six random characters, in
   // the folder of the file they replace.
   explicit RealFileSystem(std::string temp_prefix = ".vornasm-") : temp_prefix_(std::move(temp_prefix)) {}
+  // Only regular files are opened: a source is read more than once.
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;
   std::unique_ptr<OutBuf> open_write(const std::string& path) override;
   std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
