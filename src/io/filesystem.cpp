@@ -1,6 +1,7 @@
 #include "io/filesystem.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,49 @@ bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// Follows the symbolic links that the last component of `path` is, at most
+// 40 as the kernel does, to a name that is not a link (it need not exist:
+// a link may lead to a file yet to be made). False for a loop or a link
+// that cannot be read.
+bool follow_links(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<size_t>(n));
+    // A relative link is relative to the folder that holds it.
+    const size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path = std::move(target);
+  }
+  return false;
+}
+
+}  // namespace
+
+FileSystem::OutputKind RealFileSystem::output_kind(std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    struct stat so;
+    if (::fstat(STDOUT_FILENO, &so) == 0 && so.st_dev == st.st_dev && so.st_ino == st.st_ino)
+      return OutputKind::standard_output;
+    if (!S_ISREG(st.st_mode)) return OutputKind::direct;
+  } else if (errno != ENOENT) {
+    // A loop of links, a folder that cannot be searched: the open reports
+    // it, and nothing is replaced.
+    return OutputKind::direct;
+  }
+  std::string target = path;
+  if (!follow_links(target)) return OutputKind::direct;
+  path = std::move(target);
+  return OutputKind::replace;
 }
 
 std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {

@@ -61,6 +61,21 @@ class FileSystem {
   virtual void remove(const std::string& path) = 0;
   // True when both names lead to one existing file.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
+
+  // How an output that a user names is written:
+  //  - replace: through a temporary (open_temp) renamed over `path` when
+  //    complete;
+  //  - direct: `path` is opened and written as it is, with no temporary (a
+  //    device, a FIFO, or a name that is wrong in a way the open will
+  //    report);
+  //  - standard_output: `path` is the file standard output goes to.
+  // A symbolic link is followed: `path` comes back as the name of the file
+  // it leads to, so that replacing that file leaves the link a link.
+  enum class OutputKind { replace, direct, standard_output };
+  virtual OutputKind output_kind(std::string& path) {
+    (void)path;
+    return OutputKind::replace;
+  }
 };
 
 class RealFileSystem final : public FileSystem {
@@ -76,6 +91,7 @@ class RealFileSystem final : public FileSystem {
   bool rename_over(const std::string& temp_path, const std::string& final_path) override;
   void remove(const std::string& path) override;
   bool same_file(const std::string& a, const std::string& b) override;
+  OutputKind output_kind(std::string& path) override;
 
  private:
   std::string temp_prefix_;

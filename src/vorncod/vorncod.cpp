@@ -180,11 +180,12 @@ bool read_all(FileSystem& fs, const std::string& path, std::string& text, std::s
 }
 
 // Writes `text` to the output file: through a temporary file that replaces
-// the output only when complete, or directly where no temporary file can
-// stand beside it (a device).
-bool write_output(FileSystem& fs, const std::string& path, const std::string& text) {
+// the output only when complete, or directly (`direct`, or where no
+// temporary file can stand beside it).
+bool write_output(FileSystem& fs, const std::string& path, bool direct, const std::string& text) {
   std::string temp;
-  std::unique_ptr<OutBuf> f = fs.open_temp(path, temp);
+  std::unique_ptr<OutBuf> f;
+  if (!direct) f = fs.open_temp(path, temp);
   if (!f) {
     f = fs.open_write(path);
     if (!f) return false;
@@ -243,11 +244,13 @@ int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out,
     }
   }
 
-  if (to_stdout) {
+  std::string target = to_stdout ? std::string() : *cmd.output;
+  const FileSystem::OutputKind kind = to_stdout ? FileSystem::OutputKind::standard_output : fs.output_kind(target);
+  if (kind == FileSystem::OutputKind::standard_output) {
     out.write(result);
     return 0;
   }
-  if (!write_output(fs, *cmd.output, result)) {
+  if (!write_output(fs, target, kind == FileSystem::OutputKind::direct, result)) {
     err.write("vorncod: cannot write " + *cmd.output + "\n");
     return 1;
   }
