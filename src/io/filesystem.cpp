@@ -127,6 +127,11 @@ bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool RealFileSystem::special_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 namespace {
 
 // Follows the symbolic links that the last component of `path` is, at most

@@ -62,6 +62,13 @@ class FileSystem {
   // True when both names lead to one existing file.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
 
+  // True when `path` names something that exists but is not a regular file
+  // (a folder, a device, a FIFO, a socket): open_read refuses it.
+  virtual bool special_file(const std::string& path) {
+    (void)path;
+    return false;
+  }
+
   // How an output that a user names is written:
   //  - replace: through a temporary (open_temp) renamed over `path` when
   //    complete;
@@ -91,6 +98,7 @@ class RealFileSystem final : public FileSystem {
   bool rename_over(const std::string& temp_path, const std::string& final_path) override;
   void remove(const std::string& path) override;
   bool same_file(const std::string& a, const std::string& b) override;
+  bool special_file(const std::string& path) override;
   OutputKind output_kind(std::string& path) override;
 
  private:

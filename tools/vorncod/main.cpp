@@ -1,5 +1,6 @@
 // vorncod: disassembles code files and writes memory images of them.
 #include <cstdio>
+#include <new>
 
 #include "io/interrupt.h"
 #include "vorncod/vorncod.h"
@@ -11,7 +12,16 @@ int main(int argc, char** argv) {
   vorn::RealFileSystem fs(".vorncod-");
   vorn::OutBuf out(stdout, false);
   vorn::OutBuf err(stderr, false);
-  int status = vorn::vorncod_main(argc, argv, fs, out, err);
+  int status;
+  try {
+    status = vorn::vorncod_main(argc, argv, fs, out, err);
+  } catch (const std::bad_alloc&) {
+    // Even the message found no memory: what is buffered goes out first,
+    // then the message straight to the unbuffered standard error.
+    err.flush();
+    std::fputs("vorncod: out of memory\n", stderr);
+    status = 1;
+  }
   if (!out.close()) {
     err.write("vorncod: error writing standard output\n");
     status = 1;
