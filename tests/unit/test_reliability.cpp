@@ -51,6 +51,11 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAsan = true;
+#else
+constexpr bool kAsan = false;
+#endif
 
 // vorncod is built beside vornasm.
 std::string vorncod_bin() {
@@ -189,6 +194,22 @@ Child start(Workspace& ws, const std::string& program, const std::vector<std::st
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The environment of the test, where AddressSanitizer is built in with a
+  // bound on the memory of the program: should a refusal below fail, an
+  // endless input must not take the machine's memory.
+  std::vector<std::string> env_words;
+  bool asan_options = false;
+  for (char** e = environ; *e; ++e) {
+    env_words.emplace_back(*e);
+    if (kAsan && env_words.back().rfind("ASAN_OPTIONS=", 0) == 0) {
+      env_words.back() += ":hard_rss_limit_mb=4096";
+      asan_options = true;
+    }
+  }
+  if (kAsan && !asan_options) env_words.emplace_back("ASAN_OPTIONS=hard_rss_limit_mb=4096");
+  std::vector<char*> envp;
+  for (std::string& w : env_words) envp.push_back(w.data());
+  envp.push_back(nullptr);
   c.pid = ::fork();
   if (c.pid != 0) return c;
   // The child: only async-signal-safe calls from here on.
@@ -214,7 +235,7 @@ Child start(Workspace& ws, const std::string& program, const std::vector<std::st
   }
   if (::chdir(ws.dir.c_str()) != 0) ::_exit(125);
   for (int fd : s.closed) ::close(fd);
-  ::execv(program.c_str(), argv.data());
+  ::execve(program.c_str(), argv.data(), envp.data());
   ::_exit(127);
 }
 
@@ -633,7 +654,8 @@ TEST(Reliability, NonRegularSourcesAreRefused) {
     const std::string main_source = "        .include \"inc\"\n        stop\n";
     if (c.as_include) write_file(ws.path("x.s"), main_source);
     const auto before = contents(ws.dir);
-    Start s;
+    // Bounds the log should a device be read after all.
+    Start s = limited_file_size(16 << 20);
     int pipe_fds[2] = {-1, -1};
     if (c.stdin_pipe) {
       ASSERT_EQ(::pipe(pipe_fds), 0);
