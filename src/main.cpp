@@ -2,10 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "io/interrupt.h"
 #include "run/assembler.h"
 
 int main(int argc, char** argv) {
-  vorn::RealFileSystem fs;
+  // Closed standard descriptors, a file-size limit, an interrupt while a
+  // file is written: see io/interrupt.h.
+  if (!vorn::start_up("vornasm")) return 1;
+  vorn::RealFileSystem fs(".vornasm-");
   vorn::OutBuf console(stdout, false);
   vorn::Assembler assembler(fs, console);
   // VORNASM_THREADS=n: at most n worker threads (0: the whole run in one

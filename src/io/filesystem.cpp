@@ -1,5 +1,7 @@
 #include "io/filesystem.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/interrupt.h"
 
 namespace vorn {
 
@@ -43,9 +47,31 @@ long MemoryStream::read(char* buf, size_t n) {
 }
 
 std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return nullptr;
-  return std::make_unique<FileStream>(fp);
+  // A source is read more than once (both passes, and the parts of pass 2),
+  // so it must give the same bytes each time: a FIFO, a pipe, a terminal or
+  // a device such as /dev/zero would give others, none, or never end. Such a
+  // file is not even opened, as opening a device can do things of its own;
+  // O_NONBLOCK keeps the open from waiting for a writer should a FIFO take
+  // the name in between, and the check is made again on what was opened.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* fp = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    fp = ::fdopen(fd, "rb");
+  if (!fp) {
+    ::close(fd);
+    return nullptr;
+  }
+  try {
+    return std::make_unique<FileStream>(fp);
+  } catch (...) {
+    std::fclose(fp);
+    throw;
+  }
 }
 
 std::unique_ptr<OutBuf> RealFileSystem::open_write(const std::string& path) {
@@ -62,8 +88,13 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   // replaced by the code file.
   struct stat st;
   if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  std::string templ = final_path + ".tmpXXXXXX";
-  int fd = ::mkstemp(templ.data());
+  // A short name of its own in the same folder (a rename does not cross file
+  // systems): any name the file system allows for the final file works,
+  // however long, which the final name with a suffix would not.
+  const size_t slash = final_path.rfind('/');
+  std::string templ =
+      (slash == std::string::npos ? std::string() : final_path.substr(0, slash + 1)) + temp_prefix_ + "XXXXXX";
+  const int fd = create_temporary(templ);
   if (fd < 0) return nullptr;
   // mkstemp creates the file readable by its owner only; give it the mode an
   // ordinary fopen would have given it.
@@ -73,25 +104,80 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   std::FILE* fp = ::fdopen(fd, "wb");
   if (!fp) {
     ::close(fd);
-    ::unlink(templ.c_str());
+    remove_temporary(templ);
     return nullptr;
   }
-  temp_path = templ;
-  auto out = std::make_unique<OutBuf>(fp, true);
-  out->write_behind();
-  return out;
+  try {
+    auto out = std::make_unique<OutBuf>(fp, true);
+    fp = nullptr;  // the buffer owns it now
+    temp_path = templ;
+    out->write_behind();
+    return out;
+  } catch (...) {
+    if (fp) std::fclose(fp);
+    remove_temporary(templ);
+    throw;
+  }
 }
 
 bool RealFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {
-  return std::rename(temp_path.c_str(), final_path.c_str()) == 0;
+  return settle_temporary(temp_path, final_path);
 }
 
-void RealFileSystem::remove(const std::string& path) { ::unlink(path.c_str()); }
+void RealFileSystem::remove(const std::string& path) { remove_temporary(path); }
 
 bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool RealFileSystem::special_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// Follows the symbolic links that the last component of `path` is, at most
+// 40 as the kernel does, to a name that is not a link (it need not exist:
+// a link may lead to a file yet to be made). False for a loop or a link
+// that cannot be read.
+bool follow_links(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<size_t>(n));
+    // A relative link is relative to the folder that holds it.
+    const size_t slash = path.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path = std::move(target);
+  }
+  return false;
+}
+
+}  // namespace
+
+FileSystem::OutputKind RealFileSystem::output_kind(std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    struct stat so;
+    if (::fstat(STDOUT_FILENO, &so) == 0 && so.st_dev == st.st_dev && so.st_ino == st.st_ino)
+      return OutputKind::standard_output;
+    if (!S_ISREG(st.st_mode)) return OutputKind::direct;
+  } else if (errno != ENOENT) {
+    // A loop of links, a folder that cannot be searched: the open reports
+    // it, and nothing is replaced.
+    return OutputKind::direct;
+  }
+  std::string target = path;
+  if (!follow_links(target)) return OutputKind::direct;
+  path = std::move(target);
+  return OutputKind::replace;
 }
 
 std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {

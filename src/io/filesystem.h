@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "io/outbuf.h"
 
@@ -65,10 +66,36 @@ class FileSystem {
   virtual void remove(const std::string& path) = 0;
   // True when both names lead to one existing file.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
+
+  // True when `path` names something that exists but is not a regular file
+  // (a folder, a device, a FIFO, a socket): open_read refuses it.
+  virtual bool special_file(const std::string& path) {
+    (void)path;
+    return false;
+  }
+
+  // How an output that a user names is written:
+  //  - replace: through a temporary (open_temp) renamed over `path` when
+  //    complete;
+  //  - direct: `path` is opened and written as it is, with no temporary (a
+  //    device, a FIFO, or a name that is wrong in a way the open will
+  //    report);
+  //  - standard_output: `path` is the file standard output goes to.
+  // A symbolic link is followed: `path` comes back as the name of the file
+  // it leads to, so that replacing that file leaves the link a link.
+  enum class OutputKind { replace, direct, standard_output };
+  virtual OutputKind output_kind(std::string& path) {
+    (void)path;
+    return OutputKind::replace;
+  }
 };
 
 class RealFileSystem final : public FileSystem {
  public:
+  // The temporaries are named `temp_prefix` and six random characters, in
+  // the folder of the file they replace.
+  explicit RealFileSystem(std::string temp_prefix = ".vornasm-") : temp_prefix_(std::move(temp_prefix)) {}
+  // Only regular files are opened: a source is read more than once.
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;
   std::unique_ptr<OutBuf> open_write(const std::string& path) override;
   std::unique_ptr<OutBuf> open_temp(const std::string& final_path,
@@ -76,6 +103,11 @@ class RealFileSystem final : public FileSystem {
   bool rename_over(const std::string& temp_path, const std::string& final_path) override;
   void remove(const std::string& path) override;
   bool same_file(const std::string& a, const std::string& b) override;
+  bool special_file(const std::string& path) override;
+  OutputKind output_kind(std::string& path) override;
+
+ private:
+  std::string temp_prefix_;
 };
 
 class MemoryFileSystem final : public FileSystem {

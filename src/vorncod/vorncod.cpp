@@ -1,6 +1,8 @@
 // The command line of vorncod: dis and image over a code file.
 #include "vorncod/vorncod.h"
 
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,38 +163,67 @@ int parse(int argc, const char* const* argv, Command& cmd, OutBuf& err) {
   return -1;
 }
 
-bool read_all(FileSystem& fs, const std::string& path, std::string& text, std::string& problem) {
+// No record of a code file comes near this; a longer line means the input is
+// no code file (or never ends, as a device might), and reading it on would
+// only fill the memory.
+constexpr size_t kMaxLine = size_t(1) << 20;
+
+enum class ReadResult { ok, cannot_open, read_error, line_too_long };
+
+// Reads the whole code file into `text`; `line` is the line that was too
+// long.
+ReadResult read_all(FileSystem& fs, const std::string& path, std::string& text, int& line) {
   std::unique_ptr<SourceStream> in = fs.open_read(path);
-  if (!in) {
-    problem = "cannot open " + path;
-    return false;
-  }
+  if (!in) return ReadResult::cannot_open;
+  line = 1;
+  size_t run = 0;  // bytes of the current line so far
   char buf[65536];
   for (;;) {
     long n = in->read(buf, sizeof buf);
-    if (n < 0) {
-      problem = "error reading " + path;
-      return false;
+    if (n < 0) return ReadResult::read_error;
+    if (n == 0) return ReadResult::ok;
+    const char* p = buf;
+    const char* const end = buf + n;
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const size_t piece = static_cast<size_t>((nl ? nl : end) - p);
+      if (run + piece > kMaxLine) return ReadResult::line_too_long;
+      if (!nl) {
+        run += piece;
+        break;
+      }
+      run = 0;
+      ++line;
+      p = nl + 1;
     }
-    if (n == 0) return true;
     text.append(buf, static_cast<size_t>(n));
   }
 }
 
 // Writes `text` to the output file: through a temporary file that replaces
-// the output only when complete, or directly where no temporary file can
-// stand beside it (a device).
-bool write_output(FileSystem& fs, const std::string& path, const std::string& text) {
+// the output only when complete, or directly (`direct`, or where no
+// temporary file can stand beside it). No temporary is left, also when
+// memory runs out on the way.
+bool write_output(FileSystem& fs, const std::string& path, bool direct, const std::string& text) {
   std::string temp;
-  std::unique_ptr<OutBuf> f = fs.open_temp(path, temp);
+  std::unique_ptr<OutBuf> f;
+  if (!direct) f = fs.open_temp(path, temp);
   if (!f) {
     f = fs.open_write(path);
     if (!f) return false;
     f->write(text);
     return f->close();
   }
-  f->write(text);
-  bool ok = f->close() && fs.rename_over(temp, path);
+  bool ok;
+  try {
+    f->write(text);
+    ok = f->close();
+  } catch (...) {
+    f.reset();
+    fs.remove(temp);
+    throw;
+  }
+  ok = ok && fs.rename_over(temp, path);
   if (!ok) fs.remove(temp);
   return ok;
 }
@@ -202,9 +233,8 @@ int file_error(OutBuf& err, const std::string& input, const CodeFileError& e) {
   return 1;
 }
 
-}  // namespace
-
-int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& err) {
+// vorncod_main without the memory guard.
+int run(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& err) {
   Command cmd;
   int status = parse(argc, argv, cmd, err);
   if (status >= 0) return status;
@@ -221,13 +251,25 @@ int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out,
     return usage(err, "output file " + *cmd.output + " is the code file itself");
   }
 
-  std::string text, problem;
-  if (!read_all(fs, cmd.input, text, problem)) {
-    err.write("vorncod: " + problem + "\n");
-    return 1;
+  std::string text;
+  int line = 0;
+  switch (read_all(fs, cmd.input, text, line)) {
+    case ReadResult::ok:
+      break;
+    case ReadResult::cannot_open:
+      err.write("vorncod: cannot open " + cmd.input +
+                (fs.special_file(cmd.input) ? " (not a regular file)\n" : "\n"));
+      return 1;
+    case ReadResult::read_error:
+      err.write("vorncod: error reading " + cmd.input + "\n");
+      return 1;
+    case ReadResult::line_too_long:
+      return file_error(err, cmd.input,
+                        CodeFileError{line, "line longer than " + std::to_string(kMaxLine) + " bytes"});
   }
   CodeFile file;
   if (std::optional<CodeFileError> e = read_code_file(text, file)) return file_error(err, cmd.input, *e);
+  std::string().swap(text);
 
   std::string result;
   if (cmd.name == "dis") {
@@ -243,15 +285,29 @@ int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out,
     }
   }
 
-  if (to_stdout) {
+  std::string target = to_stdout ? std::string() : *cmd.output;
+  const FileSystem::OutputKind kind = to_stdout ? FileSystem::OutputKind::standard_output : fs.output_kind(target);
+  if (kind == FileSystem::OutputKind::standard_output) {
     out.write(result);
     return 0;
   }
-  if (!write_output(fs, *cmd.output, result)) {
+  if (!write_output(fs, target, kind == FileSystem::OutputKind::direct, result)) {
     err.write("vorncod: cannot write " + *cmd.output + "\n");
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& err) {
+  try {
+    return run(argc, argv, fs, out, err);
+  } catch (const std::bad_alloc&) {
+    // Everything the command had built is freed by now, so the line fits.
+    err.write("vorncod: out of memory\n");
+    return 1;
+  }
 }
 
 }  // namespace vorn

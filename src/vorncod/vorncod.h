@@ -12,8 +12,8 @@
 namespace vorn {
 
 // Runs the command line; `out` is standard output, `err` standard error.
-// Returns the exit status: 0 success, 1 a problem with a file, 2 a wrong
-// command line.
+// Returns the exit status: 0 success, 1 a problem with a file (or memory
+// that ran out: one line on `err`), 2 a wrong command line.
 int vorncod_main(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& err);
 
 }  // namespace vorn
