@@ -17,26 +17,18 @@ constexpr unsigned char kEndMark = SourceReader::kEndMark;
 LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
     : fs_(fs), reports_(reports), parser_(scanner_, *this, *this) {}
 
-void LineAssembler::report(int number, const char* text, int flags) {
+void LineAssembler::report(int number, const char* text, int flags, int column) {
   Report r;
   r.number = number;
   r.text = text;
   r.flags = flags;
   if (!sources_.empty()) r.place.file = sources_.back().name;
   r.place.line = loc_.line;
-  reports_.report(r);
-}
-
-void LineAssembler::error(int number, const char* text, int column) {
-  Report r;
-  r.number = number;
-  r.text = text;
-  r.flags = kLineError;
-  if (!sources_.empty()) r.place.file = sources_.back().name;
-  r.place.line = loc_.line;
   r.place.column = column;
   reports_.report(r);
 }
+
+void LineAssembler::error(int number, const char* text, int column) { report(number, text, kLineError, column); }
 
 void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
 

@@ -127,7 +127,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void list();
   void define_label(uint8_t kind);  // kGlobalLabel or kLocalLabel
   void note_checkpoint();
-  void report(int number, const char* text, int flags);
+  void report(int number, const char* text, int flags, int column = 0);
   void out_of_memory();
 
   // Directives.

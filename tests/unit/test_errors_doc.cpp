@@ -14,6 +14,8 @@
 // Any other "## " heading that starts with a digit is an error of the page.
 #include <gtest/gtest.h>
 
+#include "file_support.h"
+
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -31,6 +33,8 @@
 using namespace vorn;
 
 namespace {
+
+using namespace vorn::test_files;
 
 // Numbers of the message table that no part of the assembler reports. A new
 // message must either be documented in docs/errors.md or be added here.
@@ -59,13 +63,6 @@ struct Entry {
   int line = 0;  // line of the heading in the page
   std::vector<Block> blocks;
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 const std::string& page() {
   static const std::string text = read_file(std::string(VORNASM_SOURCE_DIR) + "/docs/errors.md");

@@ -8,6 +8,8 @@
 // meant to be assembled from the repository root.
 #include <gtest/gtest.h>
 
+#include "file_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -28,14 +30,9 @@ using namespace vorn;
 
 namespace {
 
-const std::string kRoot = VORNASM_SOURCE_DIR;
+using namespace vorn::test_files;
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+const std::string kRoot = VORNASM_SOURCE_DIR;
 
 struct Outcome {
   int status = -1;

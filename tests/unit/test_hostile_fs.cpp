@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_support.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,40 +36,9 @@ using hostile::report;
 
 namespace {
 
+using namespace vorn::test_files;
+
 constexpr unsigned kStop = 0xC0045;
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-  ASSERT_TRUE(f.good()) << path;
-}
-
-// What a folder holds: file name -> contents, "<dir>" for a folder.
-std::map<std::string, std::string> contents(const std::string& dir) {
-  std::map<std::string, std::string> m;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      struct stat st;
-      std::string path = dir + "/" + n;
-      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        m[n] = "<dir>";
-      } else {
-        m[n] = read_file(path);
-      }
-    }
-    closedir(d);
-  }
-  return m;
-}
 
 // A fresh folder for one test: `root` holds the captured output, `dir` the
 // files under test. A tmpfs mounted on `dir` is unmounted at the end.
@@ -191,7 +162,7 @@ std::vector<FsCase> fs_cases() {
   // Output names that lead to the source through links.
   cases.push_back({"log name a symbolic link to the source", Setup::plain, {{"p.s", stop}}, {{"p.log", "p.s"}}, {},
                    "p.s", 1, hostile::banner() + hostile::report_bare(136, "p.log") + "\n  error(s):   1\n\n",
-                   {{"p.s", stop}, {"p.log", stop}}, std::nullopt});
+                   {{"p.s", stop}, {"p.log", "<link to p.s>"}}, std::nullopt});
   {
     Outcome o = stop_program("p.s");
     o.codefile_reports = hostile::report_codefile(1, 136, "p.cod");

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_support.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -46,6 +48,8 @@
 
 namespace {
 
+using namespace vorn::test_files;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
@@ -63,54 +67,10 @@ std::string vorncod_bin() {
   return v.substr(0, v.rfind('/') + 1) + "vorncod";
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-  f.close();
-  ASSERT_TRUE(f.good()) << path;
-}
-
 bool is_link(const std::string& path, const std::string& target) {
   char buf[4096];
   ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
   return n >= 0 && std::string(buf, static_cast<size_t>(n)) == target;
-}
-
-// What a folder holds: name -> contents; "<dir>", "<fifo>", "<device>" and
-// "<link to T>" for what is not a regular file.
-std::map<std::string, std::string> contents(const std::string& dir) {
-  std::map<std::string, std::string> m;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      const std::string path = dir + "/" + n;
-      struct stat st;
-      if (::lstat(path.c_str(), &st) != 0) continue;
-      if (S_ISLNK(st.st_mode)) {
-        char buf[4096];
-        ssize_t len = ::readlink(path.c_str(), buf, sizeof buf);
-        m[n] = "<link to " + std::string(buf, len > 0 ? static_cast<size_t>(len) : 0) + ">";
-      } else if (S_ISDIR(st.st_mode)) {
-        m[n] = "<dir>";
-      } else if (S_ISFIFO(st.st_mode)) {
-        m[n] = "<fifo>";
-      } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        m[n] = "<device>";
-      } else {
-        m[n] = read_file(path);
-      }
-    }
-    ::closedir(d);
-  }
-  return m;
 }
 
 // Names in `dir` that are temporaries of either program (or of the naming

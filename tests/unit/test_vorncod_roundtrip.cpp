@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include "file_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -28,15 +30,10 @@
 namespace vorn {
 namespace {
 
+using namespace vorn::test_files;
+
 using test::record_lines;
 using test::symbol_lines;
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::vector<std::string> files_in(const std::string& dir, const std::string& suffix) {
   std::vector<std::string> out;
