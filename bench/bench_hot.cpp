@@ -110,7 +110,7 @@ struct TableSymbols final : SymbolLookup {
 };
 
 struct NoErrors final : LineErrors {
-  void error(int, const char*, int) override { ++n; }
+  void error(int, ReportText, int) override { ++n; }
   int n = 0;
 };
 

@@ -22,10 +22,12 @@ global labels before and after it, constants, and now and then a block of
 data; every fourth function is written for the DSP instruction set. The
 instructions are taken in turn from a list of every mnemonic with every
 operand format it accepts, so each one occurs in every program of a few
-thousand lines and more. Conditional branches reach 512 words each way and
-the text addresses wrap at 64K words: the generator follows the address of
-every line, and a branch that would reach across the wrap becomes a call,
-whose 16-bit target always fits. The program assembles without errors.
+thousand lines and more. The text memory holds 64K words and the data
+memory 64K bytes: the generator follows the address of every line, and a
+function that would not fit in what is left of the text memory starts a new
+region with ".org 0" (a data line that would not fit, ".org 0x40"); a
+branch that would still not reach its target becomes a call, whose 16-bit
+target always fits. The program assembles without errors.
 """
 
 import argparse
@@ -279,6 +281,7 @@ class VornProgram:
         self.rng = Rng(seed)
         self.ex = Expr(self.rng)
         self.address = 0           # text word address, modulo 64K
+        self.data_address = 0      # next data byte
         self.in_text = True
         self.func = 0
         self.locals_defined = [0] * 10   # per digit: definitions so far
@@ -340,6 +343,7 @@ class VornProgram:
         e(Line(""))
         e(Line("        .data"))
         e(Line("        .org 0x40"))
+        self.data_address = 0x40
         for i in range(HEAD_TABLES):
             name = "tbl_%d" % i
             e(Line("%s:" % name))
@@ -360,6 +364,7 @@ class VornProgram:
                 size = 9
             e(Line("        .p2align 2"))
             size = (size + 3) & ~3
+            self.data_address += size
             self.tables.append((name, size))
         e(Line(""))
         e(Line("        .text"))
@@ -463,18 +468,29 @@ class VornProgram:
         for _ in range(rng.range(1, 3)):
             kind = rng.below(6)
             if kind == 0:
-                vals = ", ".join(str(rng.range(0, 255)) for _ in range(rng.range(1, 6)))
-                lines.append(Line("        .byte " + vals))
+                vals = [str(rng.range(0, 255)) for _ in range(rng.range(1, 6))]
+                text, size = "        .byte " + ", ".join(vals), len(vals)
             elif kind == 1:
-                lines.append(Line("        .short 0x%04X, fn_%05d" % (rng.range(0, 0xFFFF), k)))
+                text, size = "        .short 0x%04X, fn_%05d" % (rng.range(0, 0xFFFF), k), 4
             elif kind == 2:
-                lines.append(Line("        .long fn_%05d_x, %s" % (k, name)))
+                text, size = "        .long fn_%05d_x, %s" % (k, name), 8
             elif kind == 3:
-                lines.append(Line('        .ascii "msg %d"' % k))
+                text = '        .ascii "msg %d"' % k
+                size = len("msg %d" % k)
             elif kind == 4:
-                lines.append(Line('        .asciz "err\\n"'))
+                text, size = '        .asciz "err\\n"', 5
             else:
-                lines.append(Line("        .p2align %d" % rng.range(1, 2)))
+                n = rng.range(1, 2)
+                text = "        .p2align %d" % n
+                size = -self.data_address % (1 << n)
+            if self.data_address + size > 0x10000:
+                # The data memory is full: a new region low in it.
+                lines.append(Line("        .org 0x40"))
+                self.data_address = 0x40
+                if text.startswith("        .p2align"):
+                    size = 0  # 0x40 is aligned
+            lines.append(Line(text))
+            self.data_address += size
         lines.append(Line("        .text"))
         return lines
 
@@ -545,6 +561,11 @@ class VornProgram:
         while True:
             used = set(self.used)
             fn = self.function()
+            words = sum(ln.words for ln in fn)
+            if self.address + words > 0x10000 - tail:
+                # Not enough text memory left: a new region from word 0.
+                fn.insert(0, Line("        .org 0"))
+                self.address = 0
             if len(self.out) + len(fn) + tail > self.n:
                 self.used = used  # the function is dropped
                 break
@@ -582,6 +603,11 @@ def label_program(n, order):
         pairs.append("L%07d:\n        jpsr L%07d" % (i, target))
     if order == "shuffled":
         Rng(12345).shuffle(pairs)
+    # Each call is a word: the text memory holds 64K of them, so every 64K
+    # calls start a new region at word 0.
+    for at in range(len(pairs) - len(pairs) % 65536, 0, -65536):
+        if at < len(pairs):
+            pairs.insert(at, "        .org 0")
     head = ["; %d labels in %s order, written by bench/gen.py" % (n, order)]
     return head + pairs
 

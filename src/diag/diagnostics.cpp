@@ -55,9 +55,9 @@ void Diagnostics::report(const Report& r) {
     out.write("  ", 2);
     out.write(message, std::strlen(message));
     out.put('\n');
-    if (r.text) {
+    if (r.text.present()) {
       out.write("  ", 2);
-      out.write(r.text, std::strlen(r.text));
+      out.write(r.text.view());
       out.put('\n');
     }
     out.put('\n');

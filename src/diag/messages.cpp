@@ -97,6 +97,11 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 137 */ "error writing code-file",
     /* 138 */ "alignment exponent out of range (0..16)",
     /* 139 */ "error writing log-file",
+    /* 140 */ "statement after a label: put it on a line of its own",
+    /* 141 */ "14-bit long branch offset is out of range",
+    /* 142 */ "symbol used before its definition where its value is needed in pass 1",
+    /* 143 */ "text memory overflow: address above 0xFFFF",
+    /* 144 */ "data memory overflow: address above 0xFFFF",
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 139;  // highest message number in the table
+inline constexpr int kLastMessage = 144;  // highest message number in the table
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
@@ -39,6 +39,11 @@ enum Message : int {
   msg_cod_write = 137,
   msg_p2align_range = 138,
   msg_log_write = 139,
+  msg_statement_after_label = 140,
+  msg_long_branch_range = 141,
+  msg_used_before_definition = 142,
+  msg_text_overflow = 143,
+  msg_data_overflow = 144,
 };
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace vorn {
@@ -35,9 +36,25 @@ struct SourcePlace {
   int column = 0;
 };
 
+// The extra text line of a report, or none. It may hold any bytes, zero
+// bytes included (a source line shown whole).
+class ReportText {
+ public:
+  ReportText() = default;
+  ReportText(std::nullptr_t) {}
+  ReportText(const char* s) : data_(s), size_(s ? std::strlen(s) : 0) {}
+  ReportText(std::string_view v) : data_(v.data() ? v.data() : ""), size_(v.size()) {}
+  bool present() const { return data_ != nullptr; }
+  std::string_view view() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct Report {
   int number = 0;
-  const char* text = nullptr;  // extra text line, or none
+  ReportText text;  // extra text line, or none
   int flags = kLineError;
   SourcePlace place;
 };
@@ -54,7 +71,7 @@ class ReportSink {
 class LineErrors {
  public:
   virtual ~LineErrors() = default;
-  virtual void error(int number, const char* text = nullptr, int column = 0) = 0;
+  virtual void error(int number, ReportText text = nullptr, int column = 0) = 0;
 };
 
 }  // namespace vorn

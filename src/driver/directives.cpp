@@ -14,10 +14,14 @@ void LineAssembler::origin_directive() {
   const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
   CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
   if (loc_.section == Section::text) {
+    // A new region: its end is counted afresh.
+    loc_.text_wrapped = false;
+    loc_.text_overflow_reported = false;
     loc_.text_address = v;
     result_.list_address = v;
     if (code && !code->origin(Section::text, v * 4)) out_of_memory();
   } else {
+    loc_.data_overflow_reported = false;
     loc_.data_address = v;
     result_.list_address = v;
     if (code && !code->origin(Section::data, v)) out_of_memory();

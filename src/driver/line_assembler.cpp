@@ -17,7 +17,7 @@ constexpr unsigned char kEndMark = SourceReader::kEndMark;
 LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
     : fs_(fs), reports_(reports), parser_(scanner_, *this, *this) {}
 
-void LineAssembler::report(int number, const char* text, int flags, int column) {
+void LineAssembler::report(int number, ReportText text, int flags, int column) {
   Report r;
   r.number = number;
   r.text = text;
@@ -28,7 +28,7 @@ void LineAssembler::report(int number, const char* text, int flags, int column) 
   reports_.report(r);
 }
 
-void LineAssembler::error(int number, const char* text, int column) { report(number, text, kLineError, column); }
+void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
 void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
 
@@ -124,8 +124,7 @@ LineKind LineAssembler::classify() {
       ++loc_.local_label_counts[d];
       pos = 2;
     } else {
-      const std::string text(reinterpret_cast<const char*>(line), line_length_);
-      error(msg_label_start, text.c_str());
+      error(msg_label_start, line_view());
     }
   }
   unsigned char c = line[pos];
@@ -183,7 +182,16 @@ void LineAssembler::label_line() {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
   }
-  define_label(kGlobalLabel);
+  if (!define_label(kGlobalLabel) || setup_.pass != 1) return;
+  // The first pass also checks that nothing but a comment follows the
+  // label's ":": a statement there would otherwise be dropped silently.
+  const unsigned char* p = scanner_.read_pos;
+  const unsigned char* const end = line_.data() + line_length_;
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  if (p < end && *p != ';') {
+    error(msg_statement_after_label, std::string_view(reinterpret_cast<const char*>(p), end - p),
+          static_cast<int>(p - line_.data()) + 1);
+  }
 }
 
 bool LineAssembler::scan_keyword() {
@@ -214,6 +222,9 @@ void LineAssembler::parse_operands() {
   // second.
   rules.look_up = !(setup_.pass == 1 && kind_ == LineKind::instruction);
   rules.final_values = setup_.pass == 2;
+  // Directives whose values the first pass needs may use only symbols
+  // defined above them.
+  rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
   parser_.parse(rules);
 }
@@ -237,7 +248,25 @@ void LineAssembler::carry_out() {
   result_.word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, setup_.pass == 2, this);
 }
 
+bool LineAssembler::needs_values(int token) {
+  return token == tok_org || token == tok_p2align || token == tok_set;
+}
+
+// Each symbol a directive needs the value of but that is defined only
+// further down is an error, and the directive does nothing.
+bool LineAssembler::values_known() {
+  bool known = true;
+  for (const UnresolvedUse& u : operands_.unresolved) {
+    // The name .set defines is no use of a value.
+    if (keyword_->token == tok_set && u.expression == 0 && u.name == operands_.first_text) continue;
+    error(msg_used_before_definition, std::string_view(u.name));
+    known = false;
+  }
+  return known;
+}
+
 void LineAssembler::carry_out_directive() {
+  if (needs_values(keyword_->token) && !operands_.unresolved.empty() && !values_known()) return;
   switch (keyword_->token) {
     case tok_text:
       loc_.section = Section::text;
@@ -307,12 +336,25 @@ void LineAssembler::store() {
 void LineAssembler::advance() {
   if (loc_.section == Section::data) {
     result_.list_address = loc_.data_address;
+    const uint64_t end = uint64_t{loc_.data_address} + result_.data_count;
+    if (result_.data_count > 0 && end > 0x10000 && !loc_.data_overflow_reported) {
+      // Once per region: the rest of it is past the end as well.
+      loc_.data_overflow_reported = true;
+      if (setup_.pass == 1) error(msg_data_overflow);
+    }
     loc_.data_address += result_.data_count;
     // The statistics wrap like the counter rather than overflow.
     if (setup_.pass == 2)
       stats_.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats_.data_bytes) + result_.data_count);
   } else {
     result_.list_address = loc_.text_address;
+    if (result_.words != 0) {
+      if (loc_.text_wrapped && !loc_.text_overflow_reported) {
+        loc_.text_overflow_reported = true;
+        if (setup_.pass == 1) error(msg_text_overflow);
+      }
+      if (loc_.text_address + result_.words > 0xFFFF) loc_.text_wrapped = true;
+    }
     loc_.text_address = (loc_.text_address + result_.words) & 0xFFFF;
     if (setup_.pass == 2) stats_.text_words += static_cast<int32_t>(result_.words);
   }
@@ -334,21 +376,27 @@ void LineAssembler::list() {
   list_line(*setup_.listing, l);
 }
 
-void LineAssembler::define_label(uint8_t kind) {
-  if (setup_.pass != 1 || !setup_.definitions) return;  // the second pass uses what the first defined
+bool LineAssembler::define_label(uint8_t kind) {
+  if (setup_.pass != 1 || !setup_.definitions) return false;  // the second pass uses what the first defined
   std::string_view name(scanner_.token_text);
   auto [s, created] = setup_.definitions->define(name);
+  bool colon = false;
   if (!created) {
     error(msg_redefinition, scanner_.token_text);
-    return;
+    // The first definition stands; the line is still checked for a
+    // statement after the ":".
+    colon = kind == kGlobalLabel && scanner_.scan() && scanner_.token == ':';
+    return colon;
   }
   if (name.size() > SymbolTable::kNameMax) error(msg_name_too_long, scanner_.token_text);
   if (kind == kGlobalLabel) {
-    if (!scanner_.scan() || scanner_.token != ':') error(msg_label_colon, scanner_.token_text, scanner_.token_column());
+    colon = scanner_.scan() && scanner_.token == ':';
+    if (!colon) error(msg_label_colon, scanner_.token_text, scanner_.token_column());
   }
   s->kind = kind;
   s->section = static_cast<uint8_t>(loc_.section);
   s->value = loc_.address() & 0xFFFF;
+  return colon;
 }
 
 bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa) {

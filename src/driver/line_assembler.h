@@ -103,7 +103,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   const std::string& file() const { return sources_.back().name; }
 
   // LineErrors: an error of the current line.
-  void error(int number, const char* text = nullptr, int column = 0) override;
+  void error(int number, ReportText text = nullptr, int column = 0) override;
 
  private:
   struct SourceFile {
@@ -125,9 +125,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void store();
   void advance();
   void list();
-  void define_label(uint8_t kind);  // kGlobalLabel or kLocalLabel
+  // Defines a label (kGlobalLabel or kLocalLabel) in the first pass; true
+  // when a global label's name was followed by its ":".
+  bool define_label(uint8_t kind);
+  static bool needs_values(int token);
+  bool values_known();
+  std::string_view line_view() const { return line(); }
   void note_checkpoint();
-  void report(int number, const char* text, int flags, int column = 0);
+  void report(int number, ReportText text, int flags, int column = 0);
   void out_of_memory();
 
   // Directives.

@@ -20,6 +20,12 @@ struct Location {
   Section section = Section::text;
   InstructionSet isa = InstructionSet::base;
   bool origin_seen = false;        // an origin directive has been met in this pass
+  // Since the section's region began (the start of the pass, or its last
+  // origin): the text counter has wrapped past 0xFFFF, and whether that or
+  // a data byte above 0xFFFF has been reported.
+  bool text_wrapped = false;
+  bool text_overflow_reported = false;
+  bool data_overflow_reported = false;
 
   uint32_t address() const { return section == Section::data ? data_address : text_address; }
   bool operator==(const Location&) const = default;

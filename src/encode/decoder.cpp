@@ -137,7 +137,7 @@ int slot_kind(const EncodingRow& row, int slot) {
 // rules) at `address`; true when that gives `word` and no message.
 bool encodes_to(const DecodedInstruction& d, uint32_t word, uint32_t address) {
   struct Count final : LineErrors {
-    void error(int, const char*, int) override { ++n; }
+    void error(int, ReportText, int) override { ++n; }
     int n = 0;
   } errors;
   OperandRecord ops;

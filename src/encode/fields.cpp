@@ -82,6 +82,9 @@ void check_field(int32_t v, int kind, uint32_t address, LineErrors& errors) {
     case fk_branch10:
       range(static_cast<int64_t>(static_cast<uint16_t>(v)) - address, -512, 511, 126);
       break;
+    case fk_branch14:
+      range(static_cast<int64_t>(static_cast<uint16_t>(v)) - address, -8192, 8191, 141);
+      break;
     case fk_absolute16: range(v, 0, 65535, 125); break;
     default: break;
   }

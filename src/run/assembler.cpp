@@ -44,13 +44,13 @@ std::string Assembler::output_name(const std::string& source, const char* extens
   return base + extension;
 }
 
-std::unique_ptr<SourceReader> Assembler::open_source(Diagnostics& diag) {
+std::unique_ptr<SourceReader> Assembler::open_source(Diagnostics* diag) {
   std::unique_ptr<SourceReader> reader;
   if (auto stream = fs_.open_read(source_)) {
     reader = std::make_unique<SourceReader>(std::move(stream), source_);
     if (!reader->prime()) reader.reset();
   }
-  if (!reader) diag.report(msg_source_open, source_.c_str(), kConsoleError);
+  if (!reader && diag) diag->report(msg_source_open, source_.c_str(), kConsoleError);
   return reader;
 }
 
@@ -62,9 +62,7 @@ bool Assembler::workers_pay_in_first_pass() const {
                                                           kShortLineBytes;
 }
 
-void Assembler::first_pass(Diagnostics& diag, OutBuf& log) {
-  auto reader = open_source(diag);
-  if (!reader) return;
+void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader) {
   console_.printf("  - pass %d\n", 1);
   if (workers_pay_in_first_pass()) {
     facts_.pass1_workers = true;
@@ -78,7 +76,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log) {
     // Something was reported: the first pass runs here after all, so that
     // every report comes out in order.
     facts_.pass1_rerun = true;
-    reader = open_source(diag);
+    reader = open_source(&diag);
     if (!reader) return;
   }
   products_ = Pass1Products{};
@@ -95,7 +93,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log) {
 }
 
 void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
-  auto reader = open_source(diag);
+  auto reader = open_source(&diag);
   if (!reader) return;
   console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
@@ -173,9 +171,13 @@ int Assembler::main(int argc, const char* const* argv) {
   code_.set_max_blocks(settings.max_code_blocks);
   const std::string log_name = output_name(source_, ".log");
   std::unique_ptr<OutBuf> log;
+  std::unique_ptr<SourceReader> reader;
   if (fs_.same_file(log_name, source_)) {
     // Opening the log would truncate the source.
     diag.report(msg_overwrite, log_name.c_str(), kConsoleError);
+  } else if (!(reader = open_source(&diag))) {
+    // Nothing to assemble: no log is written, and an earlier one stays.
+    console_.put('\n');
   } else {
     log = fs_.open_write(log_name);
     if (!log) diag.report(msg_log_open, nullptr, kLogOpenError);
@@ -183,7 +185,7 @@ int Assembler::main(int argc, const char* const* argv) {
   if (diag.clean()) {
     diag.set_log(log.get());
     try {
-      first_pass(diag, *log);
+      first_pass(diag, *log, std::move(reader));
       if (diag.clean()) {
         second_pass(diag, *log);
         log->put('\n');

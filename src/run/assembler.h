@@ -62,10 +62,10 @@ class Assembler {
 
  private:
   void print_banner();
-  // Opens the main source for a pass; null after the report when it cannot
-  // be read.
-  std::unique_ptr<SourceReader> open_source(Diagnostics& diag);
-  void first_pass(Diagnostics& diag, OutBuf& log);
+  // Opens the main source for a pass; null (after the report, when `diag`
+  // is given) when it cannot be read.
+  std::unique_ptr<SourceReader> open_source(Diagnostics* diag);
+  void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
   bool workers_pay_in_first_pass() const;

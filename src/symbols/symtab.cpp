@@ -102,11 +102,22 @@ void local_label_name(int digit, int32_t number, char* buf) {
   buf[0] = 'L';
   buf[1] = static_cast<char>('0' + digit);
   buf[2] = 'I';
-  buf[3] = static_cast<char>('0' + number / 1000);
-  buf[4] = static_cast<char>('0' + number / 100 % 10);
-  buf[5] = static_cast<char>('0' + number / 10 % 10);
-  buf[6] = static_cast<char>('0' + number % 10);
-  buf[7] = '\0';
+  if (number < 10000) {
+    // Four positions, each the truncated quotient added to '0' (so -1, the
+    // number of a reference before the first definition, gives "000/").
+    buf[3] = static_cast<char>('0' + number / 1000);
+    buf[4] = static_cast<char>('0' + number / 100 % 10);
+    buf[5] = static_cast<char>('0' + number / 10 % 10);
+    buf[6] = static_cast<char>('0' + number % 10);
+    buf[7] = '\0';
+    return;
+  }
+  char digits[10];
+  int n = 0;
+  for (uint32_t v = static_cast<uint32_t>(number); v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  char* p = buf + 3;
+  while (n > 0) *p++ = digits[--n];
+  *p = '\0';
 }
 
 }  // namespace vorn

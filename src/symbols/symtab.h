@@ -75,12 +75,13 @@ class SymbolTable {
 };
 
 // The longest generated name of a local label.
-inline constexpr size_t kLocalLabelNameMax = 7;
+inline constexpr size_t kLocalLabelNameMax = 13;
 
 // Writes the generated name of local label `digit`, definition `number`:
-// "L", the digit, "I", then four digit positions (thousands, hundreds, tens,
-// units) each added to '0'. buf needs room for kLocalLabelNameMax + 1
-// characters.
+// "L", the digit, "I", then the number in four decimal digits (L1I0000 to
+// L1I9999), or in as many as it needs from 10000 on (L1I10000). A reference
+// to the definition before the first (number -1) gives "L<d>I000/". buf
+// needs room for kLocalLabelNameMax + 1 characters.
 void local_label_name(int digit, int32_t number, char* buf);
 
 }  // namespace vorn

@@ -67,7 +67,7 @@ class Recorder final : public ReportSink, public CodeSink {
     Event& e = record(Event::report, r.place.file, r.place.line);
     e.column = r.place.column;
     e.value = part_.reports.size();
-    part_.reports.push_back({r.number, r.flags, r.text != nullptr, r.text ? std::string(r.text) : std::string()});
+    part_.reports.push_back({r.number, r.flags, r.text.present(), std::string(r.text.view())});
   }
   bool text_word(uint32_t word) override {
     record(Event::text).value = word;
@@ -162,7 +162,7 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
       case Event::report: {
         const KeptReport& k = part.reports[e.value];
         r.number = k.number;
-        r.text = k.has_text ? k.text.c_str() : nullptr;
+        r.text = k.has_text ? ReportText(std::string_view(k.text)) : ReportText();
         r.flags = k.flags;
         r.place.column = e.column;
         catch_up(e.log_pos);

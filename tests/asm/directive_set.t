@@ -1,11 +1,11 @@
-#| Constants: fixed in pass 1 (a later label counts as 0), usable before
+#| Constants: fixed in pass 1 from symbols defined above, usable before
 #| their line in pass 2, written to the code file as "C", never listed.
 === file s.s
         .set size, 16
         .org size
 start:
         stop
-        .set a, b
+        .set a, size - 16
         .data
         .long c
         .set c, 5

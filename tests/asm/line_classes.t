@@ -1,6 +1,7 @@
 #| Column-1 rules: a bare word is a label missing its colon, a digit must be
-#| followed by ":", "1:abc" is a local label and then a label line whose
-#| first token is a number, a redefinition is refused. All in pass 1.
+#| followed by ":", a statement after a label's ":" is refused (the label is
+#| defined), "1:abc" is a local label and then a label line whose first token
+#| is a number, a redefinition is refused. All in pass 1.
 === file lines.s
 stop
 1abc
@@ -9,7 +10,7 @@ start: stop
 1:abc
 dup:
 dup:
-=== status 5
+=== status 6
 === log
 #1 error(75) in line 1 of file: lines.s
   syntax error: ':' expected at end of label
@@ -23,11 +24,15 @@ dup:
   syntax error: identifier expected
   1
 
-#4 error(33) in line 5 of file: lines.s
+#4 error(140) in line 4 of file: lines.s
+  statement after a label: put it on a line of its own
+  stop
+
+#5 error(33) in line 5 of file: lines.s
   syntax error: identifier expected
   1
 
-#5 error(109) in line 7 of file: lines.s
+#6 error(109) in line 7 of file: lines.s
   redefinition of global label
   dup
 

@@ -29,8 +29,8 @@ struct ErrorList final : LineErrors {
     int column;
   };
   std::vector<Entry> entries;
-  void error(int number, const char* text, int column) override {
-    entries.push_back({number, text ? text : "", text != nullptr, column});
+  void error(int number, ReportText text, int column) override {
+    entries.push_back({number, std::string(text.view()), text.present(), column});
   }
   std::vector<int> numbers() const {
     std::vector<int> n;

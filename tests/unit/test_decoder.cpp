@@ -46,7 +46,7 @@ const DecodeCase kCases[] = {
     {0x80001, 0, "jpsr 0x0000"},
     {0xFFF71, 0x1000, "bral 0x2FFF"},            // offset +0x1FFF
     {0xC0081, 0x3000, "bral 0x1000"},            // offset -0x2000
-    {0xC0081, 0x1000, "bral 0xF000"},            // offset -0x2000 from 0x1000: shown within 64K
+    {0xC0081, 0x1000, nullptr},                  // offset -0x2000 from 0x1000: target -0x1000, below the memory
     // Conditional branches: t/f bit equal to the offset's sign is the short form.
     {0xC0509, 0x1000, "brnc 0x1005"},
     {0xFFE8D, 0x1000, "brls 0x0FFE"},

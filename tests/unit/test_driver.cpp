@@ -110,7 +110,7 @@ TEST(Driver, CodeFileThatWouldBeTheSourceIsRefused) {
             std::string::npos);
 }
 
-TEST(Driver, UnreadableSourceIs105) {
+TEST(Driver, UnreadableSourceIs105BeforeAnyPass) {
   AsmRun r;
   r.fs.unreadable["d.s"] = true;
   EXPECT_EQ(r.run("d.s", "        stop\n"), 1);
@@ -119,14 +119,31 @@ TEST(Driver, UnreadableSourceIs105) {
   EXPECT_FALSE(r.has("d.cod"));
 }
 
-TEST(Driver, MissingSourceIs105) {
+// A source that cannot be opened or read writes no log: an earlier log
+// stays as it was, and the console is the report and the count alone.
+TEST(Driver, MissingOrUnreadableSourceIs105AndLeavesTheLog) {
+  const std::string earlier = "the log of an earlier run\n";
+  for (bool unreadable : {false, true}) {
+    MemoryFileSystem fs;
+    fs.files["none.log"] = earlier;
+    if (unreadable) {
+      fs.files["none.s"] = "        stop\n";
+      fs.unreadable["none.s"] = true;
+    }
+    OutBuf console;
+    Assembler a(fs, console);
+    EXPECT_EQ(a.run_source("none.s"), 1);
+    const std::string banner = console.str().substr(0, console.str().find("  can not"));
+    EXPECT_EQ(console.str(), banner + "  can not open source-file\n  none.s\n\n\n\n  error(s):   1\n\n");
+    EXPECT_EQ(fs.files.at("none.log"), earlier);
+    EXPECT_EQ(fs.files.count("none.cod"), 0u);
+  }
+  // Without an earlier log none is made.
   MemoryFileSystem fs;
   OutBuf console;
   Assembler a(fs, console);
   EXPECT_EQ(a.run_source("none.s"), 1);
-  EXPECT_NE(console.str().find("  can not open source-file\n  none.s\n"), std::string::npos);
-  // The log exists and holds the label listing and the statistics.
-  EXPECT_NE(fs.files.at("none.log").find(" - Assembler Statistics:"), std::string::npos);
+  EXPECT_TRUE(fs.files.empty());
 }
 
 TEST(Driver, LogFileThatCannotBeCreatedIs100) {
@@ -170,9 +187,10 @@ TEST(Driver, LongLinesAreReadWhole) {
 }
 
 TEST(Driver, StorageIsBoundedNotTheMachinesMemory) {
-  // Every ".p2align 16" after a byte asks for almost 64 KiB of zeros.
+  // Every ".p2align 16" after a byte asks for almost 64 KiB of zeros, each
+  // in a region of its own.
   std::string source = "        .data\n";
-  for (int i = 0; i < 40; ++i) source += "        .byte 1\n        .p2align 16\n";
+  for (int i = 0; i < 40; ++i) source += "        .org 0\n        .byte 1\n        .p2align 16\n";
   MemoryFileSystem fs;
   fs.files["big.s"] = source;
   OutBuf console;
@@ -188,4 +206,60 @@ TEST(Driver, StorageIsBoundedNotTheMachinesMemory) {
   EXPECT_NE(c.find("  out of memory\n  new code block structure\n\n"), std::string::npos);
   // The statistics still count what the source asked for.
   EXPECT_NE(fs.files.at("big.log").find("    data size [bytes]:              2621440\n"), std::string::npos);
+}
+
+// The text memory holds exactly 65,536 words: one more is error 143 (in
+// pass 1, at the line of the 65,537th word, once).
+TEST(Driver, TextMemoryEndsAtWord0xFFFF) {
+  std::string full;
+  for (int i = 0; i < 65536; ++i) full += "        stop\n";
+  AsmRun ok;
+  EXPECT_EQ(ok.run("full.s", full), 0);
+  AsmRun over;
+  EXPECT_EQ(over.run("over.s", full + "        stop\n        jump\n"), 1);
+  EXPECT_NE(over.console.str().find("#1 error(143) in line 65537 of file: over.s\n"
+                                    "  text memory overflow: address above 0xFFFF\n\n"),
+            std::string::npos);
+  EXPECT_FALSE(over.has("over.cod"));
+}
+
+// Local-label names stay distinct past 10,000 definitions of one digit: the
+// first 10,000 as L1I0000..L1I9999, then with more digits.
+TEST(Driver, LocalLabelNamesPastTenThousand) {
+  for (int n : {10000, 10001, 10002}) {
+    std::string src;
+    for (int i = 0; i < n; ++i) src += "1:      rtsr\n";
+    src += "        bral 1b\n";
+    AsmRun r;
+    EXPECT_EQ(r.run("l.s", src), 0) << n;
+    const std::string& log = r.file("l.log");
+    EXPECT_NE(log.find("  L1I9999             T-270f\n"), std::string::npos) << n;
+    if (n > 10000) {
+      EXPECT_NE(log.find("  L1I10000            T-2710\n"), std::string::npos) << n;
+    }
+    if (n > 10001) {
+      EXPECT_NE(log.find("  L1I10001            T-2711\n"), std::string::npos) << n;
+    }
+    // The branch goes to the last definition.
+    char word[16];
+    std::snprintf(word, sizeof word, "T%04X ", n);
+    EXPECT_NE(log.find(std::string(word)), std::string::npos) << n;
+  }
+  // A reference to a definition that does not exist names it the same way.
+  std::string src;
+  for (int i = 0; i < 10000; ++i) src += "1:      rtsr\n";
+  src += "        jpsr 1f\n";
+  AsmRun r;
+  EXPECT_EQ(r.run("f.s", src), 1);
+  EXPECT_NE(r.console.str().find("  pass 2 undefined symbol\n  L1I10000\n"), std::string::npos);
+}
+
+// Error 76 shows the whole line as its text, zero bytes included.
+TEST(Driver, DigitInColumnOneShowsTheWholeLine) {
+  AsmRun r;
+  const std::string line("7x\0y z", 6);
+  EXPECT_EQ(r.run("z.s", line + "\n"), 2);  // 76, then 33 for the number 7
+  EXPECT_NE(r.file("z.log").find("  syntax error: missing ':' or illegal 1st character of global label\n  " + line +
+                                 "\n\n"),
+            std::string::npos);
 }

@@ -129,10 +129,16 @@ const FieldCase kCases[] = {
     {0x1200, 30, 0x1000, 0x20000, {126}},
     {0x1000F, 30, 0x0010, 0x3FF00, {}},    // the target modulo 64K: offset -1
     {0x0005, 30, 0xFFF0, 0x01500, {126}},  // no wrap around the 64K space
-    // Long branch: 14-bit offset, bits 9..0 -> 17:8, bits 13..10 -> 7:4.
+    // Long branch: 14-bit offset, bits 9..0 -> 17:8, bits 13..10 -> 7:4;
+    // the target taken modulo 64K must lie within -8192..8191 words.
     {0x2FFF, 31, 0x1000, 0x3FF70, {}},
     {0x0000, 31, 0x1000, 0x000C0, {}},     // offset -0x1000
-    {0x6000, 31, 0x1000, 0x00040, {}},     // offset 0x5000 keeps its low 14 bits
+    {0x3000, 31, 0x1000, 0x00080, {141}},  // offset 0x2000 = 8192: one too far
+    {0x0000, 31, 0x2000, 0x00080, {}},     // offset -8192 just reaches
+    {0x3FFF, 31, 0x2000, 0x3FF70, {}},     // offset 8191 just reaches
+    {0x4000, 31, 0x2000, 0x00080, {141}},  // offset 8192
+    {0x6000, 31, 0x1000, 0x00040, {141}},  // offset 0x5000 keeps its low 14 bits
+    {0x11000, 31, 0x1000, 0x00000, {}},    // the target modulo 64K: offset 0
     // Absolute address: shifted left by 2, unmasked.
     {0, 32, 0, 0x00000, {}},
     {0xFFFF, 32, 0, 0x3FFFC, {}},
@@ -221,7 +227,7 @@ TEST(FieldLayout, AcceptedValuesReadBack) {
       {24, -512, 511, 1, 0},   {25, -16, -2, 2, 0},     {25, 2, 16, 2, 0},
       {26, 0, 30, 2, 0},       {27, -128, 127, 1, 0},   {28, 0, 254, 2, 0},
       {29, -1024, 1023, 1, 0}, {30, 0x0E00, 0x11FF, 1, 0x1000},
-      {31, -0x1000, 0x2FFF, 1, 0x1000}, {32, 0, 65535, 1, 0},
+      {31, 0, 0x2FFF, 1, 0x1000}, {32, 0, 65535, 1, 0},
   };
   for (const auto& r : ranges) {
     for (int32_t v = r.lo; v <= r.hi; v += r.step) {

@@ -323,16 +323,11 @@ TEST(Hostile, LineEnds) {
        [] {
          return failed_pass1("main.s", report(1, 61, 3, "main.s", ""), 1, hostile::label_line("start", 'T', 0), 1);
        }},
-      {"CR-only line ends: the file is one line; a label line ignores what follows the ':'",
+      {"CR-only line ends: the file is one line; what follows the label's ':' is a statement (140)",
        [] { return S{{"main.s", "start:\r        stop\r        jump\r"}}; },
        [] {
-         Outcome o;
-         o.source_name = "main.s";
-         o.listing = hostile::list_plain('T', 0, "start:\r        stop\r        jump\r");
-         o.labels = hostile::label_line("start", 'T', 0);
-         o.symbols = 1;
-         o.cod = cod_symbol('T', 0, "start");
-         return o;
+         return failed_pass1("main.s", report(1, 140, 1, "main.s", "stop\r        jump\r"), 1,
+                             hostile::label_line("start", 'T', 0), 1);
        }},
       {"CR-only line ends: the next mnemonic becomes an operand expression, a format stop refuses",
        [] { return S{{"main.s", "        stop\r        jump\r"}}; },

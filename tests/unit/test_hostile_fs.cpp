@@ -262,11 +262,10 @@ std::vector<FsCase> fs_cases() {
   }
 
   // A source that is a folder cannot be read: 105 on the console, no pass
-  // runs; the log holds only the empty label listing and the statistics.
-  cases.push_back({"source that is a folder", Setup::plain, {{"q.s", "<dir>"}}, {}, {}, "q.s", 1,
-                   hostile::banner() + hostile::report_bare(105, "q.s") + "\n\n  error(s):   1\n\n",
-                   {{"q.s", "<dir>"}, {"q.log", "\n - label listing\n\n\n\n" + hostile::statistics(0, 0, 0)}},
-                   std::nullopt});
+  // runs, no log is written and an earlier one stays as it was.
+  cases.push_back({"source that is a folder", Setup::plain, {{"q.s", "<dir>"}, {"q.log", "earlier\n"}}, {}, {},
+                   "q.s", 1, hostile::banner() + hostile::report_bare(105, "q.s") + "\n\n  error(s):   1\n\n",
+                   {{"q.s", "<dir>"}, {"q.log", "earlier\n"}}, std::nullopt});
   return cases;
 }
 

@@ -6,7 +6,10 @@
 #include <map>
 #include <string>
 
+#include "driver/line_assembler.h"
+#include "output/code_file.h"
 #include "run/assembler.h"
+#include "threads/parallel.h"
 
 namespace vorn {
 namespace {
@@ -67,7 +70,8 @@ Outcome expect_same(const std::map<std::string, std::string>& sources, size_t ma
 const char* const kProgram =
     "; a bit of everything that one line hands on to the next\n"
     "        .set COUNT, 3\n"
-    "start:  move COUNT, r1\n"
+    "start:\n"
+    "        move COUNT, r1\n"
     "1:      subf 1, r1\n"
     "        brnz 1b\n"
     "        brnz 1f\n"
@@ -75,7 +79,8 @@ const char* const kProgram =
     "1:      move later, r2\n"
     "        .data\n"
     "        .org 0x21\n"
-    "bytes:  .byte 1, 2, 3\n"
+    "bytes:\n"
+    "        .byte 1, 2, 3\n"
     "        .p2align 2\n"
     "        .short 0x1234, later\n"
     "        .asciz \"text\"\n"
@@ -86,7 +91,8 @@ const char* const kProgram =
     "        .isa base\n"
     "        .org 0x40\n"
     "        .adrofs 0x100\n"
-    "later:  rtsr\n"
+    "later:\n"
+    "        rtsr\n"
     "2:      brnz 2b\n"
     "\n"
     "        .data\n"
@@ -110,7 +116,7 @@ TEST(ParallelPass2, CrLfLinesAndIncludes) {
   expect_same({{"main.s", "        .include \"defs.inc\"\n" + std::string(kProgram) +
                               "\n        .include \"code.inc\"\n        move LIMIT, r4\n"},
                {"defs.inc", "        .set LIMIT, 0x77\n"},
-               {"code.inc", "inc:    move LIMIT, r5\n1:      brnz 1b\n        jpsr start\n"}});
+               {"code.inc", "inc:\n        move LIMIT, r5\n1:      brnz 1b\n        jpsr start\n"}});
 }
 
 // Many parts open the same include file at once (the in-memory file system
@@ -135,21 +141,70 @@ TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
   EXPECT_NE(one.console.find("#15 error(135) in line 27 of file: main.s"), std::string::npos);
 }
 
-TEST(ParallelPass2, OriginFromAForwardSymbolIsAssembledAgain) {
-  // Pass 1 sees the origin as 0, pass 2 as 0x300: every part after it starts
-  // elsewhere than pass 1 noted, and is assembled again from the true state.
-  std::string body = "        .org fwd\n";
-  for (int i = 0; i < 20; ++i) {
-    body += 'x';
-    body += std::to_string(i);
-    body += ":     rtsr\n";
+// A part is committed only if it starts where the part before it ended. A
+// clean source always does (its first pass sees every value the second
+// does); a checkpoint made wrong here shows that a part whose start does not
+// hold is assembled again from the true state, with the one-thread result.
+TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    body.append("x").append(n).append(":\n        rtsr\n        .long x").append(n).append("\n");
   }
-  body += "        .set fwd, 0x300\n";
-  Outcome one = expect_same({{"main.s", body}});
-  EXPECT_EQ(one.status, 0);
-  Outcome parts = assemble({{"main.s", body}}, 2, 1);
-  EXPECT_GT(parts.redone, 0u);
-  EXPECT_NE(parts.files["main.log"].find("T0300 "), std::string::npos);
+  MemoryFileSystem fs;
+  fs.files["main.s"] = body;
+  auto reader = [&] {
+    auto r = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+    r->prime();
+    return r;
+  };
+  OutBuf quiet;
+  Diagnostics none(nullptr, nullptr);
+  Pass1Products products;
+  {
+    LineAssembler core(fs, none);
+    PassSetup setup;
+    setup.symbols = setup.definitions = &products.symbols;
+    setup.products = &products;
+    setup.checkpoint_lines = 8;
+    core.begin(setup, reader(), "main.s", Location{});
+    core.run();
+  }
+  ASSERT_TRUE(none.clean());
+  ASSERT_GE(products.checkpoints.size(), kMinParts);
+  auto code_file = [&](const CodeStore& code) {
+    OutBuf out;
+    CodeFileUnits units(code, products.symbols);
+    units.format(0, units.size(), out);
+    return out.take();
+  };
+  // The second pass in one thread.
+  CodeStore code1;
+  code1.start();
+  OutBuf log1;
+  {
+    Diagnostics diag(nullptr, &log1);
+    LineAssembler core(fs, diag);
+    PassSetup setup;
+    setup.pass = 2;
+    setup.symbols = &products.symbols;
+    setup.code = &code1;
+    setup.listing = &log1;
+    core.begin(setup, reader(), "main.s", Location{});
+    core.run();
+  }
+  // In parts, one checkpoint wrong.
+  products.checkpoints[2].state.text_address += 7;
+  CodeStore code2;
+  code2.start();
+  OutBuf log2;
+  Diagnostics diag(nullptr, &log2);
+  auto source = reader();
+  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2);
+  EXPECT_GT(r.redone, 0u);
+  EXPECT_EQ(r.parts, products.checkpoints.size() + 1);
+  EXPECT_EQ(log2.str(), log1.str());
+  EXPECT_EQ(code_file(code2), code_file(code1));
 }
 
 TEST(ParallelPass2, LargeCodeFileFormattedInParts) {
@@ -159,7 +214,7 @@ TEST(ParallelPass2, LargeCodeFileFormattedInParts) {
   for (int i = 0; i < 60000; ++i) {
     src += "f";
     src += std::to_string(i);
-    src += ":     jpsr f";
+    src += ":\n        jpsr f";
     src += std::to_string((i * 7) % 60000);
     src += "\n";
     if (i % 1000 == 0) src += "        .data\n        .short 1, 2, 3\n        .text\n";

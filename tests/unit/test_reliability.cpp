@@ -238,11 +238,11 @@ Result run(Workspace& ws, const std::string& program, const std::vector<std::str
   return ::testing::AssertionFailure() << "expected exit status " << status << ", got: " << describe(r);
 }
 
-// A source of `pairs` data regions of 64 KiB: each ".byte 1" and
+// A source of `pairs` data regions of 64 KiB: each ".org 0", ".byte 1" and
 // ".p2align 16" gives 4,096 records (258,048 bytes) of code file.
 std::string data_source(int pairs) {
   std::string s = "        .data\n";
-  for (int i = 0; i < pairs; ++i) s += "        .byte 1\n        .p2align 16\n";
+  for (int i = 0; i < pairs; ++i) s += "        .org 0\n        .byte 1\n        .p2align 16\n";
   return s;
 }
 
@@ -639,7 +639,8 @@ TEST(Reliability, NonRegularSourcesAreRefused) {
       EXPECT_TRUE(hostile::same_text(hostile::expected_log(o), files["x.log"]));
     } else {
       EXPECT_EQ(r.out, hostile::banner() + hostile::report_bare(105, "x.s") + "\n\n  error(s):   1\n\n");
-      EXPECT_EQ(files["x.log"], "\n - label listing\n\n\n\n" + hostile::statistics(0, 0, 0));
+      // A source that cannot be read writes no log.
+      EXPECT_EQ(files.count("x.log"), 0u);
     }
     // Nothing else was made or changed.
     files.erase("x.log");

@@ -122,8 +122,6 @@ TEST(DisassemblyRoundTrip, UnusualCodeFiles) {
       "T-00000042 04  05 00 0C 00\n",
       "T-00040000 04  05 00 0C 00\n",
       "D-00010000 02  01 02\n",
-      // A region that runs over word 0xFFFF into 0x10000.
-      "T-0003FFF8 16  05 00 0C 00 15 00 0C 00 25 00 0C 00 45 00 0C 00\n",
       // Short records next to each other are separate regions.
       "T-00000040 08  05 00 0C 00 15 00 0C 00\nT-00000048 08  25 00 0C 00 45 00 0C 00\n",
       "D-00000010 03  01 02 03\nD-00000013 01  04\n",
@@ -143,6 +141,19 @@ TEST(DisassemblyRoundTrip, UnusualCodeFiles) {
       "S-00000010 C ten\n",
   };
   for (const char* cod : files) round_trip(cod, cod);
+}
+
+// A code file whose text region runs over word 0xFFFF into 0x10000 (which
+// the assembler no longer writes) disassembles, and its disassembly is
+// refused by the assembler with the text-memory overflow.
+TEST(DisassemblyRoundTrip, RegionPastTheTextMemoryIsRefused) {
+  CodeFile file;
+  ASSERT_FALSE(read_code_file("T-0003FFF8 16  05 00 0C 00 15 00 0C 00 25 00 0C 00 45 00 0C 00\n", file));
+  const std::string dis = disassemble(file, "prog.cod");
+  test::Assembly again = test::assemble_text(dis, "dis.s");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_FALSE(again.has_cod);
+  EXPECT_NE(again.log.find("error(143)"), std::string::npos) << again.log;
 }
 
 // ---------------------------------------------------------------------------
