@@ -102,6 +102,7 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 142 */ "symbol used before its definition where its value is needed in pass 1",
     /* 143 */ "text memory overflow: address above 0xFFFF",
     /* 144 */ "data memory overflow: address above 0xFFFF",
+    /* 145 */ "source file changed during the assembly",
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 144;  // highest message number in the table
+inline constexpr int kLastMessage = 145;  // highest message number in the table
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
@@ -44,6 +44,7 @@ enum Message : int {
   msg_used_before_definition = 142,
   msg_text_overflow = 143,
   msg_data_overflow = 144,
+  msg_source_changed = 145,
 };
 
 }  // namespace vorn

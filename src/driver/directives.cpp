@@ -87,6 +87,16 @@ void LineAssembler::include_directive() {
     return;
   }
   const std::string name = operands_.text;
+  if (setup_.outputs) {
+    // Reading the log or the code file while it is written would never end,
+    // or read what this run is about to replace.
+    for (const std::string& out : *setup_.outputs) {
+      if (name == out || fs_.same_file(name, out)) {
+        error(msg_overwrite, name.c_str());
+        return;
+      }
+    }
+  }
   std::unique_ptr<SourceReader> reader;
   if (auto stream = fs_.open_read(name)) {
     reader = std::make_unique<SourceReader>(std::move(stream), name);

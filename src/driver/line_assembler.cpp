@@ -93,11 +93,32 @@ bool LineAssembler::read_line() {
       ++loc_.line;
       error(msg_source_open, src.name.c_str());
       --loc_.line;
+    } else if (src.reader->whole_file()) {
+      check_unchanged(src);
     }
     if (sources_.size() == 1) return false;
     loc_.line = src.line_before;
     sources_.pop_back();
   }
+}
+
+// A file read to its end must give what it gave the first time: otherwise
+// the passes saw different sources, and the code would be a mix of both.
+void LineAssembler::check_unchanged(const SourceFile& src) {
+  const Fingerprint seen = src.reader->fingerprint();
+  bool changed = false;
+  if (setup_.pass == 1 && setup_.products) {
+    auto [at, first] = setup_.products->fingerprints.emplace(src.name, seen);
+    changed = !first && !(at->second == seen);
+  } else if (setup_.first_reads) {
+    auto at = setup_.first_reads->find(src.name);
+    changed = at != setup_.first_reads->end() && !(at->second == seen);
+  }
+  if (!changed) return;
+  // Reported where the next line would have been.
+  ++loc_.line;
+  error(msg_source_changed, src.name.c_str());
+  --loc_.line;
 }
 
 void LineAssembler::start_line() {

@@ -61,8 +61,13 @@ struct PassSetup {
   SymbolTable* definitions = nullptr;    // defined into (first pass only)
   CodeSink* code = nullptr;              // second pass only
   OutBuf* listing = nullptr;             // second pass only
-  Pass1Products* products = nullptr;     // first pass only: checkpoints, included files
+  Pass1Products* products = nullptr;     // first pass only: checkpoints, included files, fingerprints
   uint32_t checkpoint_lines = 0;         // main-source lines between checkpoints (0: none)
+  // What the first pass read of each file: a file read to its end that
+  // gives another fingerprint has changed (second pass only).
+  const Fingerprints* first_reads = nullptr;
+  // The outputs of the run, which an include may not name.
+  const std::vector<std::string>* outputs = nullptr;
 };
 
 class LineAssembler final : private LineErrors, private SymbolLookup {
@@ -132,6 +137,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool values_known();
   std::string_view line_view() const { return line(); }
   void note_checkpoint();
+  void check_unchanged(const SourceFile& src);
   void report(int number, ReportText text, int flags, int column = 0);
   void out_of_memory();
 

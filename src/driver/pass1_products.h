@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/location.h"
+#include "io/source_reader.h"
 #include "symbols/symtab.h"
 
 namespace vorn {
@@ -18,10 +20,14 @@ struct Checkpoint {
   Location state;       // the state the first pass had before reading it
 };
 
+// What was read of each file, by the name it was opened under.
+using Fingerprints = std::map<std::string, Fingerprint>;
+
 struct Pass1Products {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;
   std::vector<std::string> included;  // every file opened by .include
+  Fingerprints fingerprints;          // of every file read to its end
 };
 
 }  // namespace vorn

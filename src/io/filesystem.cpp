@@ -30,9 +30,16 @@ class FileStream final : public SourceStream {
     if (::fstat(::fileno(fp_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
   }
+  int64_t modified() const override { return modified_; }
+  void note_modified() {
+    struct stat st;
+    if (::fstat(::fileno(fp_), &st) == 0)
+      modified_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
 
  private:
   std::FILE* fp_;
+  int64_t modified_ = 0;
 };
 
 }  // namespace
@@ -67,7 +74,9 @@ std::unique_ptr<SourceStream> RealFileSystem::open_read(const std::string& path)
     return nullptr;
   }
   try {
-    return std::make_unique<FileStream>(fp);
+    auto stream = std::make_unique<FileStream>(fp);
+    stream->note_modified();
+    return stream;
   } catch (...) {
     std::fclose(fp);
     throw;
@@ -190,6 +199,8 @@ std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& pat
   }
   if (auto f = faults.find(path); f != faults.end() && open >= f->second.from_open)
     return std::make_unique<MemoryStream>(it->second.substr(0, f->second.after), MemoryStream::Fail::at_end);
+  if (auto c = changes.find(path); c != changes.end() && open >= c->second.from_open)
+    return std::make_unique<MemoryStream>(c->second.bytes, MemoryStream::Fail::never);
   return std::make_unique<MemoryStream>(
       it->second, unreadable.count(path) != 0 ? MemoryStream::Fail::at_open : MemoryStream::Fail::never);
 }

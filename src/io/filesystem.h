@@ -24,6 +24,9 @@ class SourceStream {
   virtual long read(char* buf, size_t n) = 0;
   // The size in bytes, or -1 when it is not known.
   virtual int64_t size() const { return -1; }
+  // When the file was last modified when it was opened (nanoseconds), or 0
+  // when that is not known.
+  virtual int64_t modified() const { return 0; }
 };
 
 // Bytes in memory as a source stream: the bytes of a string it keeps, or a
@@ -122,13 +125,20 @@ class MemoryFileSystem final : public FileSystem {
     size_t after;
   };
   std::map<std::string, ReadFault> faults;
+  // Names that read as other bytes from their `from_open`-th opening on, as
+  // a file that is changed while the assembler runs.
+  struct Change {
+    int from_open;
+    std::string bytes;
+  };
+  std::map<std::string, Change> changes;
   // When set, every open for writing fails.
   bool refuse_writes = false;
 
   MemoryFileSystem() = default;
   // A copy holds the same files and faults, with no opens counted yet.
   MemoryFileSystem(const MemoryFileSystem& o)
-      : files(o.files), unreadable(o.unreadable), faults(o.faults), refuse_writes(o.refuse_writes) {}
+      : files(o.files), unreadable(o.unreadable), faults(o.faults), changes(o.changes), refuse_writes(o.refuse_writes) {}
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;

@@ -20,7 +20,41 @@ bool SourceReader::fill() {
   base_ += len_;
   pos_ = 0;
   len_ = static_cast<size_t>(got);
+  hash_bytes(reinterpret_cast<const unsigned char*>(buf_.data()), len_);
   return true;
+}
+
+// The stream's bytes as little-endian words of eight, each mixed in by a
+// multiplication; the words are counted from the start of the stream, so
+// the hash does not depend on how the reads cut it.
+void SourceReader::hash_bytes(const unsigned char* p, size_t n) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;
+  uint64_t h = hash_;
+  while (n > 0 && partial_bytes_ != 0) {
+    partial_ |= uint64_t{*p++} << (8 * partial_bytes_);
+    --n;
+    if (++partial_bytes_ == 8) {
+      h = (h ^ partial_) * kMul;
+      h ^= h >> 29;
+      partial_ = 0;
+      partial_bytes_ = 0;
+    }
+  }
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  for (; n > 0; --n) partial_ |= uint64_t{*p++} << (8 * partial_bytes_++);
+  hash_ = h;
+}
+
+Fingerprint SourceReader::fingerprint() const {
+  if (whole_print_) return *whole_print_;
+  // The last, partial word counts with the number of its bytes.
+  const uint64_t h = (hash_ ^ partial_ ^ (uint64_t{partial_bytes_} << 56)) * 0x9E3779B97F4A7C15u;
+  return Fingerprint{base_ + len_, h, modified_};
 }
 
 size_t SourceReader::take(size_t n, std::string& out) {
@@ -48,6 +82,7 @@ void SourceReader::take_line_rest(std::string& out) {
 }
 
 bool SourceReader::prime() {
+  modified_ = stream_->modified();
   fill();
   return !error_;
 }

@@ -3,12 +3,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "io/filesystem.h"
 
 namespace vorn {
+
+// What a reader saw of a whole file: its bytes, a hash of them, and when the
+// file was last modified. A file read twice gives the same fingerprint
+// unless it changed in between.
+struct Fingerprint {
+  uint64_t bytes = 0;
+  uint64_t hash = 0;
+  int64_t modified = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
 
 class SourceReader {
  public:
@@ -36,9 +47,25 @@ class SourceReader {
   // True once a read error has cut the stream short.
   bool read_error() const { return error_; }
   const std::string& name() const { return name_; }
+  // The size of the file in bytes, or -1 when it is not known.
+  int64_t size() const { return stream_->size(); }
+
+  // Whether the stream is a whole file (it is unless a caller reads a part
+  // of one through it), and its fingerprint once it has been read to the
+  // end.
+  bool whole_file() const { return whole_; }
+  Fingerprint fingerprint() const;
+  // Makes a reader of the last part of a file stand for the whole file,
+  // whose fingerprint another reader took.
+  void stand_for(const Fingerprint& whole) {
+    whole_ = true;
+    whole_print_ = whole;
+  }
+  void set_part() { whole_ = false; }
 
  private:
   bool fill();
+  void hash_bytes(const unsigned char* p, size_t n);
   std::unique_ptr<SourceStream> stream_;
   std::string name_;
   std::vector<char> buf_ = std::vector<char>(1 << 16);
@@ -47,6 +74,12 @@ class SourceReader {
   size_t len_ = 0;
   bool eof_ = false;
   bool error_ = false;
+  bool whole_ = true;
+  uint64_t hash_ = 0x9E3779B97F4A7C15u;  // of every whole word read so far
+  uint64_t partial_ = 0;                  // the bytes of the word not yet complete
+  unsigned partial_bytes_ = 0;
+  int64_t modified_ = 0;
+  std::optional<Fingerprint> whole_print_;
 };
 
 }  // namespace vorn

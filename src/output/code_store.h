@@ -38,6 +38,12 @@ class CodeStore final : public CodeSink {
   explicit CodeStore(size_t max_blocks = kDefaultMaxBlocks) : max_blocks_(max_blocks) {}
 
   void set_max_blocks(size_t n) { max_blocks_ = n; }
+  // Drops everything, giving the memory back.
+  void clear() {
+    for (Order& o : order_) o.clear();
+    current_[0] = current_[1] = nullptr;
+    std::deque<CodeBlock>().swap(blocks_);
+  }
   // Drops everything; each section gets an empty region at address 0.
   void start();
 

@@ -54,20 +54,19 @@ std::unique_ptr<SourceReader> Assembler::open_source(Diagnostics* diag) {
   return reader;
 }
 
-bool Assembler::workers_pay_in_first_pass() const {
+bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
   if (worker_count(settings.worker_threads) == 0) return false;
-  auto stream = fs_.open_read(source_);
-  const int64_t size = stream ? stream->size() : -1;
+  const int64_t size = source.size();
   return size >= 0 && static_cast<uint64_t>(size) >= kMinParts * std::max<uint32_t>(settings.part_lines, 1) *
                                                           kShortLineBytes;
 }
 
 void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader) {
   console_.printf("  - pass %d\n", 1);
-  if (workers_pay_in_first_pass()) {
+  if (workers_pay_in_first_pass(*reader)) {
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
-                                       worker_count(settings.worker_threads));
+                                       worker_count(settings.worker_threads), outputs_);
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source
@@ -87,6 +86,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   setup.definitions = &products_.symbols;
   setup.products = &products_;
   setup.checkpoint_lines = std::max<uint32_t>(settings.part_lines, 1);
+  setup.outputs = &outputs_;
   core.begin(setup, std::move(reader), source_, Location{});
   core.run();
   log.put('\n');  // the end of the source
@@ -99,14 +99,10 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   log.write(" - Assembler Listing\n\n");
   code_.start();
   const int workers = worker_count(settings.worker_threads);
-  bool parallel = workers > 0 && products_.checkpoints.size() + 1 >= kMinParts;
-  // An included file that is the log file itself would be read while this
-  // thread writes it: only a run in one thread reads it as it stands.
-  const std::string log_name = output_name(source_, ".log");
-  for (const std::string& name : products_.included)
-    if (fs_.same_file(name, log_name)) parallel = false;
+  const bool parallel = workers > 0 && products_.checkpoints.size() + 1 >= kMinParts;
   if (parallel) {
-    SecondPassResult r = second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers);
+    SecondPassResult r =
+        second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers, outputs_);
     stats_ = r.stats;
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
@@ -117,6 +113,8 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     setup.symbols = &products_.symbols;
     setup.code = &code_;
     setup.listing = &log;
+    setup.first_reads = &products_.fingerprints;
+    setup.outputs = &outputs_;
     core.begin(setup, std::move(reader), source_, Location{});
     core.run();
     stats_ = core.statistics();
@@ -124,8 +122,11 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   log.put('\n');  // the end of the source
 }
 
+// Writes the code file to a temporary beside its name; it replaces an
+// earlier code file only at the very end of the run (finish_outputs), once
+// the log is complete.
 void Assembler::code_file(Diagnostics& diag) {
-  const std::string name = output_name(source_, ".cod");
+  const std::string& name = outputs_[1];
   bool clobbers = fs_.same_file(name, source_);
   for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
   if (clobbers) {
@@ -149,10 +150,62 @@ void Assembler::code_file(Diagnostics& diag) {
     fs_.remove(temp);  // no partial file is left behind
     throw;
   }
-  if (!written || !fs_.rename_over(temp, name)) {
+  if (!written) {
     fs_.remove(temp);
     console_.put('\n');
     diag.report(msg_cod_write, name.c_str(), kRunError);
+    return;
+  }
+  code_temp_ = temp;
+}
+
+// The end of a run: the log is closed and put in place (as far as it got,
+// whatever the outcome), and only then, if the log is whole, the code file.
+void Assembler::finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp) {
+  bool log_whole = true;
+  if (log) {
+    diag.set_log(nullptr);
+    log_whole = log->close();
+    log.reset();
+    if (!fs_.rename_over(log_temp, outputs_[0])) {
+      fs_.remove(log_temp);
+      log_whole = false;
+    }
+    if (!log_whole) {
+      console_.put('\n');
+      diag.report(msg_log_write, outputs_[0].c_str(), kConsoleError);
+    }
+  }
+  if (code_temp_.empty()) return;
+  if (!log_whole) {
+    fs_.remove(code_temp_);  // the earlier code file stays as it was
+  } else if (!fs_.rename_over(code_temp_, outputs_[1])) {
+    fs_.remove(code_temp_);
+    console_.put('\n');
+    diag.report(msg_cod_write, outputs_[1].c_str(), kRunError);
+  }
+  code_temp_.clear();
+}
+
+// Memory ran out (outside the code store, which reports on its own): what
+// the run holds is given back first, so that the report itself finds the
+// little memory it needs; no code file is written and an earlier one stays.
+void Assembler::out_of_memory(Diagnostics& diag) {
+  products_ = Pass1Products{};
+  code_.clear();
+  if (!code_temp_.empty()) {
+    fs_.remove(code_temp_);
+    code_temp_.clear();
+  }
+  try {
+    console_.put('\n');
+    diag.report(msg_out_of_memory, nullptr, kConsoleError);
+  } catch (const std::bad_alloc&) {
+    // Not even that: the bare message, straight to the console.
+    console_.flush();
+    static constexpr char kText[] = "\n  out of memory\n\n";
+    std::fwrite(kText, 1, sizeof kText - 1, stdout);
+    diag.set_errors(diag.errors() + 1);
   }
 }
 
@@ -169,17 +222,21 @@ int Assembler::main(int argc, const char* const* argv) {
   }
   source_ = argv[1];
   code_.set_max_blocks(settings.max_code_blocks);
-  const std::string log_name = output_name(source_, ".log");
+  outputs_ = {output_name(source_, ".log"), output_name(source_, ".cod")};
+  const std::string& log_name = outputs_[0];
   std::unique_ptr<OutBuf> log;
+  std::string log_temp;
   std::unique_ptr<SourceReader> reader;
   if (fs_.same_file(log_name, source_)) {
-    // Opening the log would truncate the source.
+    // Writing the log would replace the source.
     diag.report(msg_overwrite, log_name.c_str(), kConsoleError);
   } else if (!(reader = open_source(&diag))) {
     // Nothing to assemble: no log is written, and an earlier one stays.
     console_.put('\n');
   } else {
-    log = fs_.open_write(log_name);
+    // The log is written beside its name and put in place at the end, so
+    // that opening it truncates nothing a source reads.
+    log = fs_.open_temp(log_name, log_temp);
     if (!log) diag.report(msg_log_open, nullptr, kLogOpenError);
   }
   if (diag.clean()) {
@@ -198,20 +255,10 @@ int Assembler::main(int argc, const char* const* argv) {
       list_labels(*log, products_.symbols);
       print_statistics(*log, stats_, products_.symbols.symbols());
     } catch (const std::bad_alloc&) {
-      // Memory ran out (outside the code store, which reports on its own):
-      // the run stops with the report; no code file is written, and an
-      // earlier one stays as it was.
-      console_.put('\n');
-      diag.report(msg_out_of_memory, nullptr, kConsoleError);
+      out_of_memory(diag);
     }
   }
-  if (log) {
-    diag.set_log(nullptr);
-    if (!log->close()) {
-      console_.put('\n');
-      diag.report(msg_log_write, log_name.c_str(), kConsoleError);
-    }
-  }
+  finish_outputs(diag, std::move(log), log_temp);
   if (diag.errors() == 0) {
     console_.write("\n  - Assembler Statistics:\n");
     console_.printf("    text size [20-bit words]:     %ld\n", static_cast<long>(stats_.text_words));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "diag/diagnostics.h"
 #include "driver/pass1_products.h"
@@ -68,11 +69,15 @@ class Assembler {
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
-  bool workers_pay_in_first_pass() const;
+  void finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
+  void out_of_memory(Diagnostics& diag);
+  bool workers_pay_in_first_pass(const SourceReader& source) const;
 
   FileSystem& fs_;
   OutBuf& console_;
   std::string source_;
+  std::vector<std::string> outputs_;  // the log and the code file
+  std::string code_temp_;             // the code file, written, not yet in place
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

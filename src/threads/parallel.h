@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "diag/diagnostics.h"
 #include "driver/location.h"
@@ -50,7 +51,7 @@ inline constexpr size_t kMinParts = 5;
 // reported, nothing otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines,
-                                                   int workers);
+                                                   int workers, const std::vector<std::string>& outputs);
 
 struct SecondPassResult {
   Statistics stats;
@@ -62,7 +63,8 @@ struct SecondPassResult {
 // Listing text goes to `log`, reports to `diag`, code to `code`.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code,
-                                        Diagnostics& diag, OutBuf& log, int workers);
+                                        Diagnostics& diag, OutBuf& log, int workers,
+                                        const std::vector<std::string>& outputs);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

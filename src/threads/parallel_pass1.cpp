@@ -97,7 +97,7 @@ class Trial {
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines,
-                                                   int workers) {
+                                                   int workers, const std::vector<std::string>& outputs) {
   auto products = std::make_unique<Pass1Products>();
   ReportNoticed flag;
   LineAssembler core(fs, flag);
@@ -107,6 +107,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   setup.definitions = &products->symbols;
   setup.products = products.get();
   setup.checkpoint_lines = part_lines;
+  setup.outputs = &outputs;
   core.begin(setup, std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
   while (core.read_line()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "diag/messages.h"
 #include "threads/parallel.h"
@@ -37,6 +38,8 @@ struct Part {
   Location start;          // the state it is assembled from
   std::string source;      // its bytes, whole lines
   bool read_error = false; // the main source could not be read past it
+  // The last part: what the whole main source gave, to be checked at its end.
+  std::optional<Fingerprint> whole;
 
   std::string log;         // listing text (reports not included)
   std::vector<Event> events;
@@ -110,9 +113,16 @@ class Recorder final : public ReportSink, public CodeSink {
   const LineAssembler* core_ = nullptr;
 };
 
+// What every part of one second pass shares.
+struct PassShared {
+  const std::string& name;
+  const Pass1Products& products;
+  const std::vector<std::string>& outputs;
+};
+
 // Assembles `part` with `core`, whose reports reach `forward`.
-void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forward, const std::string& name,
-                   const SymbolTable& symbols) {
+void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forward, const PassShared& shared) {
+  const std::string& name = shared.name;
   part.clear_results();
   OutBuf log;  // in memory
   Recorder recorder(part, log);
@@ -120,14 +130,21 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   forward.to = &recorder;
   PassSetup setup;
   setup.pass = 2;
-  setup.symbols = &symbols;
+  setup.symbols = &shared.products.symbols;
   setup.code = &recorder;
   setup.listing = &log;
+  setup.first_reads = &shared.products.fingerprints;
+  setup.outputs = &shared.outputs;
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
       name);
   reader->prime();  // a failure shows as the read error at the part's end
+  if (part.whole) {
+    reader->stand_for(*part.whole);
+  } else {
+    reader->set_part();
+  }
   core.begin(setup, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
@@ -137,10 +154,9 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
 }
 
 struct Job final : PoolTask {
-  Job(const std::string& name, const SymbolTable& symbols) : name(name), symbols(symbols) {}
-  void run(WorkerState& worker) override { assemble_part(part, worker.core, worker.reports, name, symbols); }
-  const std::string& name;
-  const SymbolTable& symbols;
+  explicit Job(const PassShared& shared) : shared(shared) {}
+  void run(WorkerState& worker) override { assemble_part(part, worker.core, worker.reports, shared); }
+  const PassShared& shared;
   Part part;
 };
 
@@ -196,10 +212,11 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code,
-                                        Diagnostics& diag, OutBuf& log, int workers) {
+                                        Diagnostics& diag, OutBuf& log, int workers,
+                                        const std::vector<std::string>& outputs) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const SymbolTable& symbols = products.symbols;
+  const PassShared shared{name, products, outputs};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
@@ -219,7 +236,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
     // Read parts ahead: while their starts hold, as many as the window
     // takes; after a wrong start, one at a time.
     while (source_left && inflight.size() < (ahead ? window : 1)) {
-      auto job = std::make_unique<Job>(name, symbols);
+      auto job = std::make_unique<Job>(shared);
       Part& p = job->part;
       p.start = guess(next);
       const uint64_t end = part_end(next);
@@ -233,6 +250,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
         source.take_line_rest(p.source);
       }
       p.read_error = last && source.read_error();
+      if (last && !p.read_error) p.whole = source.fingerprint();
       if (last) source_left = false;
       ++next;
       if (ahead) pool.submit(job.get());
@@ -246,7 +264,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       if (job->queued && !start_held) ahead = false;
       if (!local) local = std::make_unique<WorkerState>(fs);
       job->part.start = truth;
-      assemble_part(job->part, local->core, local->reports, name, symbols);
+      assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;
     }
     commit(job->part, code, diag, log, result.stats);

@@ -1,12 +1,20 @@
 #include "threads/worker_pool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
 #include "io/thread_budget.h"
 
 namespace vorn {
+
+std::unique_ptr<SourceStream> WorkerFileSystem::open_read(const std::string& path) {
+  errno = 0;
+  auto stream = fs_.open_read(path);
+  if (!stream && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) throw LacksResources{};
+  return stream;
+}
 
 WorkerPool::WorkerPool(int count, FileSystem& fs) : fs_(fs) {
   try {
@@ -42,10 +50,13 @@ void WorkerPool::wait(PoolTask* task) {
 void WorkerPool::work() {
   // Without memory for its own state the thread takes tasks only to fail
   // them: the submitting thread does them itself.
+  std::unique_ptr<WorkerFileSystem> fs;
   std::unique_ptr<WorkerState> state;
   try {
-    state = std::make_unique<WorkerState>(fs_);
+    fs = std::make_unique<WorkerFileSystem>(fs_);
+    state = std::make_unique<WorkerState>(*fs);
   } catch (...) {
+    state.reset();
   }
   for (;;) {
     PoolTask* task;

@@ -15,6 +15,30 @@
 
 namespace vorn {
 
+// The file system as a worker thread sees it: an open that fails for want of
+// the process's resources (descriptors, memory) rather than for the file's
+// sake throws, so that the task fails and the thread that submitted it does
+// the work itself, as a run in one thread would.
+class WorkerFileSystem final : public FileSystem {
+ public:
+  explicit WorkerFileSystem(FileSystem& fs) : fs_(fs) {}
+  struct LacksResources {};
+  std::unique_ptr<SourceStream> open_read(const std::string& path) override;
+  std::unique_ptr<OutBuf> open_write(const std::string& path) override { return fs_.open_write(path); }
+  std::unique_ptr<OutBuf> open_temp(const std::string& final_path, std::string& temp_path) override {
+    return fs_.open_temp(final_path, temp_path);
+  }
+  bool rename_over(const std::string& temp_path, const std::string& final_path) override {
+    return fs_.rename_over(temp_path, final_path);
+  }
+  void remove(const std::string& path) override { fs_.remove(path); }
+  bool same_file(const std::string& a, const std::string& b) override { return fs_.same_file(a, b); }
+  bool special_file(const std::string& path) override { return fs_.special_file(path); }
+
+ private:
+  FileSystem& fs_;
+};
+
 // What a worker thread keeps from task to task: its line assembler, whose
 // reports go wherever the current task points them.
 struct WorkerState {

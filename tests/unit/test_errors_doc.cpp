@@ -50,7 +50,7 @@ const std::set<int> kNotRaised = [] {
 
 // Messages that no source text can cause (command line, files, memory, or
 // not expected at all); their entries explain them in words only.
-const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 136, 137, 139};
+const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145};
 
 struct Block {
   std::string info;  // the fence's info string: "vorn", "vorn ok", "vorn file=x.inc"

@@ -261,6 +261,36 @@ std::vector<FsCase> fs_cases() {
                      hostile::expected_console(o), {{"p.s", source}, {"p.log", "<log>"}}, o});
   }
 
+  // An include that is one of the run's outputs is refused (136, naming the
+  // include) and not opened: by name (reading the log while it grows would
+  // never end), through a symbolic or a hard link to an include (writing
+  // the log, which goes through a temporary, never touches the include).
+  {
+    const std::string inc = "        stop\n";
+    auto refused = [&](const char* what, const std::string& include, std::map<std::string, std::string> files,
+                       std::vector<std::pair<std::string, std::string>> symlinks,
+                       std::vector<std::pair<std::string, std::string>> hardlinks,
+                       std::map<std::string, std::string> after) {
+      const std::string source = "        .include \"" + include + "\"\n" + stop;
+      files["p.s"] = source;
+      after["p.s"] = source;
+      after["p.log"] = "<log>";
+      Outcome o;
+      o.source_name = "p.s";
+      o.pass1 = report(1, 136, 1, "p.s", include);
+      o.pass2 = false;
+      o.errors = 1;
+      cases.push_back({what, Setup::plain, files, symlinks, hardlinks, "p.s", 1, hostile::expected_console(o), after, o});
+    };
+    refused("include named like the log", "p.log", {}, {}, {}, {});
+    refused("include named like the code file", "p.cod", {}, {}, {}, {});
+    refused("include of the earlier log", "p.log", {{"p.log", "        jump\n"}}, {}, {}, {});
+    refused("include that the log name links to", "inc.s", {{"inc.s", inc}}, {{"p.log", "inc.s"}}, {},
+            {{"inc.s", inc}});
+    refused("include that is a hard link of the log", "inc.s", {{"inc.s", inc}}, {}, {{"p.log", "inc.s"}},
+            {{"inc.s", inc}});
+  }
+
   // A source that is a folder cannot be read: 105 on the console, no pass
   // runs, no log is written and an earlier one stays as it was.
   cases.push_back({"source that is a folder", Setup::plain, {{"q.s", "<dir>"}, {"q.log", "earlier\n"}}, {}, {},

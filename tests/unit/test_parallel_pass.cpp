@@ -128,6 +128,51 @@ TEST(ParallelPass2, PartsIncludeTheSameFileAtOnce) {
   EXPECT_EQ(one.status, 0);
 }
 
+// A source or include that reads otherwise in the second pass than in the
+// first is an error at its end (145, naming it), in one thread and in parts.
+TEST(ParallelPass2, FilesChangedBetweenThePassesAreReported) {
+  std::string src = "        .include \"inc.s\"\n";
+  for (int i = 0; i < 12; ++i) src += "        stop\n";
+  const std::string inc = "        rtsr\n        jump\n";
+  struct Case {
+    const char* what;
+    std::string file, changed;
+    const char* report;
+  };
+  std::string longer = src + "        jump\n";
+  std::string same_size = src;
+  same_size[same_size.size() - 3] = 'q';  // "stoq" for the last "stop"
+  const Case cases[] = {
+      {"the main source, same size", "main.s", same_size, "#2 error(145) in line 14 of file: main.s\n"},
+      {"the main source, longer", "main.s", longer, "#1 error(145) in line 15 of file: main.s\n"},
+      {"an include", "inc.s", "        rtsr\n        stop\n", "#1 error(145) in line 3 of file: inc.s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files = {{"main.s", src}, {"inc.s", inc}};
+    // The second opening of the file (the first of the second pass) reads
+    // the changed bytes.
+    fs.changes[c.file] = {2, c.changed};
+    for (int threads : {0, 3}) {
+      MemoryFileSystem run = fs;
+      OutBuf console;
+      Assembler a(run, console);
+      a.settings.worker_threads = threads;
+      a.settings.part_lines = 1;
+      EXPECT_NE(a.run_source("main.s"), 0) << threads;
+      EXPECT_NE(console.str().find(std::string(c.report) + "  source file changed during the assembly\n  " + c.file +
+                                   "\n"),
+                std::string::npos)
+          << threads << "\n" << console.str();
+      EXPECT_EQ(run.files.count("main.cod"), 0u);
+      if (threads != 0) {
+        EXPECT_GT(a.facts().pass2_parts, 1u);
+      }
+    }
+  }
+}
+
 TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
   // Undefined symbols are found in pass 2 only: the reports are numbered
   // across parts and printed before the listing line they belong to.
@@ -200,7 +245,8 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   OutBuf log2;
   Diagnostics diag(nullptr, &log2);
   auto source = reader();
-  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2);
+  const std::vector<std::string> outputs = {"main.log", "main.cod"};
+  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, outputs);
   EXPECT_GT(r.redone, 0u);
   EXPECT_EQ(r.parts, products.checkpoints.size() + 1);
   EXPECT_EQ(log2.str(), log1.str());
@@ -281,15 +327,15 @@ TEST(ParallelPass2, ReadErrorInPass2ReportedWhereItHappens) {
   // The source reads well in pass 1 and fails part way through in pass 2
   // (in the middle of a line): the lines before the failure are listed,
   // then 105 is reported, as in one thread. Pass 2 is the source's second
-  // opening in one thread and its third with workers (after the trial of
-  // pass 1).
+  // opening in one thread and with workers (the trial of pass 1 reads the
+  // opening pass 1 made).
   std::string src;
   for (int i = 0; i < 3000; ++i) src += "        move " + std::to_string(i % 100) + ", r1\n";
   const size_t fail_at = src.size() / 2 + 7;
   auto run = [&](int threads) {
     MemoryFileSystem fs;
     fs.files["main.s"] = src;
-    fs.faults["main.s"] = {threads ? 3 : 2, fail_at};
+    fs.faults["main.s"] = {2, fail_at};
     OutBuf console;
     Assembler a(fs, console);
     a.settings.worker_threads = threads;

@@ -114,6 +114,8 @@ struct Start {
   rlim_t address_space = 0;        // RLIMIT_AS in bytes, 0 none
   std::vector<int> ignored;        // signals ignored at start (as by nohup)
   int stdin_fd = -1;               // standard input, else /dev/null
+  rlim_t open_files = 0;           // RLIMIT_NOFILE, 0 none
+  const char* threads = nullptr;   // VORNASM_THREADS, null: as the test has it
 };
 
 Start limited_file_size(rlim_t bytes) {
@@ -167,6 +169,10 @@ Child start(Workspace& ws, const std::string& program, const std::vector<std::st
     }
   }
   if (kAsan && !asan_options) env_words.emplace_back("ASAN_OPTIONS=hard_rss_limit_mb=4096");
+  if (s.threads) {
+    std::erase_if(env_words, [](const std::string& w) { return w.rfind("VORNASM_THREADS=", 0) == 0; });
+    env_words.push_back(std::string("VORNASM_THREADS=") + s.threads);
+  }
   std::vector<char*> envp;
   for (std::string& w : env_words) envp.push_back(w.data());
   envp.push_back(nullptr);
@@ -192,6 +198,10 @@ Child start(Workspace& ws, const std::string& program, const std::vector<std::st
   if (s.address_space != 0) {
     struct rlimit rl = {s.address_space, s.address_space};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
+  }
+  if (s.open_files != 0) {
+    struct rlimit rl = {s.open_files, s.open_files};
+    if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) ::_exit(125);
   }
   if (::chdir(ws.dir.c_str()) != 0) ::_exit(125);
   for (int fd : s.closed) ::close(fd);
@@ -300,14 +310,15 @@ struct SizeLimitCase {
   int pairs;          // data regions of the source (vornasm) ...
   int stop_lines;     // ... or this many stop lines
   int status;
-  bool cod_written;   // the code file is replaced (else 137, the earlier one stays)
+  bool cod_written;   // the code file could be written (else 137)
   bool log_whole;     // the log is complete (else 139, the log cut at the limit)
 };
 
 const SizeLimitCase kSizeLimit[] = {
     // 1,032,192 bytes of code file over a limit of 100 KiB: 137.
     {"code file over the limit", 100 << 10, 4, 0, 1, false, true},
-    // 78,189 bytes of log over 64 KiB (the code file, 47,250 bytes, fits): 139.
+    // 78,189 bytes of log over 64 KiB (the code file, 47,250 bytes, fits):
+    // 139, and the code file is not put in place without a whole log.
     {"log over the limit", 64 << 10, 0, 3000, 1, true, false},
     // Both over 40,000 bytes: 137 and 139.
     {"both over the limit", 40000, 0, 3000, 2, false, false},
@@ -351,7 +362,7 @@ TEST(Reliability, FileSizeLimitGivesAnErrorNotASignal) {
     EXPECT_EQ(files.size(), 3u) << "a temporary was left behind";
     EXPECT_TRUE(temporaries(ws.dir).empty());
     EXPECT_EQ(files["p.s"], source);
-    if (c.cod_written) {
+    if (c.cod_written && c.log_whole) {
       EXPECT_TRUE(hostile::same_text(ref.cod, files["p.cod"]));
     } else {
       EXPECT_EQ(files["p.cod"], earlier);
@@ -379,14 +390,16 @@ TEST(Reliability, FileSizeLimitGivesAnErrorNotASignal) {
 // process there (SIGSTOP), so that the signal that follows surely comes
 // while the file is written. False when the program ended first or no
 // temporary showed within a minute.
-bool stop_while_writing(const Child& c, const std::string& dir) {
+// vornasm writes its log through a temporary from the start: its code file
+// is being written once there are two.
+bool stop_while_writing(const Child& c, const std::string& dir, size_t temps = 1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (!temporaries(dir).empty()) {
+    if (temporaries(dir).size() >= temps) {
       ::kill(c.pid, SIGSTOP);
       int ws = 0;
       if (::waitpid(c.pid, &ws, WUNTRACED) != c.pid || !WIFSTOPPED(ws)) return false;
-      return !temporaries(dir).empty();  // still writing, not done meanwhile
+      return temporaries(dir).size() >= temps;  // still writing, not done meanwhile
     }
     int ws = 0;
     if (::waitpid(c.pid, &ws, WNOHANG) == c.pid) return false;
@@ -423,10 +436,11 @@ TEST(Reliability, InterruptedAssemblyLeavesNoTemporary) {
     Workspace ws;
     write_file(ws.path("p.s"), source);
     write_file(ws.path("p.cod"), earlier);
+    write_file(ws.path("p.log"), "earlier log\n");
     Start s;
     if (c.ignored_at_start) s.ignored = {c.signal};
     Child child = start(ws, VORNASM_BIN, {"p.s"}, s);
-    ASSERT_TRUE(stop_while_writing(child, ws.dir)) << "the code file was never seen being written";
+    ASSERT_TRUE(stop_while_writing(child, ws.dir, 2)) << "the code file was never seen being written";
     signal_stopped(child, c.signal);
     Result r = finish(child);
     auto files = contents(ws.dir);
@@ -441,9 +455,9 @@ TEST(Reliability, InterruptedAssemblyLeavesNoTemporary) {
     } else {
       EXPECT_FALSE(r.exited) << describe(r);
       EXPECT_EQ(r.signal, c.signal) << describe(r);
+      // The earlier outputs stay as they were.
       EXPECT_EQ(files["p.cod"], earlier);
-      // The log as far as it was written.
-      EXPECT_EQ(ref.log.compare(0, files["p.log"].size(), files["p.log"]), 0);
+      EXPECT_EQ(files["p.log"], "earlier log\n");
       EXPECT_EQ(r.err, "");
     }
   }
@@ -807,6 +821,86 @@ struct MemoryCase {
 // 400,000 records (25 MB): memory runs out while reading at the lower
 // limits, while decoding or formatting at the higher ones.
 const MemoryCase kMemory[] = {{32, false}, {32, true}, {64, true}, {96, false}, {96, true}, {128, true}};
+
+// Memory running out in the assembler, wherever it happens (symbols, code
+// store, code-file formatting threads), ends in the report and the usual
+// exit status, never in a signal; no temporary is left and an earlier code
+// file stays as it was.
+TEST(Reliability, AssemblerOutOfMemoryIsAReport) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than any limit worth testing";
+  struct Case {
+    int regions;  // data regions of 64 KiB
+    rlim_t mib;
+    const char* threads;
+  };
+  const Case cases[] = {
+      // About 43 MiB of code store: memory runs out while it fills.
+      {600, 24, "0"}, {600, 40, "0"}, {600, 40, "8"}, {600, 64, "8"},
+      // A code file of 232 MB formatted by several threads: memory runs out
+      // in the formatting threads.
+      {900, 234, "8"},
+  };
+  const std::string earlier = "T-00000000 04  45 00 0C 00\n";
+  int reported = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.regions) + " regions, " + std::to_string(c.mib) + " MiB, " + c.threads +
+                 " threads");
+    Workspace ws;
+    const std::string source = data_source(c.regions);
+    write_file(ws.path("p.s"), source);
+    write_file(ws.path("p.cod"), earlier);
+    Start s;
+    s.address_space = c.mib << 20;
+    s.threads = c.threads;
+    Result r = run(ws, VORNASM_BIN, {"p.s"}, s);
+    ASSERT_TRUE(r.exited) << describe(r);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(temporaries(ws.dir).empty());
+    const size_t count = r.out.rfind("\n  error(s):   ");
+    ASSERT_NE(count, std::string::npos) << "no summary on the console:\n" << r.out;
+    if (r.status != 0) {
+      EXPECT_NE(r.out.find("  out of memory\n"), std::string::npos) << r.out;
+      EXPECT_EQ(read_file(ws.path("p.cod")), earlier);
+      ++reported;
+    }
+  }
+  EXPECT_GT(reported, 0) << "no limit was low enough to run out";
+}
+
+// Under a limit on open files the workers cannot all hold their includes at
+// once: their parts are then assembled in the main thread, and the run gives
+// exactly what a run in one thread gives.
+TEST(Reliability, DescriptorLimitGivesTheOneThreadRun) {
+  std::string source;
+  for (int i = 0; i < 24000; ++i) {
+    if (i % 50 == 0) source += "        .include \"inc" + std::to_string(i % 7) + ".s\"\n";
+    source += "        move " + std::to_string(i % 300) + ", r1\n";
+  }
+  Workspace ws;
+  write_file(ws.path("p.s"), source);
+  for (int k = 0; k < 7; ++k) {
+    std::string inc;
+    for (int j = 0; j < 20; ++j) inc += "        addt " + std::to_string((j + k) % 200) + ", r2\n";
+    write_file(ws.path("inc" + std::to_string(k) + ".s"), inc);
+  }
+  Start one;
+  one.threads = "0";
+  Result ref = run(ws, VORNASM_BIN, {"p.s"}, one);
+  ASSERT_TRUE(exited_with(ref, 0)) << ref.out;
+  const std::string log = read_file(ws.path("p.log")), cod = read_file(ws.path("p.cod"));
+  for (rlim_t files : {8, 9, 12}) {
+    SCOPED_TRACE(std::to_string(files) + " open files");
+    Start s;
+    s.open_files = files;
+    s.threads = "8";
+    Result r = run(ws, VORNASM_BIN, {"p.s"}, s);
+    EXPECT_TRUE(exited_with(r, 0)) << r.out;
+    EXPECT_EQ(r.out, ref.out);
+    EXPECT_TRUE(hostile::same_text(log, read_file(ws.path("p.log"))));
+    EXPECT_TRUE(hostile::same_text(cod, read_file(ws.path("p.cod"))));
+    EXPECT_TRUE(temporaries(ws.dir).empty());
+  }
+}
 
 TEST(Reliability, VorncodOutOfMemoryIsOneLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than any limit worth testing";
