@@ -867,6 +867,40 @@ TEST(Reliability, AssemblerOutOfMemoryIsAReport) {
   EXPECT_GT(reported, 0) << "no limit was low enough to run out";
 }
 
+// A source changed on disk while the assembler runs: here its modification
+// time, set back by a second once the run has begun (its log temporary is
+// there); the second pass sees another file than the first and the run ends
+// with 145, no code file.
+TEST(Reliability, SourceChangedDuringTheRunIsAnError) {
+  std::string source;
+  for (int i = 0; i < 60000; ++i) source += "        move " + std::to_string(i % 300) + ", r1\n";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Workspace ws;
+    write_file(ws.path("p.s"), source);
+    Start s;
+    s.threads = "0";
+    Child child = start(ws, VORNASM_BIN, {"p.s"}, s);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (temporaries(ws.dir).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 1;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, ws.path("p.s").c_str(), times, 0), 0);
+    Result r = finish(child);
+    ASSERT_TRUE(r.exited) << describe(r);
+    if (r.status == 0) continue;  // the run was over before the change: try again
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(" error(145) in line 60001 of file: p.s\n  source file changed during the assembly\n  p.s\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(contents(ws.dir).count("p.cod"), 0u);
+    return;
+  }
+  GTEST_SKIP() << "every run ended before the source could be changed";
+}
+
 // Under a limit on open files the workers cannot all hold their includes at
 // once: their parts are then assembled in the main thread, and the run gives
 // exactly what a run in one thread gives.
