@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   if (!vorn::start_up("vornasm")) return 1;
   vorn::RealFileSystem fs(".vornasm-");
   vorn::OutBuf console(stdout, false);
-  vorn::Assembler assembler(fs, console);
+  vorn::OutBuf errors(stderr, false);
+  vorn::Assembler assembler(fs, console, &errors);
   // VORNASM_THREADS=n: at most n worker threads (0: the whole run in one
   // thread). Anything but a number from 0 to 256 leaves the default.
   if (const char* env = std::getenv("VORNASM_THREADS")) {

@@ -11,6 +11,11 @@
 //   === log-lines      lines that must appear in the log file, in this order
 //   === cod            the whole code file, exactly
 //   === no-cod         no code file may exist
+//   === args A B ...   the command line after the program name (split at
+//                      blanks); without it the command line is the first file
+//   === stderr         the whole standard error, exactly
+//   === output NAME    the whole file NAME, exactly
+//   === no-output NAME no file NAME may exist
 // Lines of a section starting with "#|" are comments of the case itself.
 // In every section <CR> stands for a carriage return and <FF> for the byte
 // 0xFF.
@@ -128,11 +133,24 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     why = "no source file section";
     return false;
   }
-  vorn::OutBuf console;
-  vorn::Assembler a(fs, console);
+  vorn::OutBuf console, errors;
+  vorn::Assembler a(fs, console, &errors);
   a.settings.worker_threads = mode.threads;
   a.settings.part_lines = mode.chunk_lines;
-  int status = a.run_source(main_name);
+  std::vector<std::string> words = {"vornasm"};
+  bool have_args = false;
+  for (const Section& s : sections) {
+    if (s.kind != "args") continue;
+    have_args = true;
+    std::istringstream in(s.arg);
+    std::string w;
+    while (in >> w) words.push_back(w);
+  }
+  if (!have_args) words.push_back(main_name);
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  int status = a.main(static_cast<int>(words.size()), argv.data());
   std::string base = main_name.substr(0, main_name.rfind('.'));
   const std::string& con = console.str();
   auto file = [&](const std::string& ext) -> const std::string* {
@@ -140,7 +158,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     return it == fs.files.end() ? nullptr : &it->second;
   };
   for (const Section& s : sections) {
-    if (s.kind == "file") continue;
+    if (s.kind == "file" || s.kind == "args") continue;
     if (s.kind == "status") {
       int want = std::stoi(s.arg);
       if (status != want) {
@@ -184,6 +202,26 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     } else if (s.kind == "no-cod") {
       if (file(".cod")) {
         why = "a code file was written";
+        return false;
+      }
+    } else if (s.kind == "stderr") {
+      if (errors.str() != s.body) {
+        why = "stderr " + first_diff(s.body, errors.str());
+        return false;
+      }
+    } else if (s.kind == "output") {
+      auto it = fs.files.find(s.arg);
+      if (it == fs.files.end()) {
+        why = "no file " + s.arg;
+        return false;
+      }
+      if (it->second != s.body) {
+        why = s.arg + " " + first_diff(s.body, it->second);
+        return false;
+      }
+    } else if (s.kind == "no-output") {
+      if (fs.files.count(s.arg)) {
+        why = "a file " + s.arg + " was written";
         return false;
       }
     } else {

@@ -30,6 +30,41 @@ std::string Diagnostics::headline(const Report& r) const {
   return h;
 }
 
+// The report as one line: the place (the whole file name, the line, the
+// column where one is known) or the program's name, the message, the text
+// (its control characters written as escapes, so that the line stays one
+// line) and the number.
+void Diagnostics::one_line(const Report& r, const char* message) {
+  OutBuf& out = *one_line_;
+  if ((r.flags & rf_line) && !r.place.file.empty()) {
+    out.write(r.place.file);
+    out.printf(":%u", r.place.line);
+    if (r.place.column > 0) out.printf(":%d", r.place.column);
+    out.write(": ", 2);
+  } else {
+    out.write("vornasm: ");
+  }
+  out.write((r.flags & rf_error) ? "error: " : "warning: ");
+  out.write(message, std::strlen(message));
+  if (r.text.present()) {
+    out.write(": ", 2);
+    for (unsigned char c : r.text.view()) {
+      if (c == '\n') {
+        out.write("\\n", 2);
+      } else if (c == '\r') {
+        out.write("\\r", 2);
+      } else if (c == '\t') {
+        out.write("\\t", 2);
+      } else if (c < 0x20 || c == 0x7F) {
+        out.printf("\\x%02X", c);
+      } else {
+        out.put(static_cast<char>(c));
+      }
+    }
+  }
+  out.printf(" [%d]\n", r.number);
+}
+
 void Diagnostics::report(const Report& r) {
   const char* message = message_text(r.number);
   if (!message) {
@@ -64,6 +99,7 @@ void Diagnostics::report(const Report& r) {
   };
   if ((r.flags & rf_log) && log_) emit(*log_);
   if ((r.flags & rf_console) && console_) emit(*console_);
+  if (one_line_) one_line(r, message);
 }
 
 }  // namespace vorn

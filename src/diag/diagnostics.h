@@ -21,6 +21,12 @@ class Diagnostics final : public ReportSink {
 
   // The log file reports go to from now on (null: none yet).
   void set_log(OutBuf* log) { log_ = log; }
+  // Every report also goes to `out` as one line that editors and build
+  // tools read: FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER].
+  void set_one_line_output(OutBuf* out) { one_line_ = out; }
+  // After `n` errors the assembly is to stop.
+  void set_error_limit(int32_t n) { error_limit_ = n; }
+  bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
   // No error has been reported so far.
   bool clean() const { return clean_; }
   int32_t errors() const { return errors_; }
@@ -34,8 +40,12 @@ class Diagnostics final : public ReportSink {
   std::string headline(const Report& r) const;
 
  private:
+  void one_line(const Report& r, const char* message);
+
   OutBuf* console_;
   OutBuf* log_;
+  OutBuf* one_line_ = nullptr;
+  int32_t error_limit_ = 0;
   bool clean_ = true;
   int32_t errors_ = 0;
   int32_t warnings_ = 0;

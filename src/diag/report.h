@@ -63,6 +63,9 @@ class ReportSink {
  public:
   virtual ~ReportSink() = default;
   virtual void report(const Report& r) = 0;
+  // True once the reports so far ask for the assembly to stop (a limit on
+  // the number of errors): no further line is read.
+  virtual bool stop_requested() const { return false; }
 };
 
 // The errors of the line being assembled. Whoever implements it knows the

@@ -81,33 +81,65 @@ void LineAssembler::isa_directive() {
   select_isa((operands_.reg(0) & 1) != 0 ? InstructionSet::dsp : InstructionSet::base);
 }
 
+// An include is opened as written; a relative name that does not open is
+// then looked for in the folder of the including file and in each include
+// folder, in order. `opened` is the path that opened.
+std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
+                                                          bool& refused) {
+  std::vector<std::string> candidates = {name};
+  if (!name.empty() && name[0] != '/') {
+    const std::string& including = sources_.back().name;
+    const size_t slash = including.rfind('/');
+    if (slash != std::string::npos) candidates.push_back(including.substr(0, slash + 1) + name);
+    if (setup_.include_dirs) {
+      for (const std::string& dir : *setup_.include_dirs) {
+        candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
+      }
+    }
+  }
+  refused = false;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string& path = candidates[i];
+    if (i > 0 && path == candidates[0]) continue;
+    if (setup_.outputs) {
+      // Reading the log or the code file while it is written would never
+      // end, or read what this run is about to replace.
+      for (const std::string& out : *setup_.outputs) {
+        if (path == out || fs_.same_file(path, out)) {
+          refused = true;
+          return nullptr;
+        }
+      }
+    }
+    if (auto stream = fs_.open_read(path)) {
+      auto reader = std::make_unique<SourceReader>(std::move(stream), path);
+      if (!reader->prime()) continue;
+      opened = path;
+      return reader;
+    }
+  }
+  return nullptr;
+}
+
 void LineAssembler::include_directive() {
   if (sources_.size() > 1) {
     error(msg_nested_include);
     return;
   }
   const std::string name = operands_.text;
-  if (setup_.outputs) {
-    // Reading the log or the code file while it is written would never end,
-    // or read what this run is about to replace.
-    for (const std::string& out : *setup_.outputs) {
-      if (name == out || fs_.same_file(name, out)) {
-        error(msg_overwrite, name.c_str());
-        return;
-      }
-    }
-  }
-  std::unique_ptr<SourceReader> reader;
-  if (auto stream = fs_.open_read(name)) {
-    reader = std::make_unique<SourceReader>(std::move(stream), name);
-    if (!reader->prime()) reader.reset();
+  std::string opened;
+  bool refused = false;
+  std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
+  if (refused) {
+    error(msg_overwrite, name.c_str());
+    return;
   }
   if (!reader) {
     error(msg_source_open, name.c_str());
     return;
   }
-  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(name);
-  sources_.push_back({std::move(reader), name, loc_.line});
+  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
+  sources_.push_back({std::move(reader), opened, loc_.line});
   loc_.line = 0;
 }
 

@@ -61,7 +61,7 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
 }
 
 void LineAssembler::run() {
-  while (read_line()) {
+  while (!reports_.stop_requested() && read_line()) {
     classify();
     finish_line();
   }

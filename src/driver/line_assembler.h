@@ -68,6 +68,8 @@ struct PassSetup {
   const Fingerprints* first_reads = nullptr;
   // The outputs of the run, which an include may not name.
   const std::vector<std::string>* outputs = nullptr;
+  // Folders searched for an include that does not open as written.
+  const std::vector<std::string>* include_dirs = nullptr;
 };
 
 class LineAssembler final : private LineErrors, private SymbolLookup {
@@ -148,6 +150,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void constant_directive();
   void isa_directive();
   void include_directive();
+  std::unique_ptr<SourceReader> open_include(const std::string& name, std::string& opened, bool& refused);
 
   FileSystem& fs_;
   ReportSink& reports_;

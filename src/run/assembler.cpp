@@ -62,11 +62,12 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
 }
 
 void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader) {
-  console_.printf("  - pass %d\n", 1);
+  if (!options_.quiet) console_.printf("  - pass %d\n", 1);
   if (workers_pay_in_first_pass(*reader)) {
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
-                                       worker_count(settings.worker_threads), outputs_);
+                                       worker_count(settings.worker_threads), outputs_, options_.include_dirs,
+                                       predefined_);
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source
@@ -79,6 +80,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
     if (!reader) return;
   }
   products_ = Pass1Products{};
+  products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
   PassSetup setup;
   setup.pass = 1;
@@ -87,6 +89,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   setup.products = &products_;
   setup.checkpoint_lines = std::max<uint32_t>(settings.part_lines, 1);
   setup.outputs = &outputs_;
+  setup.include_dirs = &options_.include_dirs;
   core.begin(setup, std::move(reader), source_, Location{});
   core.run();
   log.put('\n');  // the end of the source
@@ -95,14 +98,17 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
 void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   auto reader = open_source(&diag);
   if (!reader) return;
-  console_.printf("  - pass %d\n", 2);
+  if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
   const int workers = worker_count(settings.worker_threads);
-  const bool parallel = workers > 0 && products_.checkpoints.size() + 1 >= kMinParts;
+  // With a limit on the errors the pass stops at a line only a run through
+  // the source in order can tell.
+  const bool parallel =
+      workers > 0 && products_.checkpoints.size() + 1 >= kMinParts && !options_.max_errors.has_value();
   if (parallel) {
-    SecondPassResult r =
-        second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers, outputs_);
+    SecondPassResult r = second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers,
+                                                outputs_, options_.include_dirs);
     stats_ = r.stats;
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
@@ -115,6 +121,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     setup.listing = &log;
     setup.first_reads = &products_.fingerprints;
     setup.outputs = &outputs_;
+    setup.include_dirs = &options_.include_dirs;
     core.begin(setup, std::move(reader), source_, Location{});
     core.run();
     stats_ = core.statistics();
@@ -183,8 +190,66 @@ void Assembler::finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, c
     fs_.remove(code_temp_);
     console_.put('\n');
     diag.report(msg_cod_write, outputs_[1].c_str(), kRunError);
+  } else if (options_.make_dependencies) {
+    write_dependencies(diag);
   }
   code_temp_.clear();
+}
+
+namespace {
+
+// A file name as make reads it in a rule.
+std::string make_quoted(const std::string& name) {
+  std::string q;
+  for (char c : name) {
+    if (c == '$') {
+      q += "$$";
+    } else {
+      if (c == ' ' || c == '\t' || c == '#' || c == ':' || c == '\\') q += '\\';
+      q += c;
+    }
+  }
+  return q;
+}
+
+}  // namespace
+
+// The make dependency file: the code file and the log depend on the source
+// and every file it included; each include also gets an empty rule, so that
+// make does not stop when one is deleted. Written through a temporary.
+void Assembler::write_dependencies(Diagnostics& diag) {
+  std::vector<std::string> includes;
+  for (const std::string& inc : products_.included)
+    if (std::find(includes.begin(), includes.end(), inc) == includes.end()) includes.push_back(inc);
+  std::string text = make_quoted(outputs_[1]);
+  text.append(" ").append(make_quoted(outputs_[0])).append(": ").append(make_quoted(source_));
+  for (const std::string& inc : includes) text.append(" ").append(make_quoted(inc));
+  text.append("\n");
+  for (const std::string& inc : includes) text.append("\n").append(make_quoted(inc)).append(":\n");
+  std::string temp;
+  std::unique_ptr<OutBuf> out = fs_.open_temp(dependency_file_, temp);
+  bool ok = out != nullptr;
+  if (out) {
+    out->write(text);
+    ok = out->close();
+    out.reset();
+    if (!ok || !fs_.rename_over(temp, dependency_file_)) {
+      fs_.remove(temp);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    console_.put('\n');
+    diag.report(msg_cod_write, dependency_file_.c_str(), kRunError);
+  }
+}
+
+void Assembler::name_outputs() {
+  const std::string code = options_.code_file ? *options_.code_file : output_name(source_, ".cod");
+  const std::string log =
+      options_.log_file ? *options_.log_file : output_name(options_.code_file ? code : source_, ".log");
+  outputs_ = {log, code};
+  dependency_file_ = options_.dependency_file ? *options_.dependency_file : output_name(code, ".d");
 }
 
 // Memory ran out (outside the code store, which reports on its own): what
@@ -213,16 +278,44 @@ int Assembler::main(int argc, const char* const* argv) {
   Diagnostics diag(&console_, nullptr);
   facts_ = RunFacts{};
   stats_ = Statistics{};
-  print_banner();
-  if (argc != 2) {
+  ParsedCommandLine command = parse_command_line(argc, argv);
+  options_ = command.options;
+  if (!command.usage_error.empty()) {
+    errors_.write("vornasm: " + command.usage_error + "\n" + kUsageLine + "\n");
+    errors_.flush();
+    return 1;
+  }
+  if (options_.help) {
+    console_.write(kHelpText);
+    console_.flush();
+    return 0;
+  }
+  if (options_.version) {
+    console_.write("vornasm 0.9\nRev. 0.9\n");
+    console_.flush();
+    return 0;
+  }
+  if (options_.gnu_diagnostics) diag.set_one_line_output(&errors_);
+  if (options_.max_errors) diag.set_error_limit(*options_.max_errors);
+  if (!options_.quiet) print_banner();
+  if (options_.sources.size() != 1) {
     diag.report(msg_arguments, nullptr, kConsoleError);
     console_.flush();
+    errors_.flush();
     facts_.errors = diag.errors();
     return 1;
   }
-  source_ = argv[1];
+  source_ = options_.sources[0];
+  predefined_.clear();
+  for (const CommandLineConstant& c : options_.constants) {
+    auto [s, created] = predefined_.define(c.name);
+    if (!created) continue;  // the first -D of a name stands
+    s->kind = kConstant;
+    s->section = 0;
+    s->value = static_cast<uint32_t>(c.value);
+  }
   code_.set_max_blocks(settings.max_code_blocks);
-  outputs_ = {output_name(source_, ".log"), output_name(source_, ".cod")};
+  name_outputs();
   const std::string& log_name = outputs_[0];
   std::unique_ptr<OutBuf> log;
   std::string log_temp;
@@ -264,8 +357,10 @@ int Assembler::main(int argc, const char* const* argv) {
     console_.printf("    text size [20-bit words]:     %ld\n", static_cast<long>(stats_.text_words));
     console_.printf("    data size [bytes]:            %ld\n\n", static_cast<long>(stats_.data_bytes));
   }
+  if (diag.stop_requested()) console_.printf("\n  - stopped after %d errors (--max-errors)\n", diag.errors());
   console_.printf("\n  error(s):   %d\n\n", diag.errors());
   console_.flush();
+  errors_.flush();
   facts_.errors = diag.errors();
   // An exit status keeps 8 bits: 256 errors must not read as success.
   return std::min<int32_t>(diag.errors(), 255);

@@ -17,6 +17,7 @@
 #include "io/source_reader.h"
 #include "output/code_store.h"
 #include "output/listing.h"
+#include "run/options.h"
 
 namespace vorn {
 
@@ -45,7 +46,10 @@ struct RunFacts {
 
 class Assembler {
  public:
-  Assembler(FileSystem& fs, OutBuf& console) : fs_(fs), console_(console) {}
+  // `errors` is standard error: usage errors and the one-line reports of
+  // --diagnostics=gnu go there (to the console when it is null).
+  Assembler(FileSystem& fs, OutBuf& console, OutBuf* errors = nullptr)
+      : fs_(fs), console_(console), errors_(errors ? *errors : console) {}
 
   // The whole program: banner, argument check, passes, code file, summary.
   // Returns the exit status.
@@ -63,6 +67,9 @@ class Assembler {
 
  private:
   void print_banner();
+  // The file names of the run from the source and the options.
+  void name_outputs();
+  void write_dependencies(Diagnostics& diag);
   // Opens the main source for a pass; null (after the report, when `diag`
   // is given) when it cannot be read.
   std::unique_ptr<SourceReader> open_source(Diagnostics* diag);
@@ -75,7 +82,11 @@ class Assembler {
 
   FileSystem& fs_;
   OutBuf& console_;
+  OutBuf& errors_;
+  Options options_;
+  SymbolTable predefined_;            // the -D constants
   std::string source_;
+  std::string dependency_file_;
   std::vector<std::string> outputs_;  // the log and the code file
   std::string code_temp_;             // the code file, written, not yet in place
   Pass1Products products_;

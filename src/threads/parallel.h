@@ -47,11 +47,14 @@ namespace vorn {
 inline constexpr size_t kMinParts = 5;
 
 // The first pass with instruction lines checked on `workers` threads, over
-// `source` (named `name`, opened and primed): the products when nothing was
-// reported, nothing otherwise.
+// `source` (named `name`, opened and primed), with the symbols `predefined`
+// defined before its first line: the products when nothing was reported,
+// nothing otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines,
-                                                   int workers, const std::vector<std::string>& outputs);
+                                                   int workers, const std::vector<std::string>& outputs,
+                                                   const std::vector<std::string>& include_dirs,
+                                                   const SymbolTable& predefined);
 
 struct SecondPassResult {
   Statistics stats;
@@ -64,7 +67,8 @@ struct SecondPassResult {
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code,
                                         Diagnostics& diag, OutBuf& log, int workers,
-                                        const std::vector<std::string>& outputs);
+                                        const std::vector<std::string>& outputs,
+                                        const std::vector<std::string>& include_dirs);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

@@ -97,8 +97,11 @@ class Trial {
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines,
-                                                   int workers, const std::vector<std::string>& outputs) {
+                                                   int workers, const std::vector<std::string>& outputs,
+                                                   const std::vector<std::string>& include_dirs,
+                                                   const SymbolTable& predefined) {
   auto products = std::make_unique<Pass1Products>();
+  products->symbols = predefined;
   ReportNoticed flag;
   LineAssembler core(fs, flag);
   PassSetup setup;
@@ -108,6 +111,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   setup.products = products.get();
   setup.checkpoint_lines = part_lines;
   setup.outputs = &outputs;
+  setup.include_dirs = &include_dirs;
   core.begin(setup, std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
   while (core.read_line()) {

@@ -118,6 +118,7 @@ struct PassShared {
   const std::string& name;
   const Pass1Products& products;
   const std::vector<std::string>& outputs;
+  const std::vector<std::string>& include_dirs;
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -135,6 +136,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   setup.listing = &log;
   setup.first_reads = &shared.products.fingerprints;
   setup.outputs = &shared.outputs;
+  setup.include_dirs = &shared.include_dirs;
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -213,10 +215,11 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code,
                                         Diagnostics& diag, OutBuf& log, int workers,
-                                        const std::vector<std::string>& outputs) {
+                                        const std::vector<std::string>& outputs,
+                                        const std::vector<std::string>& include_dirs) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const PassShared shared{name, products, outputs};
+  const PassShared shared{name, products, outputs, include_dirs};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
@@ -260,6 +263,15 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
     Job* job = inflight.front().get();
     if (job->queued) pool.wait(job);
     const bool start_held = job->part.start == truth;
+    if (job->queued && !job->ok) {
+      // A worker could not do its part (no descriptor, no memory): the
+      // others may hold what this thread now needs, so none is given more
+      // work, and this thread waits for what they have before it does the
+      // part itself.
+      ahead = false;
+      for (auto& other : inflight)
+        if (other->queued) pool.wait(other.get());
+    }
     if (!job->queued || !job->ok || !start_held) {
       if (job->queued && !start_held) ahead = false;
       if (!local) local = std::make_unique<WorkerState>(fs);

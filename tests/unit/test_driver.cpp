@@ -263,3 +263,78 @@ TEST(Driver, DigitInColumnOneShowsTheWholeLine) {
                                  "\n\n"),
             std::string::npos);
 }
+
+// A wrong command line is one line naming the problem and the usage line on
+// standard error, exit status 1, nothing on the console and no file.
+TEST(CommandLine, UsageErrors) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{"--bogus", "p.s"}, "unknown option --bogus"},
+      {{"-x", "p.s"}, "unknown option -x"},
+      {{"-qx", "p.s"}, "unknown option -qx"},
+      {{"p.s", "-o"}, "option -o needs a value"},
+      {{"p.s", "-I"}, "option -I needs a value"},
+      {{"--log"}, "option --log needs a value"},
+      {{"--log=", "p.s"}, "option --log needs a value"},
+      {{"--MF"}, "option --MF needs a value"},
+      {{"--max-errors", "x", "p.s"}, "bad value \"x\" of --max-errors (a count from 1)"},
+      {{"--max-errors=0", "p.s"}, "bad value \"0\" of --max-errors (a count from 1)"},
+      {{"--diagnostics=json", "p.s"}, "bad value \"json\" of --diagnostics (gnu or plain)"},
+      {{"-D", "1x", "p.s"}, "bad name \"1x\" for -D"},
+      {{"-D=3", "p.s"}, "bad name \"\" for -D"},
+      {{"-Dr1=3", "p.s"}, "bad name \"r1\" for -D"},
+      {{"-DX=zz", "p.s"}, "bad value \"zz\" for -D X (a number)"},
+      {{"-DX=1+2", "p.s"}, "bad value \"1+2\" for -D X (a number)"},
+      {{"--quiet=yes", "p.s"}, "option --quiet takes no value"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["p.s"] = "        stop\n";
+    OutBuf console, errors;
+    Assembler a(fs, console, &errors);
+    std::vector<const char*> argv = {"vornasm"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(a.main(static_cast<int>(argv.size()) - 1, argv.data()), 1) << c.problem;
+    EXPECT_EQ(errors.str(), std::string("vornasm: ") + c.problem + "\nusage: vornasm [OPTION]... SOURCE\n");
+    EXPECT_EQ(console.str(), "") << c.problem;
+    EXPECT_EQ(fs.files.size(), 1u) << c.problem;
+  }
+}
+
+// Zero or two sources, options or not, is error 101 as always.
+TEST(CommandLine, OneSourceExactly) {
+  for (std::vector<const char*> args : {std::vector<const char*>{"-q"}, {"a.s", "b.s"}, {"-q", "a.s", "b.s"}}) {
+    MemoryFileSystem fs;
+    OutBuf console, errors;
+    Assembler a(fs, console, &errors);
+    args.insert(args.begin(), "vornasm");
+    args.push_back(nullptr);
+    EXPECT_EQ(a.main(static_cast<int>(args.size()) - 1, args.data()), 1);
+    EXPECT_NE(console.str().find("  missing or too many arguments\n\n"), std::string::npos);
+    EXPECT_TRUE(fs.files.empty());
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  MemoryFileSystem fs;
+  fs.files["p.s"] = "        stop\n";
+  OutBuf console;
+  Assembler a(fs, console);
+  const char* help[] = {"vornasm", "--help", "p.s", nullptr};
+  EXPECT_EQ(a.main(3, help), 0);
+  for (const char* option : {"-o FILE", "--log FILE", "-I DIR", "-D NAME[=VALUE]", "--MD", "--MF FILE",
+                             "--diagnostics=gnu", "--diagnostics=plain", "-q, --quiet", "--max-errors N",
+                             "--help", "--version", "--"}) {
+    EXPECT_NE(console.str().find("  " + std::string(option) + " "), std::string::npos) << option;
+  }
+  EXPECT_EQ(fs.files.size(), 1u);
+  OutBuf console2;
+  Assembler b(fs, console2);
+  const char* version[] = {"vornasm", "--version", nullptr};
+  EXPECT_EQ(b.main(2, version), 0);
+  EXPECT_EQ(console2.str(), "vornasm 0.9\nRev. 0.9\n");
+}

@@ -94,8 +94,14 @@ Proc run_vornasm(const Workspace& ws, const std::string& source, bool as_nobody 
       if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(125);
     }
     if (threads && ::setenv("VORNASM_THREADS", threads, 1) != 0) ::_exit(125);
-    const char* argv[] = {VORNASM_BIN, source.c_str(), nullptr};
-    ::execv(VORNASM_BIN, const_cast<char* const*>(argv));
+    // The source may be a whole command line, its words split at blanks.
+    std::vector<std::string> words = {VORNASM_BIN};
+    std::istringstream in(source);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    ::execv(VORNASM_BIN, const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   Proc p;
@@ -289,6 +295,21 @@ std::vector<FsCase> fs_cases() {
             {{"inc.s", inc}});
     refused("include that is a hard link of the log", "inc.s", {{"inc.s", inc}}, {}, {{"p.log", "inc.s"}},
             {{"inc.s", inc}});
+  }
+
+  // Options name outputs in folders that do not exist: folders are not
+  // created. The log cannot be made (100, nothing is assembled); with the
+  // log elsewhere, the code file cannot (134).
+  cases.push_back({"-o into a missing folder", Setup::plain, {{"p.s", stop}}, {}, {}, "-o nodir/p.cod p.s", 1,
+                   hostile::banner() + hostile::report_bare(100) + "\n  error(s):   1\n\n", {{"p.s", stop}},
+                   std::nullopt});
+  {
+    Outcome o = stop_program("p.s");
+    o.codefile_reports = hostile::report_codefile(1, 134, "nodir/p.cod");
+    o.errors = 1;
+    cases.push_back({"-o into a missing folder, the log elsewhere", Setup::plain, {{"p.s", stop}}, {}, {},
+                     "-o nodir/p.cod --log p.log p.s", 1, hostile::expected_console(o),
+                     {{"p.s", stop}, {"p.log", "<log>"}}, o});
   }
 
   // A source that is a folder cannot be read: 105 on the console, no pass

@@ -246,7 +246,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Diagnostics diag(nullptr, &log2);
   auto source = reader();
   const std::vector<std::string> outputs = {"main.log", "main.cod"};
-  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, outputs);
+  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, outputs, {});
   EXPECT_GT(r.redone, 0u);
   EXPECT_EQ(r.parts, products.checkpoints.size() + 1);
   EXPECT_EQ(log2.str(), log1.str());

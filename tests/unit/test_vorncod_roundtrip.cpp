@@ -248,6 +248,7 @@ TEST(DisassemblyRoundTrip, Examples) {
 struct AsmCase {
   std::vector<std::pair<std::string, std::string>> files;
   int status = -1;
+  bool options = false;  // the case gives a command line of its own
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -265,6 +266,7 @@ AsmCase read_case(const std::string& text) {
       std::string arg = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
       if (kind == "file") c.files.emplace_back(arg, "");
       if (kind == "status") c.status = std::stoi(arg);
+      if (kind == "args") c.options = true;
       continue;
     }
     if (kind != "file" || line.rfind("#|", 0) == 0 || c.files.empty()) continue;
@@ -278,7 +280,7 @@ TEST(DisassemblyRoundTrip, ErrorFreeEndToEndCases) {
   int cases = 0;
   for (const std::string& name : files_in(dir, ".t")) {
     AsmCase c = read_case(read_file(dir + "/" + name));
-    if (c.status != 0 || c.files.empty()) continue;
+    if (c.status != 0 || c.files.empty() || c.options) continue;
     MemoryFileSystem fs;
     for (const auto& [file, body] : c.files) fs.files[file] = body;
     test::Assembly a = test::assemble(fs, c.files.front().first);
