@@ -905,6 +905,8 @@ TEST(Reliability, SourceChangedDuringTheRunIsAnError) {
 // once: their parts are then assembled in the main thread, and the run gives
 // exactly what a run in one thread gives.
 TEST(Reliability, DescriptorLimitGivesTheOneThreadRun) {
+  // The sanitizers' own checks fail without descriptors to spare.
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need more open files than the limits worth testing";
   std::string source;
   for (int i = 0; i < 24000; ++i) {
     if (i % 50 == 0) source += "        .include \"inc" + std::to_string(i % 7) + ".s\"\n";
