@@ -113,7 +113,7 @@ test('the compared lines hold every kind of token', async () => {
     for (const [s, c] of compare(grammar, f, sourceLines(f)).seen) examples.seen.set(s, (examples.seen.get(s) || 0) + c);
   }
   // The examples alone have the everyday tokens ...
-  for (const s of [S.comment, S.ignored, S.string, S.hex, S.decimal, S.localRef, S.label, S.localLabel, S.mnemonic,
+  for (const s of [S.comment, S.string, S.hex, S.decimal, S.localRef, S.label, S.localLabel, S.mnemonic,
     S.mnemonicDsp, S.register, S.registerDsp, S.directive, S.operator]) {
     assert.ok(examples.seen.get(s) > 0, `no ${s} in the examples`);
   }

@@ -8,7 +8,7 @@
 
 const S = {
   comment: 'comment.line.semicolon.vorn',
-  ignored: 'comment.line.ignored.vorn',
+  ignored: 'invalid.illegal.statement.vorn',
   string: 'string.quoted.double.vorn',
   escape: 'constant.character.escape.vorn',
   badEscape: 'invalid.illegal.escape.vorn',
@@ -91,8 +91,13 @@ function lexLine(line, kw) {
     if (i > 0 && line[i] === ':') {
       span(0, i, S.label);
       for (const [a, b] of parts) span(a, b, S.parameter);
-      span(i + 1, n, S.ignored);
-      const semi = line.indexOf(';', i + 1);
+      // After the colon: blanks, then anything up to a comment is a
+      // statement the assembler refuses.
+      let from = i + 1;
+      while (from < n && (line[from] === ' ' || line[from] === '\t' || line[from] === '\r')) ++from;
+      const semi = line.indexOf(';', from);
+      const to = semi >= 0 ? semi : n;
+      if (from < to) span(from, to, S.ignored);
       if (semi >= 0) span(semi, n, S.comment);
       return spans;
     }

@@ -256,13 +256,14 @@ Json grammar(const Keywords& k) {
   const std::string label_part = "(?:[A-Za-z_]|" + kParam + ")(?:[A-Za-z0-9_]|" + kParam + ")*";
   repo.set("global-label",
            Json::object()
-               .set("comment", "name: in column 1; the assembler ignores the rest of the line")
-               .set("match", "^(" + label_part + ")(:)(.*)$")
+               .set("comment", "name: in column 1; anything but a comment after it is an error (140)")
+               .set("match", "^(" + label_part + ")(:)[ \\t\\r]*([^ \\t\\r;][^;]*)?(.*)$")
                .set("captures",
                     Json::object()
                         .set("1", with_patterns(scoped("entity.name.function.label.vorn"), {"parameter"}))
                         .set("2", scoped("punctuation.separator.label.vorn"))
-                        .set("3", with_patterns(scoped("comment.line.ignored.vorn"), {"comment"}))));
+                        .set("3", scoped("invalid.illegal.statement.vorn"))
+                        .set("4", with_patterns(Json::object(), {"comment"}))));
   repo.set("local-label", Json::object()
                               .set("comment", "a digit and a colon in column 1; a statement may follow")
                               .set("match", "^([0-9])(:)")
