@@ -16,6 +16,8 @@
 //   === stderr         the whole standard error, exactly
 //   === output NAME    the whole file NAME, exactly
 //   === no-output NAME no file NAME may exist
+//   === same-cod NAME  the code file equals the one file NAME (one of the
+//                      case's files) gives when assembled on its own
 // Lines of a section starting with "#|" are comments of the case itself.
 // In every section <CR> stands for a carriage return and <FF> for the byte
 // 0xFF.
@@ -217,6 +219,27 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
       }
       if (it->second != s.body) {
         why = s.arg + " " + first_diff(s.body, it->second);
+        return false;
+      }
+    } else if (s.kind == "same-cod") {
+      const std::string* cod = file(".cod");
+      vorn::MemoryFileSystem other_fs;
+      for (const Section& f : sections) {
+        if (f.kind == "file") other_fs.files[f.arg] = f.body;
+      }
+      vorn::OutBuf other_console, other_errors;
+      vorn::Assembler other(other_fs, other_console, &other_errors);
+      other.settings.worker_threads = mode.threads;
+      other.settings.part_lines = mode.chunk_lines;
+      const char* other_argv[] = {"vornasm", s.arg.c_str(), nullptr};
+      other.main(2, other_argv);
+      auto it = other_fs.files.find(s.arg.substr(0, s.arg.rfind('.')) + ".cod");
+      if (!cod || it == other_fs.files.end()) {
+        why = "same-cod: a code file is missing";
+        return false;
+      }
+      if (it->second != *cod) {
+        why = "cod differs from " + s.arg + "'s: " + first_diff(it->second, *cod);
         return false;
       }
     } else if (s.kind == "no-output") {

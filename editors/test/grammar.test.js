@@ -44,7 +44,7 @@ function keywordLines() {
     lines.push(`        move ${r}, ${r.toUpperCase()}`, `        move (${mixed(r)})+, r1`);
     lines.push(`        move ${r}x, _${r}`, `        move 1, ${r}9`);
   }
-  for (const d of [...lists.directives.assembler, ...lists.directives.expansion]) {
+  for (const d of lists.directives) {
     lines.push(`.${d}`, `        . ${d.toUpperCase()} 1`, `.${mixed(d)} "x"`, `.${d}x 1`, `        ${d}`);
   }
   return lines;
@@ -169,8 +169,7 @@ test('the keyword lists name what the language manual names', () => {
   assert.deepEqual(sorted(lists.registers.dsp), regs('DSP'));
 
   const directives = tableRows(manualSection(manual, '## 7. Directives')).map((c) => c[1].replace(/[`.]/g, ''));
-  assert.deepEqual(sorted(lists.directives.assembler), sorted(directives));
-  for (const d of lists.directives.expansion) assert.ok(!lists.directives.assembler.includes(d), d);
+  assert.deepEqual(sorted(lists.directives), sorted(directives));
 });
 
 // ---- the comparison fails on a damaged grammar ----

@@ -45,7 +45,7 @@ function keywordSets(lists) {
     mnemonicsDsp: new Set(lists.mnemonics.dsp),
     registersBase: new Set(lists.registers.base),
     registersDsp: new Set(lists.registers.dsp),
-    directives: new Set([...lists.directives.assembler, ...lists.directives.expansion]),
+    directives: new Set(lists.directives),
   };
 }
 

@@ -62,6 +62,11 @@ void Diagnostics::one_line(const Report& r, const char* message) {
       }
     }
   }
+  if (r.context.present()) {
+    out.write(" (", 2);
+    out.write(r.context.view());
+    out.put(')');
+  }
   out.printf(" [%d]\n", r.number);
 }
 
@@ -93,6 +98,11 @@ void Diagnostics::report(const Report& r) {
     if (r.text.present()) {
       out.write("  ", 2);
       out.write(r.text.view());
+      out.put('\n');
+    }
+    if (r.context.present()) {
+      out.write("  ", 2);
+      out.write(r.context.view());
       out.put('\n');
     }
     out.put('\n');

@@ -17,7 +17,7 @@ class Diagnostics final : public ReportSink {
 
   void report(const Report& r) override;
   // A report without a place in the source.
-  void report(int number, ReportText text, int flags) { report(Report{number, text, flags, {}}); }
+  void report(int number, ReportText text, int flags) { report(Report{number, text, flags, {}, nullptr}); }
 
   // The log file reports go to from now on (null: none yet).
   void set_log(OutBuf* log) { log_ = log; }

@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 145;  // highest message number in the table
+inline constexpr int kLastMessage = 163;  // highest message number in the table
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
@@ -45,6 +45,24 @@ enum Message : int {
   msg_text_overflow = 143,
   msg_data_overflow = 144,
   msg_source_changed = 145,
+  msg_macro_inside = 146,
+  msg_macro_name = 147,
+  msg_macro_redefined = 148,
+  msg_macro_arguments = 149,
+  msg_macro_depth = 150,
+  msg_conditional_alone = 151,
+  msg_else_again = 152,
+  msg_conditional_open = 153,
+  msg_endm_alone = 154,
+  msg_endr_alone = 155,
+  msg_exitm_alone = 156,
+  msg_macro_open = 157,
+  msg_repetition_open = 158,
+  msg_repetition_count = 159,
+  msg_error_directive = 160,
+  msg_include_depth = 161,
+  msg_include_cycle = 162,
+  msg_expansion_limit = 163,
 };
 
 }  // namespace vorn

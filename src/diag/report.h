@@ -57,6 +57,9 @@ struct Report {
   ReportText text;  // extra text line, or none
   int flags = kLineError;
   SourcePlace place;
+  // For a line that a macro expansion or a repetition produced: which one,
+  // and which line of its body (a line of its own after the text).
+  ReportText context;
 };
 
 class ReportSink {

@@ -122,11 +122,13 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 }
 
 void LineAssembler::include_directive() {
-  if (sources_.size() > 1) {
-    error(msg_nested_include);
+  const std::string name = operands_.text;
+  size_t files = 0;
+  for (const Frame& f : sources_) files += f.kind == Frame::Kind::file;
+  if (files > static_cast<size_t>(kMaxIncludeDepth)) {
+    error(msg_include_depth, name.c_str());
     return;
   }
-  const std::string name = operands_.text;
   std::string opened;
   bool refused = false;
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
@@ -138,8 +140,24 @@ void LineAssembler::include_directive() {
     error(msg_source_open, name.c_str());
     return;
   }
+  // A file already open in the chain would include itself for ever.
+  for (const Frame& f : sources_) {
+    if (f.kind != Frame::Kind::file) continue;
+    if (f.name == opened || fs_.same_file(f.name, opened)) {
+      std::string chain;
+      for (const Frame& g : sources_)
+        if (g.kind == Frame::Kind::file) chain.append(g.name).append(" -> ");
+      chain.append(opened);
+      error(msg_include_cycle, std::string_view(chain));
+      return;
+    }
+  }
   if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
-  sources_.push_back({std::move(reader), opened, loc_.line});
+  Frame f;
+  f.reader = std::move(reader);
+  f.name = opened;
+  f.line_before = loc_.line;
+  push_frame(std::move(f));
   loc_.line = 0;
 }
 

@@ -22,9 +22,23 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   r.number = number;
   r.text = text;
   r.flags = flags;
-  if (!sources_.empty()) r.place.file = sources_.back().name;
+  if (!sources_.empty()) r.place.file = file();
   r.place.line = loc_.line;
   r.place.column = column;
+  std::string where;
+  if (from_expansion_) {
+    // The headline names the line the user wrote: the invocation (or the
+    // .rept) that started the outermost expansion in the file being read.
+    for (size_t i = file_frame_ + 1; i < sources_.size(); ++i) {
+      if (sources_[i].kind != Frame::Kind::file) {
+        r.place.line = sources_[i].origin_line;
+        break;
+      }
+    }
+    where = context();
+    r.context = std::string_view(where);
+    r.place.column = 0;  // a column of the expanded text, not of the line written
+  }
   reports_.report(r);
 }
 
@@ -55,56 +69,37 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   select_isa(start.isa);
   stats_ = Statistics{};
   sources_.clear();
-  sources_.push_back({std::move(source), name, 0});
+  Frame main;
+  main.reader = std::move(source);
+  main.name = name;
+  sources_.push_back(std::move(main));
+  file_frame_ = 0;
+  next_serial_ = 1;
+  recording_ = Recording{};
+  halted_ = false;
+  from_expansion_ = false;
   since_checkpoint_ = 0;
   scanner_.reset(registers_, register_count_);
 }
 
 void LineAssembler::run() {
-  while (!reports_.stop_requested() && read_line()) {
-    classify();
-    finish_line();
-  }
+  while (!reports_.stop_requested() && next_line()) finish_line();
 }
 
+// Checkpoints stand between lines of the main source, outside includes,
+// expansions and the bodies being collected (an open conditional group is
+// part of the location).
 void LineAssembler::note_checkpoint() {
   if (!setup_.products || setup_.checkpoint_lines == 0 || sources_.size() != 1 ||
-      since_checkpoint_ < setup_.checkpoint_lines)
+      recording_.kind != Recording::Kind::none || since_checkpoint_ < setup_.checkpoint_lines)
     return;
   setup_.products->checkpoints.push_back({sources_.front().reader->offset(), loc_});
   since_checkpoint_ = 0;
 }
 
-// Reads the next line of the file in force, leaving an include file at its
-// end; false at the end of the main source.
-bool LineAssembler::read_line() {
-  if (setup_.pass == 1) note_checkpoint();
-  for (;;) {
-    SourceFile& src = sources_.back();
-    if (src.reader->readline(line_)) {
-      ++loc_.line;
-      if (sources_.size() == 1) ++since_checkpoint_;
-      const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
-      line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
-      return true;
-    }
-    if (src.reader->read_error()) {
-      // Reported where the next line would have been.
-      ++loc_.line;
-      error(msg_source_open, src.name.c_str());
-      --loc_.line;
-    } else if (src.reader->whole_file()) {
-      check_unchanged(src);
-    }
-    if (sources_.size() == 1) return false;
-    loc_.line = src.line_before;
-    sources_.pop_back();
-  }
-}
-
 // A file read to its end must give what it gave the first time: otherwise
 // the passes saw different sources, and the code would be a mix of both.
-void LineAssembler::check_unchanged(const SourceFile& src) {
+void LineAssembler::check_unchanged(const Frame& src) {
   const Fingerprint seen = src.reader->fingerprint();
   bool changed = false;
   if (setup_.pass == 1 && setup_.products) {
@@ -119,6 +114,24 @@ void LineAssembler::check_unchanged(const SourceFile& src) {
   ++loc_.line;
   error(msg_source_changed, src.name.c_str());
   --loc_.line;
+}
+
+bool LineAssembler::next_line() {
+  for (;;) {
+    if (halted_ || !read_raw_line()) return false;
+    if (recording_.kind != Recording::Kind::none) {
+      record_line();
+      continue;
+    }
+    if (!active()) {
+      skipped_line();
+      continue;
+    }
+    classify();
+    if (kind_ == LineKind::directive && expansion_directive()) continue;
+    if (kind_ == LineKind::instruction && macro_invocation()) continue;
+    return true;
+  }
 }
 
 void LineAssembler::start_line() {
@@ -386,6 +399,7 @@ void LineAssembler::list() {
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
+  l.expanded = from_expansion_;
   if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
@@ -424,6 +438,7 @@ bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, 
   setup_ = PassSetup{};
   setup_.pass = 1;
   sources_.clear();
+  from_expansion_ = false;
   select_isa(isa);
   line_.assign(line.begin(), line.end());
   line_.push_back(kEndMark);

@@ -70,7 +70,17 @@ struct PassSetup {
   const std::vector<std::string>* outputs = nullptr;
   // Folders searched for an include that does not open as written.
   const std::vector<std::string>* include_dirs = nullptr;
+  // The macros and the .ifdef answers of the first pass (second pass only;
+  // the first pass makes them into `products`).
+  const MacroTable* macros = nullptr;
+  const std::vector<uint8_t>* definedness = nullptr;
 };
+
+// The most lines macro expansions and repetitions may produce in one pass,
+// and the deepest nesting of macro expansions and of include files.
+inline constexpr uint64_t kMaxExpandedLines = 10000000;
+inline constexpr int kMaxMacroDepth = 64;
+inline constexpr int kMaxIncludeDepth = 16;
 
 class LineAssembler final : private LineErrors, private SymbolLookup {
  public:
@@ -85,12 +95,13 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void run();
 
   // The steps of one line, for a layer with a line loop of its own:
-  // read_line() (false at the end of the main source), classify() (which
-  // defines a local label in column 1), then either finish_line() or, for
-  // an instruction line of the first pass that is checked elsewhere,
-  // count_instruction().
-  bool read_line();
-  LineKind classify();
+  // next_line() reads the next line to assemble and classifies it (false
+  // at the end of the main source); macro definitions, invocations,
+  // repetitions and conditional groups are carried out on the way. Then
+  // either finish_line() or, for an instruction line of the first pass
+  // that is checked elsewhere, count_instruction().
+  bool next_line();
+  LineKind kind() const { return kind_; }
   void finish_line();
   void count_instruction();
 
@@ -106,17 +117,50 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     return std::string_view(reinterpret_cast<const char*>(line_.data()), line_length_);
   }
   size_t keyword_at() const { return static_cast<size_t>(scanner_.read_pos - line_.data()); }
-  // The file being read.
-  const std::string& file() const { return sources_.back().name; }
+  // The file being read (the innermost file while an expansion runs).
+  const std::string& file() const { return sources_[file_frame_].name; }
 
   // LineErrors: an error of the current line.
   void error(int number, ReportText text = nullptr, int column = 0) override;
 
  private:
-  struct SourceFile {
+  // Where lines come from: the stack of the main source, include files,
+  // macro expansions and repetitions.
+  struct Frame {
+    enum class Kind : uint8_t { file, macro, repetition };
+    Kind kind = Kind::file;
+    uint32_t serial = 0;             // names the frame for its conditional groups
+    // A file.
     std::unique_ptr<SourceReader> reader;
-    std::string name;
-    uint32_t line_before = 0;  // the including file's line number at the .include
+    std::string name;                // the file's name, or the macro's
+    uint32_t line_before = 0;        // the including file's line number at the .include
+    // A macro expansion or a repetition: its body, the next line of it,
+    // and what \NAME and \@ stand for.
+    const std::vector<std::string>* body = nullptr;  // a macro's, in the macro table
+    std::vector<std::string> own_body;                // a repetition's (frames move: no pointer to it)
+    const std::vector<std::string>& lines() const { return body ? *body : own_body; }
+    size_t next = 0;
+    std::vector<std::string> names, values;
+    std::vector<std::string> items;  // .irp: the values of the parameter, in turn
+    std::string number;              // \@
+    uint32_t iterations = 0, done = 0;
+    uint32_t origin_line = 0;        // the file line of the invocation or the .rept
+    uint32_t origin_body_line = 0;   // the .rept's body line, when it stands in a body
+  };
+  // Lines being collected: a macro's body up to .endm, a repetition's up
+  // to its .endr.
+  struct Recording {
+    enum class Kind : uint8_t { none, macro, repetition };
+    Kind kind = Kind::none;
+    uint32_t frame = 0;
+    uint32_t line = 0;    // of the .macro or .rept, in the frame it stands in
+    bool define = false;  // the macro is to be defined (first pass, no error)
+    Macro macro;
+    int depth = 0;        // definitions (or repetitions) opened inside the body
+    std::vector<std::string> body;
+    uint32_t iterations = 0;
+    std::string parameter;  // .irp
+    std::vector<std::string> items;
   };
 
   // SymbolLookup, for the operand parser.
@@ -139,8 +183,35 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool values_known();
   std::string_view line_view() const { return line(); }
   void note_checkpoint();
-  void check_unchanged(const SourceFile& src);
+  void check_unchanged(const Frame& src);
+
+  // The expansion layer (expansion.cpp).
+  bool read_raw_line();
+  void push_frame(Frame f);
+  void pop_frame();
+  void end_of_frame(const Frame& f);
+  void set_line(std::string_view text);
+  bool active() const { return loc_.conditions.empty() || loc_.conditions.back().active; }
+  void record_line();
+  void skipped_line();
+  bool expansion_directive();
+  bool macro_invocation();
+  void macro_directive(std::string_view rest);
+  void repetition_directive(int token, std::string_view rest);
+  void conditional_directive(int token, std::string_view rest);
+  void exit_macro();
+  bool expression_value(std::string_view field, int32_t& value);
+  bool defined_above(std::string_view rest, bool& defined);
+  void list_plain();
+  std::string context() const;
+  std::string frame_description(size_t i) const;
+  // The number of the current line in the frame it comes from: a file
+  // line, or a line of a body.
+  uint32_t line_in_frame() const;
+  size_t macro_depth() const;
+  size_t repetition_depth() const;
   void report(int number, ReportText text, int flags, int column = 0);
+  LineKind classify();
   void out_of_memory();
 
   // Directives.
@@ -157,7 +228,13 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   PassSetup setup_;
   Location loc_;
   Statistics stats_;
-  std::vector<SourceFile> sources_;  // the main source, then the include being read
+  std::vector<Frame> sources_;       // the main source, then includes and expansions
+  size_t file_frame_ = 0;            // the innermost file of sources_
+  uint32_t next_serial_ = 1;
+  Recording recording_;
+  bool halted_ = false;              // the expansions produced too many lines
+  bool from_expansion_ = false;      // the current line was produced by an expansion
+  std::string directive_buffer_, expanded_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
 
   const Keyword* mnemonics_ = kBaseMnemonics;

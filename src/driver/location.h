@@ -5,12 +5,24 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "output/code_sink.h"
 
 namespace vorn {
 
 enum class InstructionSet : uint8_t { base = 0, dsp = 1 };
+
+// An open conditional group (.if ... .endif).
+struct ConditionalGroup {
+  uint32_t frame = 0;         // the source frame that opened it
+  uint32_t line = 0;          // the line of its .if
+  bool active = false;        // the lines of the branch in force are assembled
+  bool taken = false;         // a branch has been taken
+  bool else_seen = false;
+  bool parent_active = true;  // the group stands in lines that are assembled
+  bool operator==(const ConditionalGroup&) const = default;
+};
 
 struct Location {
   uint32_t line = 0;               // number of the last line read in the file being read
@@ -26,6 +38,13 @@ struct Location {
   bool text_wrapped = false;
   bool text_overflow_reported = false;
   bool data_overflow_reported = false;
+  // The expansion layer: the open conditional groups, the macro expansions
+  // made so far (\@), the lines expansions have produced, and the
+  // .ifdef / .ifndef answers given so far.
+  std::vector<ConditionalGroup> conditions;
+  uint32_t expansions = 0;
+  uint64_t expanded_lines = 0;
+  uint32_t definedness_asked = 0;
 
   uint32_t address() const { return section == Section::data ? data_address : text_address; }
   bool operator==(const Location&) const = default;

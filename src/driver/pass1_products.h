@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/location.h"
+#include "expand/macros.h"
 #include "io/source_reader.h"
 #include "symbols/symtab.h"
 
@@ -28,6 +29,11 @@ struct Pass1Products {
   std::vector<Checkpoint> checkpoints;
   std::vector<std::string> included;  // every file opened by .include
   Fingerprints fingerprints;          // of every file read to its end
+  MacroTable macros;                  // every macro defined
+  // The answers of .ifdef and .ifndef in order: whether the name was
+  // defined above the line. The second pass, which knows every symbol,
+  // gives the same answers from here.
+  std::vector<uint8_t> definedness;
 };
 
 }  // namespace vorn

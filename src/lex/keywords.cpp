@@ -175,17 +175,33 @@ constexpr Keyword kDspRegisters[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER
 #undef VORN_MNEMONICS
 
 // Directives (written with a leading "." in the source), in name order.
+// The macro, conditional and repetition directives are carried out by the
+// expansion layer of the line loop, which reads their operands itself;
+// their patterns say what the operand parser would see.
 constexpr Keyword kDirectives[] = {
     {directive_formats<3>.s, "adrofs", 692, 0},
     {directive_formats<2>.s, "ascii", 688, 0},
     {directive_formats<2>.s, "asciz", 689, 0},
     {directive_formats<1, 3, 5>.s, "byte", 685, 0},
     {directive_formats<0>.s, "data", 681, 0},
+    {directive_formats<3>.s, "elif", 764, 0},
+    {directive_formats<0>.s, "else", 765, 0},
+    {directive_formats<0>.s, "endif", 766, 0},
+    {directive_formats<0>.s, "endm", 761, 0},
+    {directive_formats<0>.s, "endr", 771, 0},
+    {directive_formats<2>.s, "error", 772, 0},
+    {directive_formats<0>.s, "exitm", 762, 0},
+    {directive_formats<3>.s, "if", 763, 0},
+    {directive_formats<3>.s, "ifdef", 767, 0},
+    {directive_formats<3>.s, "ifndef", 768, 0},
     {directive_formats<2>.s, "include", 683, 0},
+    {directive_formats<>.s, "irp", 770, 0},
     {directive_formats<2, 6>.s, "isa", 684, 0},
     {directive_formats<1, 3, 5>.s, "long", 687, 0},
+    {directive_formats<>.s, "macro", 760, 0},
     {directive_formats<3>.s, "org", 682, 0},
     {directive_formats<3>.s, "p2align", 691, 0},
+    {directive_formats<3>.s, "rept", 769, 0},
     {directive_formats<5>.s, "set", 690, 0},
     {directive_formats<1, 3, 5>.s, "short", 686, 0},
     {directive_formats<0>.s, "text", 680, 0},

@@ -45,6 +45,20 @@ enum : uint16_t {
   tok_set = 690,
   tok_p2align = 691,
   tok_adrofs = 692,
+  // The directives of macros, conditional assembly and repetition.
+  tok_macro = 760,
+  tok_endm = 761,
+  tok_exitm = 762,
+  tok_if = 763,
+  tok_elif = 764,
+  tok_else = 765,
+  tok_endif = 766,
+  tok_ifdef = 767,
+  tok_ifndef = 768,
+  tok_rept = 769,
+  tok_irp = 770,
+  tok_endr = 771,
+  tok_error_directive = 772,
 };
 
 }  // namespace vorn

@@ -37,7 +37,7 @@ void list_bytes(OutBuf& log, const ListedLine& line) {
     }
     if (first) {
       log.write(row, 4);
-      log.write("   ", 3);
+      log.write(line.expanded ? "  +" : "   ", 3);
       list_source(log, line.source);
       first = false;
     } else {
@@ -64,7 +64,7 @@ void list_line(OutBuf& log, const ListedLine& line) {
   switch (line.code) {
     case ListedLine::Code::word:
       log.hex(line.word, 5);
-      log.write("  ", 2);
+      log.write(line.expanded ? " +" : "  ", 2);
       list_source(log, line.source);
       break;
     case ListedLine::Code::bytes:
@@ -74,7 +74,8 @@ void list_line(OutBuf& log, const ListedLine& line) {
       }
       [[fallthrough]];  // a data line that produces no bytes
     case ListedLine::Code::none:
-      log.fill(' ', 7);
+      log.fill(' ', 6);
+      log.put(line.expanded ? '+' : ' ');
       list_source(log, line.source);
       break;
   }

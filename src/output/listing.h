@@ -26,11 +26,13 @@ struct ListedLine {
   const uint8_t* bytes = nullptr;
   uint32_t byte_count = 0;
   std::string_view source;  // the line as read, up to its end mark
+  bool expanded = false;    // produced by a macro expansion or a repetition: marked '+' in column 13
 };
 
 // "T%04X " or "D%04X " (data addresses rounded down to even), the code
 // field, the source line. Data bytes take a row per 16-bit word, the byte
-// at the odd address on the left.
+// at the odd address on the left. A line an expansion produced has a '+'
+// in column 13, the last one before the source.
 void list_line(OutBuf& log, const ListedLine& line);
 
 // The global and local labels in the order of their definition.

@@ -120,6 +120,8 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     setup.code = &code_;
     setup.listing = &log;
     setup.first_reads = &products_.fingerprints;
+  setup.macros = &products_.macros;
+  setup.definedness = &products_.definedness;
     setup.outputs = &outputs_;
     setup.include_dirs = &options_.include_dirs;
     core.begin(setup, std::move(reader), source_, Location{});

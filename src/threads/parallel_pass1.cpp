@@ -114,8 +114,8 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   setup.include_dirs = &include_dirs;
   core.begin(setup, std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
-  while (core.read_line()) {
-    if (core.classify() == LineKind::instruction) {
+  while (core.next_line()) {
+    if (core.kind() == LineKind::instruction) {
       trial.defer(core);
       core.count_instruction();
     } else {

@@ -31,6 +31,8 @@ struct KeptReport {
   int flags = 0;
   bool has_text = false;
   std::string text;
+  bool has_context = false;
+  std::string context;
 };
 
 // One part of the main source and, once assembled, what it produced.
@@ -70,7 +72,8 @@ class Recorder final : public ReportSink, public CodeSink {
     Event& e = record(Event::report, r.place.file, r.place.line);
     e.column = r.place.column;
     e.value = part_.reports.size();
-    part_.reports.push_back({r.number, r.flags, r.text.present(), std::string(r.text.view())});
+    part_.reports.push_back({r.number, r.flags, r.text.present(), std::string(r.text.view()), r.context.present(),
+                             std::string(r.context.view())});
   }
   bool text_word(uint32_t word) override {
     record(Event::text).value = word;
@@ -135,6 +138,8 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   setup.code = &recorder;
   setup.listing = &log;
   setup.first_reads = &shared.products.fingerprints;
+  setup.macros = &shared.products.macros;
+  setup.definedness = &shared.products.definedness;
   setup.outputs = &shared.outputs;
   setup.include_dirs = &shared.include_dirs;
   // A read error of the main source right after the part shows at its end.
@@ -181,6 +186,7 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
         const KeptReport& k = part.reports[e.value];
         r.number = k.number;
         r.text = k.has_text ? ReportText(std::string_view(k.text)) : ReportText();
+        r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
         r.flags = k.flags;
         r.place.column = e.column;
         catch_up(e.log_pos);

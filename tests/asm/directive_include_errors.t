@@ -1,6 +1,6 @@
 #| Errors in an include file name it and count its own lines; the main
-#| source's numbering goes on after it; nested includes (103), files that
-#| cannot be opened (105) and a non-string operand (119) are refused.
+#| source's numbering goes on after it; files that cannot be opened (105),
+#| also from inside an include, and a non-string operand (119) are refused.
 === file s.s
         stop
         .include "inc.s"
@@ -17,8 +17,9 @@
   syntax error: undefined instruction mnemo
   nop1
 
-#2 error(103) in line 2 of file: inc.s
-  nested include-files are not supported
+#2 error(105) in line 2 of file: inc.s
+  can not open source-file
+  other.s
 
 #3 error(61) in line 4 of file: s.s
   syntax error: undefined instruction mnemo

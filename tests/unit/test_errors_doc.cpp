@@ -39,7 +39,7 @@ using namespace vorn::test_files;
 // Numbers of the message table that no part of the assembler reports. A new
 // message must either be documented in docs/errors.md or be added here.
 const std::set<int> kNotRaised = [] {
-  std::set<int> s = {1, 5, 34, 36, 60, 104, 112, 117};
+  std::set<int> s = {1, 5, 34, 36, 60, 103, 104, 112, 117};
   for (int n = 8; n <= 32; ++n) s.insert(n);
   for (int n = 38; n <= 51; ++n) s.insert(n);
   for (int n = 55; n <= 58; ++n) s.insert(n);
@@ -49,8 +49,10 @@ const std::set<int> kNotRaised = [] {
 }();
 
 // Messages that no source text can cause (command line, files, memory, or
-// not expected at all); their entries explain them in words only.
-const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145};
+// not expected at all), or whose example is too big to show (161 needs
+// seventeen files, 163 ten million lines); their entries explain them in
+// words only.
+const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145, 161, 163};
 
 struct Block {
   std::string info;  // the fence's info string: "vorn", "vorn ok", "vorn file=x.inc"

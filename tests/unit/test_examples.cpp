@@ -135,6 +135,7 @@ std::vector<int> number_list(const std::string& cell) {
   std::vector<int> v;
   std::istringstream in(cell);
   std::string item;
+  if (trim(cell) == "-") return v;  // no form: the operands are read as text
   while (std::getline(in, item, ',')) v.push_back(std::stoi(trim(item)));
   return v;
 }

@@ -611,10 +611,10 @@ TEST(Hostile, BadIncludes) {
       {"an include with an empty name",
        [] { return S{{"main.s", "        .include \"\"\n"}}; },
        [] { return failed_pass1("main.s", report(1, 105, 1, "main.s", ""), 1); }},
-      {"an include of the source itself: its own include line is a nested include",
+      {"an include of the source itself: a cycle, refused before any line of it is read",
        [] { return S{{"main.s", "        .include \"main.s\"\nlab:\n        stop\n"}}; },
        [] {
-         return failed_pass1("main.s", report(1, 103, 1, "main.s") + report(2, 109, 2, "main.s", "lab"), 2,
+         return failed_pass1("main.s", report(1, 162, 1, "main.s", "main.s -> main.s"), 1,
                              hostile::label_line("lab", 'T', 0), 1);
        }},
   };

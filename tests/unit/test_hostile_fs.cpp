@@ -260,7 +260,7 @@ std::vector<FsCase> fs_cases() {
     const std::string source = "        .include \"p.s\"\n" + stop;
     Outcome o;
     o.source_name = "p.s";
-    o.pass1 = report(1, 103, 1, "p.s");
+    o.pass1 = report(1, 162, 1, "p.s", "p.s -> p.s");
     o.pass2 = false;
     o.errors = 1;
     cases.push_back({"include of the source itself", Setup::plain, {{"p.s", source}}, {}, {}, "p.s", 1,

@@ -25,15 +25,6 @@
 
 namespace {
 
-// Directives of the macro and conditional layer that expands the source
-// before the assembler's tables see it; they are not in kDirectives. Names
-// that kDirectives holds as well are taken from there, so moving one of them
-// into the table needs no change here beyond dropping it from this list.
-const char* const kExpansionDirectives[] = {
-    "macro", "endm",   "exitm", "if",  "elif", "else",  "endif",
-    "ifdef", "ifndef", "rept",  "irp", "endr", "error",
-};
-
 // ---- a minimal JSON document: objects keep their keys in insertion order,
 // so the output is the same on every run ----
 
@@ -191,7 +182,7 @@ std::vector<std::string> minus(const std::vector<std::string>& all, const std::v
 struct Keywords {
   std::vector<std::string> mnemonics_base, mnemonics_dsp;  // dsp: the DSP set's own
   std::vector<std::string> registers_base, registers_dsp;
-  std::vector<std::string> directives, expansion;  // expansion: not in kDirectives
+  std::vector<std::string> directives;
 };
 
 Keywords collect() {
@@ -201,9 +192,6 @@ Keywords collect() {
   k.registers_base = names_of(vorn::kBaseRegisters, vorn::kBaseRegisterCount);
   k.registers_dsp = minus(names_of(vorn::kDspRegisters, vorn::kDspRegisterCount), k.registers_base);
   k.directives = names_of(vorn::kDirectives, vorn::kDirectiveCount);
-  k.expansion =
-      minus(std::vector<std::string>(std::begin(kExpansionDirectives), std::end(kExpansionDirectives)),
-            k.directives);
   return k;
 }
 
@@ -308,8 +296,7 @@ Json grammar(const Keywords& k) {
                                .set("2", scoped("punctuation.definition.directive.vorn"))
                                .set("3", scoped("variable.parameter.macro.vorn"))));
 
-  std::vector<std::string> directives = k.directives;
-  directives.insert(directives.end(), k.expansion.begin(), k.expansion.end());
+  const std::vector<std::string>& directives = k.directives;
   repo.set("directive",
            Json::object()
                .set("comment", "a dot, optional blanks, the directive name")
@@ -390,9 +377,7 @@ Json keyword_lists(const Keywords& k) {
       .set("registers", Json::object()
                             .set("base", string_array(k.registers_base))
                             .set("dsp", string_array(k.registers_dsp)))
-      .set("directives", Json::object()
-                             .set("assembler", string_array(k.directives))
-                             .set("expansion", string_array(k.expansion)));
+      .set("directives", string_array(k.directives));
 }
 
 // ---- files ----
