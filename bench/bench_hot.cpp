@@ -150,11 +150,11 @@ struct Fixture {
     Scanner scanner;
     NoErrors errors;
     OperandParser parser(scanner, lookup, errors);
-    for (size_t i = 0; core.read_line() && i < c.lines.size(); ++i) {
+    for (size_t i = 0; i < c.lines.size() && core.next_line(); ++i) {
       LineRecord r{};
       r.line = i;
-      r.before = core.location();
-      r.kind = core.classify();
+      r.before = core.location();  // the line is read and classified: a local label on it is defined
+      r.kind = core.kind();
       if (r.kind == LineKind::instruction || r.kind == LineKind::directive) {
         const bool dsp = r.before.isa == InstructionSet::dsp;
         const auto& l = c.lines[i];

@@ -164,7 +164,8 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     if (s.kind == "status") {
       int want = std::stoi(s.arg);
       if (status != want) {
-        why = "status " + std::to_string(status) + ", want " + std::to_string(want);
+        why = "status " + std::to_string(status) + ", want " + std::to_string(want) + "; the console:\n" +
+              con.substr(0, 3000);
         return false;
       }
     } else if (s.kind == "console") {

@@ -126,6 +126,9 @@ void LineAssembler::set_line(std::string_view text) {
 // group it opened, a body it was collecting.
 void LineAssembler::end_of_frame(const Frame& f) {
   const bool file = f.kind == Frame::Kind::file;
+  // A part of a file assembled on its own ends where the next part starts:
+  // what is open goes on there.
+  if (file && !f.reader->whole_file()) return;
   // Reported where the next line would have been.
   if (file) ++loc_.line;
   while (!loc_.conditions.empty() && loc_.conditions.back().frame == f.serial) {
@@ -177,7 +180,7 @@ bool LineAssembler::read_raw_line() {
       substitute(body[f.next++], f.names, f.values, f.number, expanded_);
       set_line(expanded_);
       from_expansion_ = true;
-      if (++loc_.expanded_lines > kMaxExpandedLines) {
+      if (++loc_.expanded_lines > setup_.max_expanded_lines) {
         // A runaway expansion: the pass ends here.
         error(msg_expansion_limit);
         halted_ = true;

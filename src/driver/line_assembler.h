@@ -74,11 +74,12 @@ struct PassSetup {
   // the first pass makes them into `products`).
   const MacroTable* macros = nullptr;
   const std::vector<uint8_t>* definedness = nullptr;
+  // The most lines expansions may produce in the pass (a lower figure for
+  // tests and fuzzers, which cannot spend seconds on a runaway source).
+  uint64_t max_expanded_lines = 10000000;
 };
 
-// The most lines macro expansions and repetitions may produce in one pass,
-// and the deepest nesting of macro expansions and of include files.
-inline constexpr uint64_t kMaxExpandedLines = 10000000;
+// The deepest nesting of macro expansions and of include files.
 inline constexpr int kMaxMacroDepth = 64;
 inline constexpr int kMaxIncludeDepth = 16;
 

@@ -1,0 +1,102 @@
+// Macro text handling: argument lists, parameter substitution, the
+// directive name of a line; and the bound on the lines expansions produce.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/diagnostics.h"
+#include "driver/line_assembler.h"
+#include "expand/macros.h"
+#include "io/filesystem.h"
+
+using namespace vorn;
+
+TEST(MacroArguments, SplitAtTopLevelCommasOnly) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {" r1", {"r1"}},
+      {"r1, r2", {"r1", "r2"}},
+      {" \tr1 ,\t r2 \t", {"r1", "r2"}},
+      {"(r1, r2), r3", {"(r1, r2)", "r3"}},
+      {"((1, 2), 3), 4", {"((1, 2), 3)", "4"}},
+      {"\"a, b\", c", {"\"a, b\"", "c"}},
+      {"\"a \\\", b\", c", {"\"a \\\", b\"", "c"}},  // an escaped quote does not end the string
+      {"',', 1", {"','", "1"}},
+      {"1, , 3", {"1", "", "3"}},
+      {"1,", {"1", ""}},
+      {"1, 2 ; a comment, with a comma", {"1", "2"}},
+      {"\"a;b\", 1", {"\"a;b\"", "1"}},
+      {"1, 2\r", {"1", "2"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_arguments(c.text), c.items) << "[" << c.text << "]";
+}
+
+TEST(MacroSubstitution, ParametersAndTheExpansionNumber) {
+  const std::vector<std::string> names = {"reg", "r", "count"};
+  const std::vector<std::string> values = {"r3", "X", "10"};
+  struct Case {
+    const char* line;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"        move \\count, \\reg", "        move 10, r3"},
+      {"loop\\@:", "loop42:"},
+      {"\\r\\reg", "Xr3"},           // each name is the longest identifier after the backslash
+      {"\\regx", "\\regx"},          // no parameter of that name: left as written
+      {"\\", "\\"},                  // a backslash at the end
+      {"a \\ b", "a \\ b"},
+      {"\\@\\@", "4242"},
+      {"\"\\reg\"", "\"r3\""},       // also inside strings
+      {"no parameters here", "no parameters here"},
+  };
+  std::string out;
+  for (const Case& c : cases) {
+    substitute(c.line, names, values, "42", out);
+    EXPECT_EQ(out, c.want) << c.line;
+  }
+}
+
+TEST(MacroText, DirectiveNameOfALine) {
+  struct Case {
+    const char* line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"        .rept 3", "rept"},  {".ENDR", "endr"},       {"\t.  If 1", "if"},
+      {"1:      .endm", "endm"},    {"        rept 3", ""},  {"label:", ""},
+      {"        ;.endm", ""},       {"        .macrox", "macrox"}, {"        .averyverylongname", ""},
+  };
+  std::string buffer;
+  for (const Case& c : cases) EXPECT_EQ(directive_name(c.line, buffer), c.name) << c.line;
+}
+
+// A runaway expansion ends the pass at the limit with one report, however
+// much more the source asks for.
+TEST(ExpansionLimit, EndsThePassWithOneReport) {
+  MemoryFileSystem fs;
+  fs.files["main.s"] =
+      "        .rept 65535\n        .rept 65535\n        move 1, r1\n        .endr\n        .endr\n        stop\n";
+  auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+  ASSERT_TRUE(reader->prime());
+  OutBuf console;
+  Diagnostics diag(&console, nullptr);
+  Pass1Products products;
+  LineAssembler core(fs, diag);
+  PassSetup setup;
+  setup.symbols = setup.definitions = &products.symbols;
+  setup.products = &products;
+  setup.max_expanded_lines = 1000;
+  core.begin(setup, std::move(reader), "main.s", Location{});
+  core.run();
+  EXPECT_EQ(diag.errors(), 1);
+  EXPECT_NE(console.str().find("error(163) in line 1 of file: main.s"), std::string::npos) << console.str();
+  EXPECT_EQ(core.location().expanded_lines, 1001u);
+  EXPECT_LE(core.location().text_address, 1000u);  // the lines past the limit were not assembled
+}
