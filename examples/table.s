@@ -1,20 +1,36 @@
-; table.s: reads an entry of a table of 16-bit values and writes a
-; zero-terminated message byte by byte to an output port.
+; table.s: reads an entry of a table of 16-bit values and writes two
+; zero-terminated messages byte by byte to an output port.
 ;
-; The constants come from an include file. .include opens the name exactly
-; as written, relative to the folder the assembler is started in, so
-; assemble from the repository root:  ./build/vornasm examples/table.s
+; The constants come from an include file, which is looked for beside this
+; file: assemble from anywhere, e.g.  ./build/vornasm examples/table.s
+; A repetition computes the table; a macro writes a message (each use of it
+; gets labels of its own through \@).
 
-        .include "examples/table_defs.inc"
+        .include "table_defs.inc"
+
+        .macro print text
+        move \text, ra              ; ra: message pointer
+next\@:
+        ldbt (ra)+, r1              ; next character
+        comp 0, r1
+        brzr done\@                 ; stop at the terminating zero
+        stbt r1, PORT
+        bral next\@
+done\@:
+        .endm
 
         .data
         .org TABLE
 table:                              ; n * n * 3 for n = 0 .. ENTRIES-1
-        .short 0, 3, 12, 27, 48, 75, 108, 147
+        .irp n, 0, 1, 2, 3, 4, 5, 6, 7
+        .short \n * \n * 3
+        .endr
 result:
         .short 0
-message:
+ready:
         .asciz "table ready\n"
+done:
+        .asciz "done\n"
         .p2align 1                  ; next entry on an even address
 count:
         .byte ENTRIES, ENTRIES * ENTRY
@@ -27,11 +43,6 @@ start:
         shlz 1, r3                  ; r3: byte offset = index * ENTRY
         ldsh (r3, r9), r4           ; r4: table entry
         stsh r4, result             ; keep it
-
-        move message, ra            ; ra: message pointer
-2:      ldbt (ra)+, r1              ; next character
-        comp 0, r1
-        brzr 3f                     ; stop at the terminating zero
-        stbt r1, PORT
-        bral 2b
-3:      stop
+        print ready
+        print done
+        stop

@@ -335,3 +335,49 @@ TEST(LanguageDoc, CompleteExampleIsTheAssemblersOutput) {
   EXPECT_EQ(r.files["demo.log"], log);
   EXPECT_EQ(r.files["demo.cod"], cod);
 }
+
+// The worked examples of the macro, conditional and repetition chapters:
+// each listing shown is part of the real listing, in order.
+TEST(LanguageDoc, ExpansionExamplesShowTheirListing) {
+  struct Example {
+    const char* name;
+    std::vector<std::string> args;
+    const char* listing_marker;
+  };
+  const Example examples[] = {
+      {"wait.s", {"wait.s"}, "Listing of `wait.s`:"},
+      {"debug.s", {"-D", "DEBUG", "debug.s"}, "Listing of `debug.s` after"},
+      {"squares.s", {"squares.s"}, "Listing of `squares.s`:"},
+  };
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    std::string source_marker = "`";
+    source_marker.append(e.name).append("`:");
+    const std::string source = block_after(source_marker);
+    ASSERT_FALSE(source.empty());
+    // The marker line may go on ("after `vornasm -D DEBUG debug.s`:").
+    const std::vector<std::string> doc = lines_of(language());
+    std::string marker_line;
+    for (const std::string& l : doc)
+      if (l.rfind(e.listing_marker, 0) == 0) marker_line = l;
+    ASSERT_FALSE(marker_line.empty());
+    const std::vector<std::string> shown = lines_of(block_after(marker_line));
+    ASSERT_GT(shown.size(), 3u);
+    MemoryFileSystem fs;
+    fs.files[e.name] = source;
+    OutBuf console;
+    Assembler a(fs, console);
+    std::vector<const char*> argv = {"vornasm"};
+    for (const std::string& w : e.args) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    ASSERT_EQ(a.main(static_cast<int>(argv.size()) - 1, argv.data()), 0) << console.str();
+    std::string log_name = e.name;
+    log_name.replace(log_name.size() - 1, 1, "log");  // NAME.s -> NAME.log
+    const std::vector<std::string> log = lines_of(fs.files[log_name]);
+    size_t at = 0;
+    for (const std::string& want : shown) {
+      while (at < log.size() && log[at] != want) ++at;
+      ASSERT_LT(at, log.size()) << "not in the listing (in order): " << want;
+    }
+  }
+}
