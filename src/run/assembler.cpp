@@ -67,7 +67,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
                                        worker_count(settings.worker_threads), outputs_, options_.include_dirs,
-                                       predefined_);
+                                       predefined_, settings.max_expanded_lines);
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source
@@ -90,6 +90,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   setup.checkpoint_lines = std::max<uint32_t>(settings.part_lines, 1);
   setup.outputs = &outputs_;
   setup.include_dirs = &options_.include_dirs;
+  setup.max_expanded_lines = settings.max_expanded_lines;
   core.begin(setup, std::move(reader), source_, Location{});
   core.run();
   log.put('\n');  // the end of the source
@@ -120,8 +121,8 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     setup.code = &code_;
     setup.listing = &log;
     setup.first_reads = &products_.fingerprints;
-  setup.macros = &products_.macros;
-  setup.definedness = &products_.definedness;
+    setup.macros = &products_.macros;
+    setup.definedness = &products_.definedness;
     setup.outputs = &outputs_;
     setup.include_dirs = &options_.include_dirs;
     core.begin(setup, std::move(reader), source_, Location{});

@@ -33,6 +33,10 @@ struct RunSettings {
   uint32_t part_lines = 4096;
   // The most code blocks of 256 bytes the code store may hold.
   size_t max_code_blocks = CodeStore::kDefaultMaxBlocks;
+  // The most lines macro expansions and repetitions may produce in the
+  // first pass (error 163 past it); the second pass, which runs only after
+  // a clean first one, produces the same lines. Fuzzers lower it.
+  uint64_t max_expanded_lines = 10000000;
 };
 
 // How the last run used the worker threads.

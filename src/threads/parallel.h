@@ -48,13 +48,14 @@ inline constexpr size_t kMinParts = 5;
 
 // The first pass with instruction lines checked on `workers` threads, over
 // `source` (named `name`, opened and primed), with the symbols `predefined`
-// defined before its first line: the products when nothing was reported,
-// nothing otherwise.
+// defined before its first line and at most `max_expanded_lines` lines
+// from expansions: the products when nothing was reported, nothing
+// otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines,
                                                    int workers, const std::vector<std::string>& outputs,
                                                    const std::vector<std::string>& include_dirs,
-                                                   const SymbolTable& predefined);
+                                                   const SymbolTable& predefined, uint64_t max_expanded_lines);
 
 struct SecondPassResult {
   Statistics stats;

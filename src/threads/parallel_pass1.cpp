@@ -99,7 +99,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
                                                    const std::string& name, uint32_t part_lines,
                                                    int workers, const std::vector<std::string>& outputs,
                                                    const std::vector<std::string>& include_dirs,
-                                                   const SymbolTable& predefined) {
+                                                   const SymbolTable& predefined, uint64_t max_expanded_lines) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
   ReportNoticed flag;
@@ -112,6 +112,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   setup.checkpoint_lines = part_lines;
   setup.outputs = &outputs;
   setup.include_dirs = &include_dirs;
+  setup.max_expanded_lines = max_expanded_lines;
   core.begin(setup, std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
   while (core.next_line()) {
