@@ -368,3 +368,72 @@ TEST(ParallelPass2, CodeStoreLimitReportedInPlace) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// A long source with macros (\@ labels, nested invocations), conditional
+// groups open across many lines (so across part boundaries), .ifdef of
+// labels above and below, repetitions and includes from expansions.
+std::string expansion_source(const std::string& bad, int at) {
+  std::string src =
+      "        .macro step reg, n=1\n"
+      "        move \\n, \\reg\n"
+      "loop\\@:\n"
+      "        subf 1, \\reg\n"
+      "        brnz loop\\@\n"
+      "        .endm\n"
+      "        .macro twice reg\n"
+      "        step \\reg\n"
+      "        .ifdef DEBUG\n"
+      "        stop\n"
+      "        .else\n"
+      "        step \\reg, 2\n"
+      "        .endif\n"
+      "        .endm\n";
+  for (int i = 0; i < 600; ++i) {
+    if (i == at) src += bad + "\n";
+    const std::string n = std::to_string(i);
+    switch (i % 6) {
+      case 0: src += "        twice r" + std::to_string(i % 8) + "\n"; break;
+      case 1: src += "        .if " + n + " % 4\n        step r1, " + std::to_string(i % 100) + "\n"; break;
+      case 2: src += "        .else\n        .rept 2\n        addt r1, r2\n        .endr\n"; break;
+      case 3: src += "        .endif\n        .ifdef g" + std::to_string(i + 3) + "\n        stop\n        .endif\n"; break;
+      case 4: src += "g" + n + ":\n        .irp r, r3, r4\n        move 1, \\r\n        .endr\n"; break;
+      default: src += "        .include \"part.inc\"\n"; break;
+    }
+  }
+  return src;
+}
+
+}  // namespace
+
+TEST(ParallelPasses, MacrosConditionalsAndRepetitionsGiveTheOneThreadRun) {
+  const std::string inc = "        step r5, 3\n        rtsr\n";
+  // Clean, an error found by a worker of the first pass in an expanded line,
+  // an error of the second pass inside an expansion.
+  const struct {
+    const char* bad;
+    int at;
+  } cases[] = {
+      {"", -1},
+      {"        step bogus", 300},
+      {"        step r1, undefined_symbol", 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("bad line: ") + c.bad);
+    const std::map<std::string, std::string> files = {{"main.s", expansion_source(c.bad, c.at)},
+                                                      {"part.inc", inc}};
+    Outcome one = expect_same(files);
+    EXPECT_EQ(one.status == 0, c.at < 0) << one.console.substr(0, 2000);
+    for (int threads : {1, 4}) {
+      Outcome par = assemble(files, threads, 64);
+      EXPECT_TRUE(par.pass1_workers);
+      EXPECT_EQ(par.status, one.status);
+      EXPECT_EQ(par.console, one.console);
+      EXPECT_EQ(par.files, one.files);
+    }
+  }
+}
+
+}  // namespace vorn
