@@ -28,6 +28,11 @@ inline void check(bool ok, const char* what) {
 
 // Assembles `main_name` in `fs` and checks the outcome. `sources` are the
 // names and contents of the files the run was given.
+// Expansions may produce this many lines per run: a runaway repetition ends
+// in error 163 within the fuzzer's time per input, as the real limit ends
+// it within seconds.
+inline constexpr uint64_t kFuzzExpandedLines = 20000;
+
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
                                const std::string& base,
                                const std::initializer_list<std::pair<std::string, std::string>>& sources) {
@@ -35,6 +40,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
+  a.settings.max_expanded_lines = kFuzzExpandedLines;
   const int status = a.run_source(main_name);
   const int errors = a.facts().errors;
 
@@ -45,6 +51,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     vorn::Assembler b(fs_parts, console_parts);
     b.settings.worker_threads = 2;
     b.settings.part_lines = 1;
+    b.settings.max_expanded_lines = kFuzzExpandedLines;
     const int status_parts = b.run_source(main_name);
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");

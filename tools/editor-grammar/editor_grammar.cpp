@@ -32,7 +32,10 @@ struct Json {
   enum Kind { kString, kArray, kObject } kind = kString;
   std::string text;                                  // kString
   std::vector<Json> items;                           // kArray
-  std::vector<std::pair<std::string, Json>> fields;  // kObject
+  // kObject: keys[i] names values[i] (two vectors: a pair would need Json
+  // complete here)
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   static Json str(std::string s) {
     Json j;
@@ -54,7 +57,8 @@ struct Json {
     return *this;
   }
   Json& set(std::string key, Json value) {
-    fields.emplace_back(std::move(key), std::move(value));
+    keys.push_back(std::move(key));
+    values.push_back(std::move(value));
     return *this;
   }
   Json& set(std::string key, const char* value) { return set(std::move(key), str(value)); }
@@ -124,25 +128,25 @@ void write_json(std::string& out, const Json& j, int depth) {
       out += end_pad + "]";
       return;
     case Json::kObject:
-      if (j.fields.empty()) {
+      if (j.keys.empty()) {
         out += "{}";
         return;
       }
-      if (j.fields.size() == 1 && j.fields[0].second.kind == Json::kString) {
+      if (j.keys.size() == 1 && j.values[0].kind == Json::kString) {
         out += "{";
-        write_string(out, j.fields[0].first);
+        write_string(out, j.keys[0]);
         out += ": ";
-        write_string(out, j.fields[0].second.text);
+        write_string(out, j.values[0].text);
         out += "}";
         return;
       }
       out += "{\n";
-      for (size_t i = 0; i < j.fields.size(); ++i) {
+      for (size_t i = 0; i < j.keys.size(); ++i) {
         out += pad;
-        write_string(out, j.fields[i].first);
+        write_string(out, j.keys[i]);
         out += ": ";
-        write_json(out, j.fields[i].second, depth + 1);
-        out += i + 1 < j.fields.size() ? ",\n" : "\n";
+        write_json(out, j.values[i], depth + 1);
+        out += i + 1 < j.keys.size() ? ",\n" : "\n";
       }
       out += end_pad + "}";
       return;
