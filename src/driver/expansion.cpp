@@ -41,21 +41,14 @@ bool empty_field(std::string_view s) {
   return true;
 }
 
+// The token of a directive of the expansion layer named `name` (lower
+// case, as directive_name gives it), or 0 for any other name.
 int expansion_token(std::string_view name) {
-  struct Entry {
-    const char* name;
-    int token;
-  };
-  static constexpr Entry kNames[] = {
-      {"macro", tok_macro}, {"endm", tok_endm},   {"exitm", tok_exitm}, {"if", tok_if},
-      {"elif", tok_elif},   {"else", tok_else},   {"endif", tok_endif}, {"ifdef", tok_ifdef},
-      {"ifndef", tok_ifndef}, {"rept", tok_rept}, {"irp", tok_irp},     {"endr", tok_endr},
-      {"error", tok_error_directive},
-  };
   if (name.empty()) return 0;
-  for (const Entry& e : kNames)
-    if (name == e.name) return e.token;
-  return 0;
+  const std::string key(name);
+  const Keyword* found = nullptr;
+  const int token = find_keyword(kDirectives, key.c_str(), kDirectiveCount, &found);
+  return token >= tok_macro && token <= tok_error_directive ? token : 0;
 }
 
 }  // namespace
