@@ -51,6 +51,16 @@ int expansion_token(std::string_view name) {
   return token >= tok_macro && token <= tok_error_directive ? token : 0;
 }
 
+// Bit c - 'a' is set when a directive of this layer starts with letter c.
+uint32_t expansion_first_letters() {
+  uint32_t letters = 0;
+  for (int i = 0; i < kDirectiveCount; ++i) {
+    const Keyword& k = kDirectives[i];
+    if (k.token >= tok_macro && k.token <= tok_error_directive) letters |= 1u << (k.name[0] - 'a');
+  }
+  return letters;
+}
+
 }  // namespace
 
 void LineAssembler::push_frame(Frame f) {
@@ -115,6 +125,22 @@ void LineAssembler::set_line(std::string_view text) {
   line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
 
+// Body line n of the macro expansion f, with its parameters and \@
+// replaced, as the current line.
+void LineAssembler::expand_macro_line(const Frame& f, size_t n) {
+  const std::string& text = (*f.body)[n];
+  const std::vector<BodyPiece>& pieces = f.macro->pieces[n];
+  if (pieces.empty()) {
+    set_line(text);
+    return;
+  }
+  line_.clear();
+  write_pieces(text, pieces, f.values, f.number, line_);
+  line_.push_back(kEndMark);
+  const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
+  line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
+}
+
 // What is still open when a frame ends is an error there: a conditional
 // group it opened, a body it was collecting.
 void LineAssembler::end_of_frame(const Frame& f) {
@@ -144,10 +170,14 @@ bool LineAssembler::read_raw_line() {
   for (;;) {
     Frame& f = sources_.back();
     if (f.kind == Frame::Kind::file) {
-      if (setup_.pass == 1) note_checkpoint();
+      if (setup_.pass == 1 && since_checkpoint_ >= setup_.checkpoint_lines) note_checkpoint();
       if (f.reader->readline(line_)) {
         ++loc_.line;
-        if (sources_.size() == 1) ++since_checkpoint_;
+        // Every line counts towards the next checkpoint, also one of an
+        // include or an expansion: a part is then about as much work
+        // however the lines come about. (Checkpoints still stand only
+        // between lines of the main source.)
+        ++since_checkpoint_;
         const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
         line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
         from_expansion_ = false;
@@ -170,9 +200,14 @@ bool LineAssembler::read_raw_line() {
     }
     const std::vector<std::string>& body = f.lines();
     if (f.next < body.size()) {
-      substitute(body[f.next++], f.names, f.values, f.number, expanded_);
-      set_line(expanded_);
+      if (f.macro) {
+        expand_macro_line(f, f.next++);
+      } else {
+        substitute(body[f.next++], f.names, f.values, f.number, expanded_);
+        set_line(expanded_);
+      }
       from_expansion_ = true;
+      ++since_checkpoint_;
       if (++loc_.expanded_lines > setup_.max_expanded_lines) {
         // A runaway expansion: the pass ends here.
         error(msg_expansion_limit);
@@ -293,6 +328,12 @@ void LineAssembler::list_plain() {
 // A directive line of the expansion layer: carried out here and listed;
 // false for any other directive.
 bool LineAssembler::expansion_directive() {
+  // Most directives are not of this layer: told by their first letter.
+  static const uint32_t kFirstLetters = expansion_first_letters();
+  const unsigned char* p = scanner_.read_pos;
+  while (*p == ' ' || *p == '\t') ++p;
+  const unsigned first = (*p | 0x20u) - 'a';
+  if (first >= 26 || !(kFirstLetters & (1u << first))) return false;
   const std::string_view name = directive_name(line(), directive_buffer_);
   const int token = expansion_token(name);
   if (token == 0) return false;
@@ -540,7 +581,7 @@ void LineAssembler::exit_macro() {
 // An instruction line whose first token is the name of a macro: the
 // expansion is pushed, its lines follow.
 bool LineAssembler::macro_invocation() {
-  const MacroTable* macros = setup_.pass == 1 ? (setup_.products ? &setup_.products->macros : nullptr) : setup_.macros;
+  const MacroTable* macros = macro_table();
   if (!macros || macros->empty()) return false;
   const std::string_view rest(reinterpret_cast<const char*>(scanner_.read_pos),
                               static_cast<size_t>(line_.data() + line_length_ - scanner_.read_pos));
@@ -566,6 +607,7 @@ bool LineAssembler::macro_invocation() {
     f.kind = Frame::Kind::macro;
     f.name = m->name;
     f.body = &m->body;
+    f.macro = m;
     f.origin_line = loc_.line;
     f.number = std::to_string(loc_.expansions++);
     for (size_t i = 0; i < m->parameters.size(); ++i) {

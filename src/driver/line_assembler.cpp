@@ -129,7 +129,10 @@ bool LineAssembler::next_line() {
     }
     classify();
     if (kind_ == LineKind::directive && expansion_directive()) continue;
-    if (kind_ == LineKind::instruction && macro_invocation()) continue;
+    if (kind_ == LineKind::instruction) {
+      const MacroTable* macros = macro_table();
+      if (macros && !macros->empty() && macro_invocation()) continue;
+    }
     return true;
   }
 }

@@ -138,6 +138,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     // A macro expansion or a repetition: its body, the next line of it,
     // and what \NAME and \@ stand for.
     const std::vector<std::string>* body = nullptr;  // a macro's, in the macro table
+    const Macro* macro = nullptr;                    // the macro expanded (its body's pieces)
     std::vector<std::string> own_body;                // a repetition's (frames move: no pointer to it)
     const std::vector<std::string>& lines() const { return body ? *body : own_body; }
     size_t next = 0;
@@ -192,6 +193,10 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void pop_frame();
   void end_of_frame(const Frame& f);
   void set_line(std::string_view text);
+  void expand_macro_line(const Frame& f, size_t n);
+  const MacroTable* macro_table() const {
+    return setup_.pass == 1 ? (setup_.products ? &setup_.products->macros : nullptr) : setup_.macros;
+  }
   bool active() const { return loc_.conditions.empty() || loc_.conditions.back().active; }
   void record_line();
   void skipped_line();

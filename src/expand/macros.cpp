@@ -45,40 +45,58 @@ std::vector<std::string> split_arguments(std::string_view text) {
   return items;
 }
 
-void substitute(std::string_view line, const std::vector<std::string>& names, const std::vector<std::string>& values,
-                std::string_view expansion, std::string& out) {
-  out.clear();
+std::vector<BodyPiece> body_pieces(std::string_view line, const std::vector<std::string>& names) {
+  std::vector<BodyPiece> pieces;
+  size_t start = 0;  // of the text not yet in a piece
   size_t i = 0;
   while (i < line.size()) {
     const size_t bs = line.find('\\', i);
-    if (bs == std::string_view::npos) {
-      out.append(line.substr(i));
-      break;
-    }
-    out.append(line.substr(i, bs - i));
+    if (bs == std::string_view::npos) break;
     i = bs + 1;
-    if (i < line.size() && line[i] == '@') {
-      out.append(expansion);
-      ++i;
-      continue;
-    }
+    int32_t insert = BodyPiece::kNothing;
     size_t end = i;
-    while (end < line.size() && kIdentifierChar[static_cast<unsigned char>(line[end])]) ++end;
-    const std::string_view name = line.substr(i, end - i);
-    const std::string* hit = nullptr;
-    if (!name.empty())
-      for (size_t k = 0; k < names.size() && k < values.size(); ++k)
-        if (names[k] == name) {
-          hit = &values[k];
-          break;
-        }
-    if (hit) {
-      out.append(*hit);
-      i = end;
+    if (i < line.size() && line[i] == '@') {
+      insert = BodyPiece::kNumber;
+      end = i + 1;
     } else {
-      out.push_back('\\');
+      while (end < line.size() && kIdentifierChar[static_cast<unsigned char>(line[end])]) ++end;
+      const std::string_view name = line.substr(i, end - i);
+      if (!name.empty())
+        for (size_t k = 0; k < names.size(); ++k)
+          if (names[k] == name) {
+            insert = static_cast<int32_t>(k);
+            break;
+          }
     }
+    if (insert == BodyPiece::kNothing) continue;  // the backslash stays
+    pieces.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(bs - start), insert});
+    start = i = end;
   }
+  if (!pieces.empty())
+    pieces.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(line.size() - start), BodyPiece::kNothing});
+  return pieces;
+}
+
+void substitute(std::string_view line, const std::vector<std::string>& names, const std::vector<std::string>& values,
+                std::string_view expansion, std::string& out) {
+  out.clear();
+  const std::vector<BodyPiece> pieces = body_pieces(line, names);
+  if (pieces.empty()) {
+    out.assign(line);
+    return;
+  }
+  write_pieces(line, pieces, values, expansion, out);
+}
+
+bool MacroTable::define(Macro m) {
+  if (macros_.find(std::string_view(m.name)) != macros_.end()) return false;
+  std::vector<std::string> names;
+  for (const MacroParameter& p : m.parameters) names.push_back(p.name);
+  m.pieces.clear();
+  for (const std::string& line : m.body) m.pieces.push_back(body_pieces(line, names));
+  lengths_ |= length_bit(m.name.size());
+  std::string name = m.name;
+  return macros_.emplace(std::move(name), std::make_shared<const Macro>(std::move(m))).second;
 }
 
 std::string_view directive_name(std::string_view line, std::string& buffer) {
@@ -89,8 +107,10 @@ std::string_view directive_name(std::string_view line, std::string& buffer) {
   ++i;
   while (i < line.size() && blank(line[i])) ++i;
   buffer.clear();
-  while (i < line.size() && kIdentifierChar[static_cast<unsigned char>(line[i])] && buffer.size() < 8)
-    buffer.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(line[i++]))));
+  while (i < line.size() && kIdentifierChar[static_cast<unsigned char>(line[i])] && buffer.size() < 8) {
+    const char c = line[i++];
+    buffer.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
   if (i < line.size() && kIdentifierChar[static_cast<unsigned char>(line[i])]) return {};  // longer than any
   return buffer;
 }
