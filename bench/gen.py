@@ -2,6 +2,15 @@
 """Writes benchmark sources: the same arguments always give the same file.
 
     gen.py program N [-o FILE]            a Vorn program of exactly N lines
+    gen.py macro N [-o FILE]              a Vorn program whose macro of 100
+                                          lines is invoked N / 100 times with
+                                          varying arguments: its expansions
+                                          are N lines (N a multiple of 100)
+    gen.py macro-written-out N [-o FILE]  the same program with every
+                                          invocation written out as the
+                                          lines its expansion gives (\\@ the
+                                          number of the expansion, 0, 1, ...)
+                                          and no macro: the same code file
     gen.py labels N sorted|shuffled [-o FILE]
                                           N label lines L0000001: ... (in
                                           order, or shuffled with a fixed
@@ -31,6 +40,7 @@ target always fits. The program assembles without errors.
 """
 
 import argparse
+import re
 import sys
 
 MASK64 = (1 << 64) - 1
@@ -587,6 +597,202 @@ def vorn_program(n):
 
 
 # ---------------------------------------------------------------------------
+# The macro programs
+
+MACRO_NAME = "kernel"
+MACRO_BODY_LINES = 100
+# Parameters of the macro and their defaults (None: none).
+MACRO_PARAMETERS = [("RA", None), ("RB", None), ("K", None), ("SH", None), ("PTR", "r8"),
+                    ("TBL", "tbl_0")]
+GENERAL_REG = re.compile(r"\br[0-9a-f]\b")
+ADDRESS_REG = re.compile(r"\br[89a-f](?=\))")  # An in (An), (An)+, -(An), (An)*, (e, An)
+
+
+def substitute(line, values, number):
+    """`line` with \\NAME replaced by its value and \\@ by `number`, as the
+    assembler expands a body line; a backslash before anything else stays."""
+    out = []
+    i = 0
+    while True:
+        bs = line.find("\\", i)
+        if bs < 0:
+            out.append(line[i:])
+            return "".join(out)
+        out.append(line[i:bs])
+        i = bs + 1
+        if line.startswith("@", i):
+            out.append(str(number))
+            i += 1
+            continue
+        end = i
+        while end < len(line) and (line[end].isalnum() or line[end] == "_"):
+            end += 1
+        name = line[i:end]
+        if name and name in values:
+            out.append(values[name])
+            i = end
+        else:
+            out.append("\\")
+
+
+class MacroProgram(VornProgram):
+    """One macro of 100 body lines, invoked n / 100 times with varying
+    arguments; or (written_out) the same program with every invocation
+    replaced by the lines its expansion gives, and no macro definition.
+
+    The body is instructions of the base set, one word each, whose operands
+    are partly the macro's parameters: registers (RA, RB, the address
+    register PTR), an 8-bit constant K, a shift count SH and a data table
+    TBL (as TBL+offset too). It has two labels made unique by \\@, top\\@
+    (a backward branch at the end of the body goes to it) and skip\\@ (a
+    forward branch goes to it), and a local label with a backward branch.
+    An expansion is 98 words: an invocation that would not fit in what is
+    left of the text memory is preceded by ".org 0".
+    """
+
+    def __init__(self, n, written_out, seed=20240611):
+        super().__init__(n, seed)
+        self.written_out = written_out
+
+    def parametrize(self, m, f, ops):
+        """The operand field `ops` of m in format f with some of its
+        registers, constants and addresses replaced by parameters."""
+        rng = self.rng
+
+        def general(match):
+            return rng.pick(["\\RA", "\\RB"]) if rng.chance(45) else match.group(0)
+
+        def direct(text):
+            if not rng.chance(50):
+                return text
+            off = rng.below(8)
+            return "\\TBL" if off == 0 else "\\TBL+%d" % off
+
+        if f in (6, 7, 8, 9, 10):
+            return GENERAL_REG.sub(general, ops)
+        if f == 11:
+            v, r = ops.rsplit(", ", 1)
+            if m in CONST4:
+                v = "\\SH" if rng.chance(50) else v
+            elif m in CONST8 or m in CONST10S:
+                v = "\\K" if rng.chance(50) else v
+            elif m in ("ldbt", "ldsh"):
+                v = direct(v)
+            return "%s, %s" % (v, GENERAL_REG.sub(general, r))
+        if f == 12 and m not in MAC:
+            v, rest = ops.split(", ", 1)
+            return "%s, %s" % ("\\SH" if rng.chance(50) else v, GENERAL_REG.sub(general, rest))
+        if f == 15:
+            r, a = ops.split(", ", 1)
+            return "%s, %s" % (GENERAL_REG.sub(general, r), direct(a))
+        if 16 <= f <= 31 and f not in (26, 27):
+            # The address register, and (loads and stores of one register)
+            # the data register.
+            if rng.chance(60):
+                ops = ADDRESS_REG.sub(lambda _: "\\PTR", ops, count=1)
+            if f <= 25:
+                if f % 2 == 0:
+                    a, r = ops.rsplit(", ", 1)
+                    return "%s, %s" % (a, GENERAL_REG.sub(general, r))
+                r, a = ops.split(", ", 1)
+                return "%s, %s" % (GENERAL_REG.sub(general, r), a)
+        return ops
+
+    def body(self):
+        """The 100 lines of the macro body."""
+        rng = self.rng
+        lines = []
+        top_at, skip_at, local_at = 3, 60, 30
+        fwd_at, back_local_at = 20, 45
+        while len(lines) < MACRO_BODY_LINES - 1:
+            i = len(lines)
+            if i == top_at:
+                lines.append("top\\@:")
+                continue
+            if i == skip_at:
+                lines.append("skip\\@:")
+                continue
+            if i == fwd_at:
+                lines.append("        brzr skip\\@, %s" % rng.pick(["t", "f"]))
+                continue
+            if i == back_local_at:
+                lines.append("        brnz 1b")
+                continue
+            m, f = self.take(False)
+            if m == "bral" or (m in CONDITIONAL and f in (3, 4)) or (m == "jpsr" and f == 3):
+                continue  # branches and calls only to the labels above
+            ops = self.parametrize(m, f, operands(rng, self.ex, m, f, False, self.tables))
+            text = ("        %s %s" % (m, ops)).rstrip()
+            if i == local_at:
+                text = "1:" + text[2:]
+            elif rng.chance(12):
+                text = "%-32s; %s" % (text, rng.pick(COMMENTS))
+            self.used.add((m, f))
+            lines.append(text)
+        lines.append("        brnz top\\@")
+        return lines
+
+    def arguments(self):
+        """The argument field of one invocation, and the value of every
+        parameter it gives."""
+        rng = self.rng
+        values = {"RA": reg(rng), "RB": reg(rng), "K": self.ex.write(rng.range(0, 255)),
+                  "SH": self.ex.write(rng.range(0, 15)), "PTR": hreg(rng),
+                  "TBL": self.tables[rng.below(len(self.tables))][0]}
+        args = [values[p] for p, _ in MACRO_PARAMETERS]
+        k = rng.below(10)
+        if k < 2:    # both defaults
+            args = args[:4]
+        elif k < 4:  # the default table
+            args = args[:5]
+        elif k == 4:  # the default address register, by an empty argument
+            args[4] = ""
+        for i, (p, default) in enumerate(MACRO_PARAMETERS):
+            if i >= len(args) or args[i] == "":
+                values[p] = default
+        field = ", ".join(args)
+        return field, values
+
+    def build(self):
+        self.head()
+        self.out[0] = Line("; Benchmark program: a macro of %d lines expanded %d times%s, written by "
+                           "bench/gen.py." % (MACRO_BODY_LINES, self.n // MACRO_BODY_LINES,
+                                              " (written out)" if self.written_out else ""))
+        self.out[1] = Line("; Registers, constants, an address register and a data table as arguments.")
+        body = self.body()
+        words = MACRO_BODY_LINES - 2  # all but the two label lines
+        if not self.written_out:
+            params = ", ".join(p if d is None else "%s=%s" % (p, d) for p, d in MACRO_PARAMETERS)
+            self.emit(Line("        .macro %s %s" % (MACRO_NAME, params)))
+            for text in body:
+                self.emit(Line(text))
+            self.emit(Line("        .endm"))
+            self.emit(Line(""))
+        address = 0
+        for k in range(self.n // MACRO_BODY_LINES):
+            field, values = self.arguments()
+            if address + words > 0x10000 - 1:  # room for the last stop
+                self.emit(Line("        .org 0"))
+                address = 0
+            if self.written_out:
+                for text in body:
+                    self.emit(Line(substitute(text, values, k)))
+            else:
+                self.emit(Line("        %s %s" % (MACRO_NAME, field)))
+            address += words
+        self.emit(Line("; end of program"))
+        self.emit(Line("        stop", 1))
+        return [ln.text for ln in self.out]
+
+
+def macro_program(n, written_out):
+    if n < MACRO_BODY_LINES or n % MACRO_BODY_LINES:
+        sys.exit("gen.py: the expanded lines must be a multiple of %d" % MACRO_BODY_LINES)
+    prog = MacroProgram(n, written_out)
+    return prog.build(), prog
+
+
+# ---------------------------------------------------------------------------
 # The symbol-table programs
 
 def label_program(n, order):
@@ -746,7 +952,7 @@ def line_mix(lines, comment):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("kind", choices=["program", "labels", "x86", "pairs"])
+    ap.add_argument("kind", choices=["program", "macro", "macro-written-out", "labels", "x86", "pairs"])
     ap.add_argument("n", type=int, nargs="?")
     ap.add_argument("order", nargs="?", choices=["sorted", "shuffled"])
     ap.add_argument("-o", "--output")
@@ -763,6 +969,8 @@ def main():
     comment = ";"
     if args.kind == "program":
         lines, prog = vorn_program(args.n)
+    elif args.kind in ("macro", "macro-written-out"):
+        lines, prog = macro_program(args.n, args.kind == "macro-written-out")
     elif args.kind == "labels":
         if args.order is None:
             ap.error("labels needs sorted or shuffled")

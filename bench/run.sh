@@ -20,6 +20,10 @@
 # are built the same way (functions, local labels, calls, data, comments).
 # Then the symbol-table benchmark: N label lines in sorted and in shuffled
 # order (each followed by a call of another label), N = the same sizes.
+# Then the macro benchmark: a program whose 100-line macro is invoked N / 100
+# times, so that its expansions are N lines, against the same program with
+# every invocation written out (gen.py macro / macro-written-out); the two
+# must give the same code file, byte for byte, or the script fails.
 #
 # Wall times are medians; other work on the machine shows up as noise, so
 # the load average is printed with the results. With --results the tables
@@ -39,9 +43,13 @@ while [ $# -gt 0 ]; do
     --sizes) SIZES=$2; shift 2 ;;
     --results) RESULTS=$2; shift 2 ;;
     --micro) MICRO=1; shift ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
+done
+for n in $SIZES; do
+  # The macro programs expand a 100-line body n / 100 times.
+  [ $((n % 100)) -eq 0 ] && [ "$n" -gt 0 ] || { echo "run.sh: every size must be a multiple of 100 ($n)" >&2; exit 2; }
 done
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 WORK_DIR=${WORK_DIR:-$BUILD_DIR/work}
@@ -111,14 +119,24 @@ for n in $SIZES; do
   for order in sorted shuffled; do
     [ -f "$WORK_DIR/labels_${order}_$n.s" ] || $GEN labels "$n" "$order" -o "$WORK_DIR/labels_${order}_$n.s"
   done
+  [ -f "$WORK_DIR/macro_$n.s" ] || $GEN macro "$n" -o "$WORK_DIR/macro_$n.s"
+  [ -f "$WORK_DIR/macro_written_out_$n.s" ] || $GEN macro-written-out "$n" -o "$WORK_DIR/macro_written_out_$n.s"
 done
 for n in $SIZES; do
-  for f in "$WORK_DIR/prog_$n.s" "$WORK_DIR/labels_sorted_$n.s" "$WORK_DIR/labels_shuffled_$n.s"; do
+  for f in "$WORK_DIR/prog_$n.s" "$WORK_DIR/labels_sorted_$n.s" "$WORK_DIR/labels_shuffled_$n.s" \
+           "$WORK_DIR/macro_$n.s" "$WORK_DIR/macro_written_out_$n.s"; do
+    rm -f "${f%.s}.cod"
     if ! "$VORNASM" "$f" >/dev/null; then
       echo "run.sh: $f does not assemble without errors (see ${f%.s}.log)" >&2
       exit 1
     fi
   done
+  # The expansions must give exactly the code of the lines written out.
+  if ! cmp -s "$WORK_DIR/macro_$n.cod" "$WORK_DIR/macro_written_out_$n.cod"; then
+    echo "run.sh: macro_$n.cod and macro_written_out_$n.cod differ:" >&2
+    cmp "$WORK_DIR/macro_$n.cod" "$WORK_DIR/macro_written_out_$n.cod" >&2 || true
+    exit 1
+  fi
   as -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s" || { echo "run.sh: as fails on x86_$n.s" >&2; exit 1; }
   llvm-mc -filetype=obj -o "$WORK_DIR/x86_$n.o" "$WORK_DIR/x86_$n.s" ||
     { echo "run.sh: llvm-mc fails on x86_$n.s" >&2; exit 1; }
@@ -167,6 +185,22 @@ for n in $SIZES; do
   say "$(awk -v n="$n" -v t="$th" -v p="$ph" -v s="$ts" 'BEGIN {printf "| %d | shuffled | %.4f | %.0f | %.1f | %.3f |", n, t, n / t, p / 1024, t / s}')"
 done
 
+# ---- macros ---------------------------------------------------------------------
+say ""
+say "## Macro expansion: a 100-line macro invoked N / 100 times vs. the N lines written out (same code file)"
+say ""
+say "| lines | source | median wall [s] | lines/s | peak RSS [MiB] | macro / written out |"
+say "|---:|---|---:|---:|---:|---:|"
+for n in $SIZES; do
+  { read -r tw pw; read -r tx px; } < <(measure_group \
+    "$(cmd "$VORNASM" "$WORK_DIR/macro_written_out_$n.s")" \
+    "$(cmd "$VORNASM" "$WORK_DIR/macro_$n.s")")
+  T[mw$n]=$tw; T[mx$n]=$tx
+  say "$(awk -v n="$n" -v t="$tw" -v p="$pw" 'BEGIN {printf "| %d | written out | %.4f | %.0f | %.1f | |", n, t, n / t, p / 1024}')"
+  say "$(awk -v n="$n" -v t="$tx" -v p="$px" -v w="$tw" \
+    'BEGIN {printf "| %d | macro, %d invocations | %.4f | %.0f | %.1f | %.3f |", n, n / 100, t, n / t, p / 1024, t / w}')"
+done
+
 # ---- scaling and targets -------------------------------------------------------
 say ""
 say "## Scaling (time for 10x the lines; linear is 10)"
@@ -206,6 +240,9 @@ done
 say "$(awk -v w="$worst" -v o="$worst_order" 'BEGIN {
   printf "- 10x the lines cost at most %.2fx the time (target <= 11x): %s\n", 10 * w, (10 * w <= 11) ? "met" : "NOT met"
   printf "- sorted and shuffled labels differ by at most %.1f%% (target <= 10%%): %s", (o - 1) * 100, (o <= 1.10) ? "met" : "NOT met"
+}')"
+say "$(awk -v x="${T[mx$big]}" -v w="${T[mw$big]}" 'BEGIN {
+  printf "- macro / written out = %.2f (target <= 1.2): %s", x / w, (x / w <= 1.2) ? "met" : "NOT met"
 }')"
 say "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
