@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "diag/messages.h"
 #include "run/assembler.h"
@@ -26,6 +27,36 @@ inline void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
+using SourceFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Whether the text of a report about `source` could hold a line break. It
+// comes only from the escape \n of a string: written as such, or made by
+// the substitution of macro and repetition parameters, which keeps a
+// backslash that names no parameter (as in \\p) and puts a value after
+// it, and lets a value that ends in a backslash (an argument "\" or "x\",
+// cut at a blank, a comma, a comment or the line's end) stand before the
+// next one.
+inline bool may_hold_line_break(std::string_view source) {
+  for (size_t i = source.find('\\'); i != std::string_view::npos; i = source.find('\\', i + 1)) {
+    if (i + 1 == source.size()) return true;
+    switch (source[i + 1]) {
+      case 'n':
+      case '\\':
+      case ' ':
+      case '\t':
+      case ',':
+      case ';':
+      case '\r':
+      case '\n':
+      case '\xff':  // ends the line
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 // Assembles `main_name` in `fs` and checks the outcome. `sources` are the
 // names and contents of the files the run was given.
 // Expansions may produce this many lines per run: a runaway repetition ends
@@ -34,8 +65,7 @@ inline void check(bool ok, const char* what) {
 inline constexpr uint64_t kFuzzExpandedLines = 20000;
 
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
-                               const std::string& base,
-                               const std::initializer_list<std::pair<std::string, std::string>>& sources) {
+                               const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
@@ -75,10 +105,10 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   // In memory every report has a headline and reaches the console: the
   // console's lines that start with "#" are the headlines #1 .. #errors in
   // order, each followed by its message from the table. (A report's text
-  // can hold a line break only from the escape \n of a string; sources with
-  // one are left out of this check.)
+  // can hold a line break from the escape \n of a string; sources that can
+  // make one are left out of this check.)
   bool single_line_texts = true;
-  for (const auto& src : sources) single_line_texts = single_line_texts && src.second.find("\\n") == std::string::npos;
+  for (const auto& src : sources) single_line_texts = single_line_texts && !may_hold_line_break(src.second);
   check(!single_line_texts || con.find("\nerror number > ") == std::string::npos,
         "report with an unknown message number");
   int seen = 0;
