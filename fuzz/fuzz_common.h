@@ -67,6 +67,7 @@ inline constexpr uint64_t kFuzzExpandedLines = 20000;
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
                                const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
+  vorn::MemoryFileSystem fs_fault = fs;  // and for both with a read error in pass 2
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
@@ -76,6 +77,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
 
   // Pass 2 cut into parts of one line for worker threads gives the same
   // console, files and status.
+  bool pass1_read_once = false;
   {
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
@@ -86,6 +88,35 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
     check(fs_parts.files == fs.files, "pass 2 in parts: other files");
+    pass1_read_once = !b.facts().pass1_rerun;
+  }
+
+  // A read error of the main source halfway through the second pass shows
+  // the same in one thread and with pass 2 in parts: the lines before it
+  // listed, 105, and what it leaves open (a conditional group, a body being
+  // collected) reported there. Checked for every fourth input (by the main
+  // source's size), when the first pass in parts opened the source once,
+  // as the one-thread first pass does: the second pass's opening is then
+  // the second in both runs, the one the fault starts at.
+  const size_t main_size = fs_fault.files[main_name].size();
+  if (pass1_read_once && main_size % 4 == 0) {
+    fs_fault.faults[main_name] = {2, main_size / 2};
+    vorn::MemoryFileSystem fs_fault_parts = fs_fault;
+    vorn::OutBuf console_one, console_parts;
+    vorn::Assembler one(fs_fault, console_one);
+    one.settings.worker_threads = 0;
+    one.settings.max_expanded_lines = kFuzzExpandedLines;
+    vorn::Assembler parts(fs_fault_parts, console_parts);
+    parts.settings.worker_threads = 2;
+    parts.settings.part_lines = 1;
+    parts.settings.max_expanded_lines = kFuzzExpandedLines;
+    const int status_one = one.run_source(main_name);
+    const int status_parts = parts.run_source(main_name);
+    if (!parts.facts().pass1_rerun) {
+      check(status_parts == status_one, "read error in pass 2 in parts: other exit status");
+      check(console_parts.str() == console_one.str(), "read error in pass 2 in parts: other console output");
+      check(fs_fault_parts.files == fs_fault.files, "read error in pass 2 in parts: other files");
+    }
   }
 
   check(errors >= 0, "negative error count");
