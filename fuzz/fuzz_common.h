@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "diag/messages.h"
 #include "run/assembler.h"
@@ -26,6 +27,36 @@ inline void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
+using SourceFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Whether the text of a report about `source` could hold a line break. It
+// comes only from the escape \n of a string: written as such, or made by
+// the substitution of macro and repetition parameters, which keeps a
+// backslash that names no parameter (as in \\p) and puts a value after
+// it, and lets a value that ends in a backslash (an argument "\" or "x\",
+// cut at a blank, a comma, a comment or the line's end) stand before the
+// next one.
+inline bool may_hold_line_break(std::string_view source) {
+  for (size_t i = source.find('\\'); i != std::string_view::npos; i = source.find('\\', i + 1)) {
+    if (i + 1 == source.size()) return true;
+    switch (source[i + 1]) {
+      case 'n':
+      case '\\':
+      case ' ':
+      case '\t':
+      case ',':
+      case ';':
+      case '\r':
+      case '\n':
+      case '\xff':  // ends the line
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 // Assembles `main_name` in `fs` and checks the outcome. `sources` are the
 // names and contents of the files the run was given.
 // Expansions may produce this many lines per run: a runaway repetition ends
@@ -34,9 +65,9 @@ inline void check(bool ok, const char* what) {
 inline constexpr uint64_t kFuzzExpandedLines = 20000;
 
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
-                               const std::string& base,
-                               const std::initializer_list<std::pair<std::string, std::string>>& sources) {
+                               const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
+  vorn::MemoryFileSystem fs_fault = fs;  // and for both with a read error in pass 2
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
@@ -46,6 +77,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
 
   // Pass 2 cut into parts of one line for worker threads gives the same
   // console, files and status.
+  bool pass1_read_once = false;
   {
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
@@ -56,6 +88,35 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
     check(fs_parts.files == fs.files, "pass 2 in parts: other files");
+    pass1_read_once = !b.facts().pass1_rerun;
+  }
+
+  // A read error of the main source halfway through the second pass shows
+  // the same in one thread and with pass 2 in parts: the lines before it
+  // listed, 105, and what it leaves open (a conditional group, a body being
+  // collected) reported there. Checked for every fourth input (by the main
+  // source's size), when the first pass in parts opened the source once,
+  // as the one-thread first pass does: the second pass's opening is then
+  // the second in both runs, the one the fault starts at.
+  const size_t main_size = fs_fault.files[main_name].size();
+  if (pass1_read_once && main_size % 4 == 0) {
+    fs_fault.faults[main_name] = {2, main_size / 2};
+    vorn::MemoryFileSystem fs_fault_parts = fs_fault;
+    vorn::OutBuf console_one, console_parts;
+    vorn::Assembler one(fs_fault, console_one);
+    one.settings.worker_threads = 0;
+    one.settings.max_expanded_lines = kFuzzExpandedLines;
+    vorn::Assembler parts(fs_fault_parts, console_parts);
+    parts.settings.worker_threads = 2;
+    parts.settings.part_lines = 1;
+    parts.settings.max_expanded_lines = kFuzzExpandedLines;
+    const int status_one = one.run_source(main_name);
+    const int status_parts = parts.run_source(main_name);
+    if (!parts.facts().pass1_rerun) {
+      check(status_parts == status_one, "read error in pass 2 in parts: other exit status");
+      check(console_parts.str() == console_one.str(), "read error in pass 2 in parts: other console output");
+      check(fs_fault_parts.files == fs_fault.files, "read error in pass 2 in parts: other files");
+    }
   }
 
   check(errors >= 0, "negative error count");
@@ -75,10 +136,10 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   // In memory every report has a headline and reaches the console: the
   // console's lines that start with "#" are the headlines #1 .. #errors in
   // order, each followed by its message from the table. (A report's text
-  // can hold a line break only from the escape \n of a string; sources with
-  // one are left out of this check.)
+  // can hold a line break from the escape \n of a string; sources that can
+  // make one are left out of this check.)
   bool single_line_texts = true;
-  for (const auto& src : sources) single_line_texts = single_line_texts && src.second.find("\\n") == std::string::npos;
+  for (const auto& src : sources) single_line_texts = single_line_texts && !may_hold_line_break(src.second);
   check(!single_line_texts || con.find("\nerror number > ") == std::string::npos,
         "report with an unknown message number");
   int seen = 0;

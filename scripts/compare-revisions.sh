@@ -75,7 +75,8 @@
 #     whose name has a blank;
 #   - the seeds of fuzz/make_corpus.sh: a single source as fuzz.s, and a main
 #     part + "=inc=" + include part as main.s (which starts with
-#     `.include "inc.s"`) and inc.s, as the fuzz targets cut them.
+#     `.include "inc.s"`) and inc.s, with the chain of nested includes
+#     nest1.inc .. nest16.inc, as the fuzz targets cut them.
 #
 # Builds: each revision is exported with `git archive` into
 # build-compare/tree-TREE/ and built there (Release, vornasm and vorncod
@@ -346,11 +347,15 @@ def single(group, name, data):
 
 def with_include(group, name, data):
     # As the include fuzz target: cut at the first "\n=inc=\n"; main.s is an
-    # include line followed by the first part, inc.s the rest (or empty).
+    # include line followed by the first part, inc.s the rest (or empty);
+    # beside them the chain nest1.inc -> nest2.inc -> ... -> nest16.inc ->
+    # inc.s of nested includes.
     sep = b"\n=inc=\n"
     cut = data.find(sep)
     main, inc = (data, b"") if cut < 0 else (data[:cut], data[cut + len(sep):])
-    case(group, name, [("main.s", b'        .include "inc.s"\n' + main), ("inc.s", inc)],
+    chain = [("nest%d.inc" % i, b'        .include "%s"\n' % (b"nest%d.inc" % (i + 1) if i < 16 else b"inc.s"))
+             for i in range(1, 17)]
+    case(group, name, [("main.s", b'        .include "inc.s"\n' + main), ("inc.s", inc)] + chain,
          "main.s")
 
 

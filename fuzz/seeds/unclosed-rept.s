@@ -1,0 +1,6 @@
+        .rept 2
+        .rept 3
+        stop
+        .endr
+        .macro m
+        .endm
