@@ -121,6 +121,8 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 161 */ "include files nested more than 16 deep",
     /* 162 */ "include cycle",
     /* 163 */ "macro expansions and repetitions produced more than 10000000 lines",
+    /* 164 */ "line made by an expansion longer than 1048576 characters",
+    /* 165 */ "repetitions nested more than 64 deep",
 };
 
 }  // namespace

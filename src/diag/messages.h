@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 163;  // highest message number in the table
+inline constexpr int kLastMessage = 165;  // highest message number in the table
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
@@ -63,6 +63,8 @@ enum Message : int {
   msg_include_depth = 161,
   msg_include_cycle = 162,
   msg_expansion_limit = 163,
+  msg_expanded_line_length = 164,
+  msg_repetition_depth = 165,
 };
 
 }  // namespace vorn

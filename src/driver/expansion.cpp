@@ -66,10 +66,15 @@ uint32_t expansion_first_letters() {
 void LineAssembler::push_frame(Frame f) {
   f.serial = next_serial_++;
   sources_.push_back(std::move(f));
-  if (sources_.back().kind == Frame::Kind::file) file_frame_ = sources_.size() - 1;
+  if (sources_.back().kind == Frame::Kind::file) {
+    file_frame_ = sources_.size() - 1;
+  } else {
+    ++open_expansions_;
+  }
 }
 
 void LineAssembler::pop_frame() {
+  if (sources_.back().kind != Frame::Kind::file) --open_expansions_;
   sources_.pop_back();
   file_frame_ = 0;
   for (size_t i = sources_.size(); i-- > 0;) {
@@ -102,20 +107,27 @@ std::string line_named(bool in_file, uint32_t n) { return (in_file ? "line " : "
 }  // namespace
 
 // What the expansion frame `i` is, in words: "macro NAME", or for a
-// repetition where its .rept stands.
-std::string LineAssembler::frame_description(size_t i) const {
+// repetition where its .rept stands. Past `levels` enclosing repetitions
+// the ones between are left out ("... of"), down to the outermost
+// expansion of the file.
+std::string LineAssembler::frame_description(size_t i, int levels) const {
   const Frame& f = sources_[i];
   if (f.kind == Frame::Kind::macro) return "macro " + f.name;
   const Frame& parent = sources_[i - 1];
   if (parent.kind == Frame::Kind::file) return "the repetition of line " + std::to_string(f.origin_line);
-  return "the repetition of body line " + std::to_string(f.origin_body_line) + " of " + frame_description(i - 1);
+  std::string text = "the repetition of body line " + std::to_string(f.origin_body_line) + " of ";
+  if (levels > 0) return text + frame_description(i - 1, levels - 1);
+  size_t outer = i - 1;
+  while (sources_[outer - 1].kind != Frame::Kind::file) --outer;
+  if (outer < i - 1) text += "... of ";
+  return text + frame_description(outer, 0);
 }
 
 // Which expansion produced the current line, for its reports.
 std::string LineAssembler::context() const {
   const Frame& f = sources_.back();
   if (f.kind == Frame::Kind::file) return {};
-  return "from " + frame_description(sources_.size() - 1) + ", body line " + std::to_string(f.next);
+  return "from " + frame_description(sources_.size() - 1, 2) + ", body line " + std::to_string(f.next);
 }
 
 void LineAssembler::set_line(std::string_view text) {
@@ -146,8 +158,9 @@ void LineAssembler::expand_macro_line(const Frame& f, size_t n) {
 void LineAssembler::end_of_frame(const Frame& f) {
   const bool file = f.kind == Frame::Kind::file;
   // A part of a file assembled on its own ends where the next part starts:
-  // what is open goes on there.
-  if (file && !f.reader->whole_file()) return;
+  // what is open goes on there (unless the part ends in a read error,
+  // which ends the file as in a run through the whole source).
+  if (file && !f.reader->whole_file() && !f.reader->read_error()) return;
   // Reported where the next line would have been.
   if (file) ++loc_.line;
   while (!loc_.conditions.empty() && loc_.conditions.back().frame == f.serial) {
@@ -181,6 +194,8 @@ bool LineAssembler::read_raw_line() {
         const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
         line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
         from_expansion_ = false;
+        // A file included by an expansion is part of what it produces.
+        if (open_expansions_ > 0 && !count_expanded_line()) return false;
         return true;
       }
       from_expansion_ = false;
@@ -208,11 +223,14 @@ bool LineAssembler::read_raw_line() {
       }
       from_expansion_ = true;
       ++since_checkpoint_;
-      if (++loc_.expanded_lines > setup_.max_expanded_lines) {
-        // A runaway expansion: the pass ends here.
-        error(msg_expansion_limit);
-        halted_ = true;
-        return false;
+      if (!count_expanded_line()) return false;
+      if (line_length_ > kMaxExpandedLineLength) {
+        // Most likely arguments that grow with every level of a
+        // recursion: reported once, and every expansion running in this
+        // file ends here.
+        error(msg_expanded_line_length);
+        end_expansions_in_file();
+        continue;
       }
       return true;
     }
@@ -228,6 +246,27 @@ bool LineAssembler::read_raw_line() {
   }
 }
 
+// Counts the current line as produced by an expansion: one line, and one
+// more for every 128 characters, so that the bound holds the text too.
+// False, after the report, when the lines pass the bound: the pass ends.
+bool LineAssembler::count_expanded_line() {
+  loc_.expanded_lines += 1 + line_length_ / 128;
+  if (loc_.expanded_lines <= setup_.max_expanded_lines) return true;
+  error(msg_expansion_limit);
+  halted_ = true;
+  return false;
+}
+
+// Ends every macro expansion and repetition running in the innermost file,
+// with their conditional groups.
+void LineAssembler::end_expansions_in_file() {
+  while (sources_.size() > file_frame_ + 1) {
+    const uint32_t serial = sources_.back().serial;
+    while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
+    pop_frame();
+  }
+}
+
 // A line of a body being collected; .endm or the .endr that matches ends
 // it. Listed like a comment.
 void LineAssembler::record_line() {
@@ -237,6 +276,7 @@ void LineAssembler::record_line() {
   const int token = expansion_token(name);
   if (recording_.kind == Recording::Kind::macro) {
     if (token == tok_endm && recording_.depth == 0) {
+      no_operands(directive_operands(name));
       if (recording_.define && setup_.products) setup_.products->macros.define(std::move(recording_.macro));
       recording_ = Recording{};
     } else {
@@ -257,10 +297,11 @@ void LineAssembler::record_line() {
   if (token == tok_rept || token == tok_irp) {
     ++recording_.depth;
   } else if (token == tok_endr && recording_.depth-- == 0) {
+    no_operands(directive_operands(name));
     Recording r = std::move(recording_);
     recording_ = Recording{};
     list_plain();
-    if (r.iterations == 0) return;
+    if (r.iterations == 0 || r.body.empty()) return;  // nothing to assemble
     Frame f;
     f.kind = Frame::Kind::repetition;
     f.own_body = std::move(r.body);
@@ -304,15 +345,28 @@ void LineAssembler::skipped_line() {
     } else if (loc_.conditions.back().parent_active) {
       // The .elif, .else or .endif of the group whose branch is skipped:
       // it is carried out (its operands read after the directive name).
-      const size_t dot = line().find('.');
-      std::string_view rest = skip_blanks(line().substr(dot + 1));
-      rest.remove_prefix(name.size());
-      conditional_directive(token, rest);
+      conditional_directive(token, directive_operands(name));
     } else if (token == tok_endif) {
       loc_.conditions.pop_back();
     }
   }
   list_plain();
+}
+
+// The operand field of the current line, a directive named `name`: what
+// follows the name.
+std::string_view LineAssembler::directive_operands(std::string_view name) const {
+  const size_t dot = line().find('.');
+  std::string_view rest = skip_blanks(line().substr(dot + 1));
+  rest.remove_prefix(name.size());
+  return rest;
+}
+
+// A directive that takes no operands: anything but a comment after it is
+// refused (119), as for the other directives; the directive is carried out.
+void LineAssembler::no_operands(std::string_view rest) {
+  if (empty_field(rest)) return;
+  error(msg_addressing_mode, skip_blanks(rest));
 }
 
 void LineAssembler::list_plain() {
@@ -338,9 +392,8 @@ bool LineAssembler::expansion_directive() {
   const int token = expansion_token(name);
   if (token == 0) return false;
   // The operand field: what follows the name.
-  const size_t dot = line().find('.');
-  std::string_view rest = skip_blanks(line().substr(dot + 1));
-  rest.remove_prefix(name.size());
+  const std::string_view rest = directive_operands(name);
+  if (token == tok_endm || token == tok_endr || token == tok_exitm) no_operands(rest);
   switch (token) {
     case tok_macro: macro_directive(rest); break;
     case tok_endm: error(msg_endm_alone); break;
@@ -461,6 +514,7 @@ void LineAssembler::conditional_directive(int token, std::string_view rest) {
       return;
     }
     case tok_else:
+      no_operands(rest);
       if (g.else_seen) {
         error(msg_else_again);
         g.active = false;
@@ -471,6 +525,7 @@ void LineAssembler::conditional_directive(int token, std::string_view rest) {
       g.taken = true;
       return;
     default:  // tok_endif
+      no_operands(rest);
       loc_.conditions.pop_back();
       return;
   }
@@ -539,6 +594,13 @@ void LineAssembler::repetition_directive(int token, std::string_view rest) {
   r.kind = Recording::Kind::repetition;
   r.frame = sources_.back().serial;
   r.line = line_in_frame();
+  if (repetition_depth() >= static_cast<size_t>(kMaxRepetitionDepth)) {
+    // Each level holds a copy of the lines inside it: the body is collected
+    // and not assembled.
+    error(msg_repetition_depth);
+    recording_ = std::move(r);
+    return;
+  }
   if (token == tok_rept) {
     int32_t count = 0;
     if (expression_value(rest, count)) {
@@ -596,11 +658,7 @@ bool LineAssembler::macro_invocation() {
     // running in this file ends here.
     error(msg_macro_depth, name);
     list_plain();
-    while (sources_.size() > file_frame_ + 1) {
-      const uint32_t serial = sources_.back().serial;
-      while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
-      pop_frame();
-    }
+    end_expansions_in_file();
     return true;
   } else {
     Frame f;

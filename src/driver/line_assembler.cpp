@@ -74,6 +74,7 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   main.name = name;
   sources_.push_back(std::move(main));
   file_frame_ = 0;
+  open_expansions_ = 0;
   next_serial_ = 1;
   recording_ = Recording{};
   halted_ = false;
@@ -90,8 +91,11 @@ void LineAssembler::run() {
 // expansions and the bodies being collected (an open conditional group is
 // part of the location).
 void LineAssembler::note_checkpoint() {
+  // A part's start keeps a copy of the open conditional groups: none is
+  // made inside a deep nest of them, whose copies would fill the memory.
   if (!setup_.products || setup_.checkpoint_lines == 0 || sources_.size() != 1 ||
-      recording_.kind != Recording::Kind::none || since_checkpoint_ < setup_.checkpoint_lines)
+      recording_.kind != Recording::Kind::none || since_checkpoint_ < setup_.checkpoint_lines ||
+      loc_.conditions.size() > kMaxCheckpointGroups)
     return;
   setup_.products->checkpoints.push_back({sources_.front().reader->offset(), loc_});
   since_checkpoint_ = 0;

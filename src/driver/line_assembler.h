@@ -79,8 +79,13 @@ struct PassSetup {
   uint64_t max_expanded_lines = 10000000;
 };
 
-// The deepest nesting of macro expansions and of include files.
+// The deepest nesting of macro expansions, of repetitions and of include
+// files, and the longest line an expansion may produce.
 inline constexpr int kMaxMacroDepth = 64;
+inline constexpr int kMaxRepetitionDepth = 64;
+inline constexpr size_t kMaxExpandedLineLength = 1 << 20;
+// Checkpoints are not noted while more conditional groups are open.
+inline constexpr size_t kMaxCheckpointGroups = 64;
 inline constexpr int kMaxIncludeDepth = 16;
 
 class LineAssembler final : private LineErrors, private SymbolLookup {
@@ -191,6 +196,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool read_raw_line();
   void push_frame(Frame f);
   void pop_frame();
+  bool count_expanded_line();
+  void end_expansions_in_file();
   void end_of_frame(const Frame& f);
   void set_line(std::string_view text);
   void expand_macro_line(const Frame& f, size_t n);
@@ -209,8 +216,10 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool expression_value(std::string_view field, int32_t& value);
   bool defined_above(std::string_view rest, bool& defined);
   void list_plain();
+  std::string_view directive_operands(std::string_view name) const;
+  void no_operands(std::string_view rest);
   std::string context() const;
-  std::string frame_description(size_t i) const;
+  std::string frame_description(size_t i, int levels) const;
   // The number of the current line in the frame it comes from: a file
   // line, or a line of a body.
   uint32_t line_in_frame() const;
@@ -236,6 +245,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   Statistics stats_;
   std::vector<Frame> sources_;       // the main source, then includes and expansions
   size_t file_frame_ = 0;            // the innermost file of sources_
+  size_t open_expansions_ = 0;       // macro expansions and repetitions in sources_
   uint32_t next_serial_ = 1;
   Recording recording_;
   bool halted_ = false;              // the expansions produced too many lines

@@ -30,9 +30,15 @@ std::vector<std::string> split_arguments(std::string_view text) {
       break;
     }
     if (c == '"' || c == '\'') {
-      // To the closing quote; a backslash escapes the next character.
+      // To the closing quote; a backslash escapes the next character. A
+      // quote not closed runs to the end: the last item (the scanner
+      // reports it when the line is assembled).
       for (++i; i < text.size() && text[i] != c; ++i)
         if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      if (i >= text.size()) {
+        items.emplace_back(trimmed(text.substr(start)));
+        break;
+      }
       continue;
     }
     if (c == '(') ++depth;

@@ -50,9 +50,9 @@ const std::set<int> kNotRaised = [] {
 
 // Messages that no source text can cause (command line, files, memory, or
 // not expected at all), or whose example is too big to show (161 needs
-// seventeen files, 163 ten million lines); their entries explain them in
-// words only.
-const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145, 161, 163};
+// seventeen files, 163 ten million lines, 165 sixty-five levels); their
+// entries explain them in words only.
+const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145, 161, 163, 165};
 
 struct Block {
   std::string info;  // the fence's info string: "vorn", "vorn ok", "vorn file=x.inc"

@@ -34,6 +34,8 @@ TEST(MacroArguments, SplitAtTopLevelCommasOnly) {
       {"1, 2 ; a comment, with a comma", {"1", "2"}},
       {"\"a;b\", 1", {"\"a;b\"", "1"}},
       {"1, 2\r", {"1", "2"}},
+      {"'x", {"'x"}},                  // a quote not closed: the rest is the last item
+      {"1, \"2, 3", {"1", "\"2, 3"}},
   };
   for (const Case& c : cases) EXPECT_EQ(split_arguments(c.text), c.items) << "[" << c.text << "]";
 }
@@ -77,26 +79,75 @@ TEST(MacroText, DirectiveNameOfALine) {
   for (const Case& c : cases) EXPECT_EQ(directive_name(c.line, buffer), c.name) << c.line;
 }
 
-// A runaway expansion ends the pass at the limit with one report, however
-// much more the source asks for.
-TEST(ExpansionLimit, EndsThePassWithOneReport) {
+namespace {
+
+struct FirstPass {
   MemoryFileSystem fs;
-  fs.files["main.s"] =
-      "        .rept 65535\n        .rept 65535\n        move 1, r1\n        .endr\n        .endr\n        stop\n";
-  auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
-  ASSERT_TRUE(reader->prime());
   OutBuf console;
-  Diagnostics diag(&console, nullptr);
+  Diagnostics diag{&console, nullptr};
   Pass1Products products;
-  LineAssembler core(fs, diag);
-  PassSetup setup;
-  setup.symbols = setup.definitions = &products.symbols;
-  setup.products = &products;
-  setup.max_expanded_lines = 1000;
-  core.begin(setup, std::move(reader), "main.s", Location{});
-  core.run();
-  EXPECT_EQ(diag.errors(), 1);
-  EXPECT_NE(console.str().find("error(163) in line 1 of file: main.s"), std::string::npos) << console.str();
-  EXPECT_EQ(core.location().expanded_lines, 1001u);
-  EXPECT_LE(core.location().text_address, 1000u);  // the lines past the limit were not assembled
+  Location end;
+  // The first pass over main.s with at most `limit` expanded lines.
+  void run(uint64_t limit) {
+    auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+    ASSERT_TRUE(reader->prime());
+    LineAssembler core(fs, diag);
+    PassSetup setup;
+    setup.symbols = setup.definitions = &products.symbols;
+    setup.products = &products;
+    setup.max_expanded_lines = limit;
+    core.begin(setup, std::move(reader), "main.s", Location{});
+    core.run();
+    end = core.location();
+  }
+};
+
+}  // namespace
+
+// A runaway expansion ends the pass at the limit with one report, however
+// much more the source asks for; the lines of a file included from an
+// expansion count, and a long line counts once more per 128 characters.
+TEST(ExpansionLimit, EndsThePassWithOneReport) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string include;
+    uint64_t counted;  // when the limit of 1000 is passed
+    const char* headline;
+  };
+  const std::string long_comment = "; " + std::string(254, 'x');  // 256 characters: counts 3 times
+  const Case cases[] = {
+      {"nested repetitions",
+       "        .rept 65535\n        .rept 65535\n        move 1, r1\n        .endr\n        .endr\n        stop\n",
+       "", 1001, "error(163) in line 1 of file: main.s"},
+      {"an include in a repetition", "        .rept 65535\n        .include \"inc.s\"\n        .endr\n",
+       "        move 1, r1\n        move 2, r2\n", 1001, "error(163) in line 1 of file: inc.s"},
+      {"long lines", "        .rept 65535\n" + long_comment + "\n        .endr\n", "", 1002,
+       "error(163) in line 1 of file: main.s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FirstPass p;
+    p.fs.files["main.s"] = c.source;
+    p.fs.files["inc.s"] = c.include;
+    p.run(1000);
+    EXPECT_EQ(p.diag.errors(), 1);
+    EXPECT_NE(p.console.str().find(c.headline), std::string::npos) << p.console.str();
+    EXPECT_EQ(p.end.expanded_lines, c.counted);
+    EXPECT_LE(p.end.text_address, 1000u);  // the lines past the limit were not assembled
+  }
+}
+
+// Under the limit nothing is reported: the include's lines count only when
+// an expansion reads them.
+TEST(ExpansionLimit, FilesOutsideExpansionsDoNotCount) {
+  FirstPass p;
+  std::string inc;
+  for (int i = 0; i < 2000; ++i) inc += "        move 1, r1\n";
+  p.fs.files["main.s"] = "        .include \"inc.s\"\n        .rept 3\n        stop\n        .endr\n";
+  p.fs.files["inc.s"] = inc;
+  p.run(1000);
+  EXPECT_EQ(p.diag.errors(), 0) << p.console.str();
+  EXPECT_EQ(p.end.expanded_lines, 3u);
+  EXPECT_EQ(p.end.text_address, 2003u);
 }
