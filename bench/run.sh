@@ -113,14 +113,16 @@ say() { printf '%s\n' "$*" | tee -a "$OUT"; }
 
 # ---- sources ----------------------------------------------------------------
 echo "== writing sources in $WORK_DIR"
+# A source is written again when bench/gen.py is newer than it.
+fresh() { [ "$1" -nt "$ROOT/bench/gen.py" ]; }
 for n in $SIZES; do
-  [ -f "$WORK_DIR/prog_$n.s" ] || $GEN program "$n" -o "$WORK_DIR/prog_$n.s"
-  [ -f "$WORK_DIR/x86_$n.s" ] || $GEN x86 "$n" -o "$WORK_DIR/x86_$n.s"
+  fresh "$WORK_DIR/prog_$n.s" || $GEN program "$n" -o "$WORK_DIR/prog_$n.s"
+  fresh "$WORK_DIR/x86_$n.s" || $GEN x86 "$n" -o "$WORK_DIR/x86_$n.s"
   for order in sorted shuffled; do
-    [ -f "$WORK_DIR/labels_${order}_$n.s" ] || $GEN labels "$n" "$order" -o "$WORK_DIR/labels_${order}_$n.s"
+    fresh "$WORK_DIR/labels_${order}_$n.s" || $GEN labels "$n" "$order" -o "$WORK_DIR/labels_${order}_$n.s"
   done
-  [ -f "$WORK_DIR/macro_$n.s" ] || $GEN macro "$n" -o "$WORK_DIR/macro_$n.s"
-  [ -f "$WORK_DIR/macro_written_out_$n.s" ] || $GEN macro-written-out "$n" -o "$WORK_DIR/macro_written_out_$n.s"
+  fresh "$WORK_DIR/macro_$n.s" || $GEN macro "$n" -o "$WORK_DIR/macro_$n.s"
+  fresh "$WORK_DIR/macro_written_out_$n.s" || $GEN macro-written-out "$n" -o "$WORK_DIR/macro_written_out_$n.s"
 done
 for n in $SIZES; do
   for f in "$WORK_DIR/prog_$n.s" "$WORK_DIR/labels_sorted_$n.s" "$WORK_DIR/labels_shuffled_$n.s" \
