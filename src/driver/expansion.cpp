@@ -403,19 +403,14 @@ bool LineAssembler::expansion_directive() {
     case tok_endr: error(msg_endr_alone); break;
     case tok_error_directive: {
       // .error "TEXT": the text is the report's.
-      std::vector<unsigned char> field(rest.begin(), rest.end());
-      field.push_back(kEndMark);
-      scanner_.set_line(field.data(), field.data() + rest.size());
-      scanner_.use_keywords(nullptr, 0);
+      scan_field(rest, nullptr, 0);
       if (scanner_.scan() && scanner_.token == tok_string) {
         const std::string text = scanner_.token_text;
         if (scanner_.scan() && scanner_.token == tok_eol) {
-          scanner_.set_line(line_.data(), line_.data() + line_length_);
           error(msg_error_directive, std::string_view(text));
           break;
         }
       }
-      scanner_.set_line(line_.data(), line_.data() + line_length_);
       error(msg_addressing_mode);
       break;
     }
@@ -425,19 +420,23 @@ bool LineAssembler::expansion_directive() {
   return true;
 }
 
+// Sets the scanner to `field`, the rest of the current line, in place (so
+// that reports give the columns of the line), with the keywords `keywords`.
+void LineAssembler::scan_field(std::string_view field, const Keyword* keywords, int count) {
+  scanner_.set_line(line_.data(), line_.data() + line_length_);
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
+  scanner_.use_keywords(keywords, count);
+}
+
 // The value of an expression of symbols defined above the line (142 for
 // any other); false, after the report, when the field is no expression.
 bool LineAssembler::expression_value(std::string_view field, int32_t& value) {
-  std::vector<unsigned char> text(field.begin(), field.end());
-  text.push_back(kEndMark);
-  scanner_.set_line(text.data(), text.data() + field.size());
-  scanner_.use_keywords(registers_, register_count_);
+  scan_field(field, registers_, register_count_);
   OperandRules rules;
   rules.final_values = setup_.pass == 2;
   rules.note_unresolved = setup_.pass == 1;
   rules.local_label_counts = loc_.local_label_counts;
   const OperandRecord& ops = parser_.parse(rules);
-  scanner_.set_line(line_.data(), line_.data() + line_length_);
   bool known = true;
   for (const UnresolvedUse& u : ops.unresolved) {
     error(msg_used_before_definition, std::string_view(u.name));

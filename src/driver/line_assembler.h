@@ -213,6 +213,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void repetition_directive(int token, std::string_view rest);
   void conditional_directive(int token, std::string_view rest);
   void exit_macro();
+  void scan_field(std::string_view field, const Keyword* keywords, int count);
   bool expression_value(std::string_view field, int32_t& value);
   bool defined_above(std::string_view rest, bool& defined);
   void list_plain();
