@@ -79,6 +79,33 @@ struct PassSetup {
   uint64_t max_expanded_lines = 10000000;
 };
 
+// A first pass that defines into `products` (whose symbols hold what is
+// defined before line 1), and a second pass over what `products` holds that
+// gives its code to `code` and its listing to `listing`; both take what
+// every pass of a run shares (the outputs, the include folders, the bound
+// on expanded lines) from `run`.
+inline PassSetup first_pass_setup(Pass1Products& products, uint32_t checkpoint_lines, const PassSetup& run) {
+  PassSetup setup = run;
+  setup.pass = 1;
+  setup.symbols = &products.symbols;
+  setup.definitions = &products.symbols;
+  setup.products = &products;
+  setup.checkpoint_lines = checkpoint_lines;
+  return setup;
+}
+inline PassSetup second_pass_setup(const Pass1Products& products, CodeSink& code, OutBuf& listing,
+                                   const PassSetup& run) {
+  PassSetup setup = run;
+  setup.pass = 2;
+  setup.symbols = &products.symbols;
+  setup.code = &code;
+  setup.listing = &listing;
+  setup.first_reads = &products.fingerprints;
+  setup.macros = &products.macros;
+  setup.definedness = &products.definedness;
+  return setup;
+}
+
 // The deepest nesting of macro expansions, of repetitions and of include
 // files, and the longest line an expansion may produce.
 inline constexpr int kMaxMacroDepth = 64;

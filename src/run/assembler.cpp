@@ -61,13 +61,21 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
                                                           kShortLineBytes;
 }
 
+// What every pass of this run shares.
+PassSetup Assembler::run_setup() const {
+  PassSetup run;
+  run.outputs = &outputs_;
+  run.include_dirs = &options_.include_dirs;
+  run.max_expanded_lines = settings.max_expanded_lines;
+  return run;
+}
+
 void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 1);
   if (workers_pay_in_first_pass(*reader)) {
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
-                                       worker_count(settings.worker_threads), outputs_, options_.include_dirs,
-                                       predefined_, settings.max_expanded_lines);
+                                       worker_count(settings.worker_threads), run_setup(), predefined_);
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source
@@ -82,16 +90,8 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_ = Pass1Products{};
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
-  PassSetup setup;
-  setup.pass = 1;
-  setup.symbols = &products_.symbols;
-  setup.definitions = &products_.symbols;
-  setup.products = &products_;
-  setup.checkpoint_lines = std::max<uint32_t>(settings.part_lines, 1);
-  setup.outputs = &outputs_;
-  setup.include_dirs = &options_.include_dirs;
-  setup.max_expanded_lines = settings.max_expanded_lines;
-  core.begin(setup, std::move(reader), source_, Location{});
+  core.begin(first_pass_setup(products_, std::max<uint32_t>(settings.part_lines, 1), run_setup()), std::move(reader),
+             source_, Location{});
   core.run();
   log.put('\n');  // the end of the source
 }
@@ -108,24 +108,14 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   const bool parallel =
       workers > 0 && products_.checkpoints.size() + 1 >= kMinParts && !options_.max_errors.has_value();
   if (parallel) {
-    SecondPassResult r = second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers,
-                                                outputs_, options_.include_dirs);
+    SecondPassResult r =
+        second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers, run_setup());
     stats_ = r.stats;
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
     LineAssembler core(fs_, diag);
-    PassSetup setup;
-    setup.pass = 2;
-    setup.symbols = &products_.symbols;
-    setup.code = &code_;
-    setup.listing = &log;
-    setup.first_reads = &products_.fingerprints;
-    setup.macros = &products_.macros;
-    setup.definedness = &products_.definedness;
-    setup.outputs = &outputs_;
-    setup.include_dirs = &options_.include_dirs;
-    core.begin(setup, std::move(reader), source_, Location{});
+    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, Location{});
     core.run();
     stats_ = core.statistics();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diag/diagnostics.h"
+#include "driver/line_assembler.h"
 #include "driver/pass1_products.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
@@ -77,6 +78,7 @@ class Assembler {
   // Opens the main source for a pass; null (after the report, when `diag`
   // is given) when it cannot be read.
   std::unique_ptr<SourceReader> open_source(Diagnostics* diag);
+  PassSetup run_setup() const;
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "diag/diagnostics.h"
+#include "driver/line_assembler.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "io/filesystem.h"
@@ -48,14 +49,12 @@ inline constexpr size_t kMinParts = 5;
 
 // The first pass with instruction lines checked on `workers` threads, over
 // `source` (named `name`, opened and primed), with the symbols `predefined`
-// defined before its first line and at most `max_expanded_lines` lines
-// from expansions: the products when nothing was reported, nothing
+// defined before its first line and what `run` sets for every pass (see
+// first_pass_setup): the products when nothing was reported, nothing
 // otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
-                                                   const std::string& name, uint32_t part_lines,
-                                                   int workers, const std::vector<std::string>& outputs,
-                                                   const std::vector<std::string>& include_dirs,
-                                                   const SymbolTable& predefined, uint64_t max_expanded_lines);
+                                                   const std::string& name, uint32_t part_lines, int workers,
+                                                   const PassSetup& run, const SymbolTable& predefined);
 
 struct SecondPassResult {
   Statistics stats;
@@ -64,12 +63,11 @@ struct SecondPassResult {
 };
 
 // The second pass over the parts the checkpoints of `products` give.
-// Listing text goes to `log`, reports to `diag`, code to `code`.
+// Listing text goes to `log`, reports to `diag`, code to `code`; `run` as
+// for second_pass_setup.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
-                                        const Pass1Products& products, CodeStore& code,
-                                        Diagnostics& diag, OutBuf& log, int workers,
-                                        const std::vector<std::string>& outputs,
-                                        const std::vector<std::string>& include_dirs);
+                                        const Pass1Products& products, CodeStore& code, Diagnostics& diag,
+                                        OutBuf& log, int workers, const PassSetup& run);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

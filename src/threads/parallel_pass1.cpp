@@ -96,24 +96,13 @@ class Trial {
 }  // namespace
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
-                                                   const std::string& name, uint32_t part_lines,
-                                                   int workers, const std::vector<std::string>& outputs,
-                                                   const std::vector<std::string>& include_dirs,
-                                                   const SymbolTable& predefined, uint64_t max_expanded_lines) {
+                                                   const std::string& name, uint32_t part_lines, int workers,
+                                                   const PassSetup& run, const SymbolTable& predefined) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
   ReportNoticed flag;
   LineAssembler core(fs, flag);
-  PassSetup setup;
-  setup.pass = 1;
-  setup.symbols = &products->symbols;
-  setup.definitions = &products->symbols;
-  setup.products = products.get();
-  setup.checkpoint_lines = part_lines;
-  setup.outputs = &outputs;
-  setup.include_dirs = &include_dirs;
-  setup.max_expanded_lines = max_expanded_lines;
-  core.begin(setup, std::move(source), name, Location{});
+  core.begin(first_pass_setup(*products, part_lines, run), std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
   while (core.next_line()) {
     if (core.kind() == LineKind::instruction) {

@@ -120,8 +120,7 @@ class Recorder final : public ReportSink, public CodeSink {
 struct PassShared {
   const std::string& name;
   const Pass1Products& products;
-  const std::vector<std::string>& outputs;
-  const std::vector<std::string>& include_dirs;
+  const PassSetup& run;
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -132,16 +131,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   Recorder recorder(part, log);
   recorder.at(core);
   forward.to = &recorder;
-  PassSetup setup;
-  setup.pass = 2;
-  setup.symbols = &shared.products.symbols;
-  setup.code = &recorder;
-  setup.listing = &log;
-  setup.first_reads = &shared.products.fingerprints;
-  setup.macros = &shared.products.macros;
-  setup.definedness = &shared.products.definedness;
-  setup.outputs = &shared.outputs;
-  setup.include_dirs = &shared.include_dirs;
+  const PassSetup setup = second_pass_setup(shared.products, recorder, log, shared.run);
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -219,13 +209,11 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
 }  // namespace
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
-                                        const Pass1Products& products, CodeStore& code,
-                                        Diagnostics& diag, OutBuf& log, int workers,
-                                        const std::vector<std::string>& outputs,
-                                        const std::vector<std::string>& include_dirs) {
+                                        const Pass1Products& products, CodeStore& code, Diagnostics& diag,
+                                        OutBuf& log, int workers, const PassSetup& run) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const PassShared shared{name, products, outputs, include_dirs};
+  const PassShared shared{name, products, run};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;

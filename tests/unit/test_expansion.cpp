@@ -92,11 +92,9 @@ struct FirstPass {
     auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
     ASSERT_TRUE(reader->prime());
     LineAssembler core(fs, diag);
-    PassSetup setup;
-    setup.symbols = setup.definitions = &products.symbols;
-    setup.products = &products;
-    setup.max_expanded_lines = limit;
-    core.begin(setup, std::move(reader), "main.s", Location{});
+    PassSetup run;
+    run.max_expanded_lines = limit;
+    core.begin(first_pass_setup(products, 0, run), std::move(reader), "main.s", Location{});
     core.run();
     end = core.location();
   }

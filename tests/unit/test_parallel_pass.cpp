@@ -208,11 +208,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Pass1Products products;
   {
     LineAssembler core(fs, none);
-    PassSetup setup;
-    setup.symbols = setup.definitions = &products.symbols;
-    setup.products = &products;
-    setup.checkpoint_lines = 8;
-    core.begin(setup, reader(), "main.s", Location{});
+    core.begin(first_pass_setup(products, 8, PassSetup{}), reader(), "main.s", Location{});
     core.run();
   }
   ASSERT_TRUE(none.clean());
@@ -230,12 +226,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   {
     Diagnostics diag(nullptr, &log1);
     LineAssembler core(fs, diag);
-    PassSetup setup;
-    setup.pass = 2;
-    setup.symbols = &products.symbols;
-    setup.code = &code1;
-    setup.listing = &log1;
-    core.begin(setup, reader(), "main.s", Location{});
+    core.begin(second_pass_setup(products, code1, log1, PassSetup{}), reader(), "main.s", Location{});
     core.run();
   }
   // In parts, one checkpoint wrong.
@@ -246,7 +237,9 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Diagnostics diag(nullptr, &log2);
   auto source = reader();
   const std::vector<std::string> outputs = {"main.log", "main.cod"};
-  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, outputs, {});
+  PassSetup run;
+  run.outputs = &outputs;
+  SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, run);
   EXPECT_GT(r.redone, 0u);
   EXPECT_EQ(r.parts, products.checkpoints.size() + 1);
   EXPECT_EQ(log2.str(), log1.str());
