@@ -73,7 +73,11 @@ void LineAssembler::push_frame(Frame f) {
   }
 }
 
+// Leaves the frame on top, and the conditional groups it left open (those
+// to report were reported at its end).
 void LineAssembler::pop_frame() {
+  const uint32_t serial = sources_.back().serial;
+  while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
   if (sources_.back().kind != Frame::Kind::file) --open_expansions_;
   sources_.pop_back();
   file_frame_ = 0;
@@ -137,11 +141,11 @@ void LineAssembler::set_line(std::string_view text) {
   line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
 
-// Body line n of the macro expansion f, with its parameters and \@
-// replaced, as the current line.
-void LineAssembler::expand_macro_line(const Frame& f, size_t n) {
-  const std::string& text = (*f.body)[n];
-  const std::vector<BodyPiece>& pieces = f.macro->pieces[n];
+// Body line n of the expansion f, with its parameters and \@ replaced, as
+// the current line.
+void LineAssembler::expand_body_line(const Frame& f, size_t n) {
+  const std::string& text = f.lines()[n];
+  const std::vector<BodyPiece>& pieces = f.pieces()[n];
   if (pieces.empty()) {
     set_line(text);
     return;
@@ -213,14 +217,8 @@ bool LineAssembler::read_raw_line() {
       pop_frame();
       continue;
     }
-    const std::vector<std::string>& body = f.lines();
-    if (f.next < body.size()) {
-      if (f.macro) {
-        expand_macro_line(f, f.next++);
-      } else {
-        substitute(body[f.next++], f.names, f.values, f.number, expanded_);
-        set_line(expanded_);
-      }
+    if (f.next < f.lines().size()) {
+      expand_body_line(f, f.next++);
       from_expansion_ = true;
       ++since_checkpoint_;
       if (!count_expanded_line()) return false;
@@ -260,11 +258,7 @@ bool LineAssembler::count_expanded_line() {
 // Ends every macro expansion and repetition running in the innermost file,
 // with their conditional groups.
 void LineAssembler::end_expansions_in_file() {
-  while (sources_.size() > file_frame_ + 1) {
-    const uint32_t serial = sources_.back().serial;
-    while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
-    pop_frame();
-  }
+  while (sources_.size() > file_frame_ + 1) pop_frame();
 }
 
 // A line of a body being collected; .endm or the .endr that matches ends
@@ -314,11 +308,13 @@ void LineAssembler::record_line() {
     // \@ in a repetition's own lines (a body collected inside a macro had
     // it replaced already): the macro expansions made so far.
     f.number = std::to_string(loc_.expansions);
+    std::vector<std::string> names;
     if (!r.parameter.empty()) {
-      f.names = {r.parameter};
+      names = {r.parameter};
       f.values = {r.items[0]};
       f.items = std::move(r.items);
     }
+    for (const std::string& text : f.own_body) f.own_pieces.push_back(body_pieces(text, names));
     push_frame(std::move(f));
     return;
   }
@@ -631,7 +627,6 @@ void LineAssembler::exit_macro() {
   }
   for (;;) {
     const Frame& f = sources_.back();
-    while (!loc_.conditions.empty() && loc_.conditions.back().frame == f.serial) loc_.conditions.pop_back();
     const bool macro = f.kind == Frame::Kind::macro;
     if (f.kind == Frame::Kind::file) loc_.line = f.line_before;
     pop_frame();
@@ -663,12 +658,10 @@ bool LineAssembler::macro_invocation() {
     Frame f;
     f.kind = Frame::Kind::macro;
     f.name = m->name;
-    f.body = &m->body;
     f.macro = m;
     f.origin_line = loc_.line;
     f.number = std::to_string(loc_.expansions++);
     for (size_t i = 0; i < m->parameters.size(); ++i) {
-      f.names.push_back(m->parameters[i].name);
       f.values.push_back(i < args.size() && !args[i].empty() ? args[i] : m->parameters[i].default_value);
     }
     list_plain();

@@ -167,14 +167,15 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     std::unique_ptr<SourceReader> reader;
     std::string name;                // the file's name, or the macro's
     uint32_t line_before = 0;        // the including file's line number at the .include
-    // A macro expansion or a repetition: its body, the next line of it,
-    // and what \NAME and \@ stand for.
-    const std::vector<std::string>* body = nullptr;  // a macro's, in the macro table
-    const Macro* macro = nullptr;                    // the macro expanded (its body's pieces)
-    std::vector<std::string> own_body;                // a repetition's (frames move: no pointer to it)
-    const std::vector<std::string>& lines() const { return body ? *body : own_body; }
+    // A macro expansion or a repetition: its body cut into pieces, the
+    // next line of it, and what the parameters (by index) and \@ stand for.
+    const Macro* macro = nullptr;        // the macro expanded: its body, in the macro table
+    std::vector<std::string> own_body;   // a repetition's body (frames move: no pointer to it)
+    std::vector<std::vector<BodyPiece>> own_pieces;
+    const std::vector<std::string>& lines() const { return macro ? macro->body : own_body; }
+    const std::vector<std::vector<BodyPiece>>& pieces() const { return macro ? macro->pieces : own_pieces; }
     size_t next = 0;
-    std::vector<std::string> names, values;
+    std::vector<std::string> values;
     std::vector<std::string> items;  // .irp: the values of the parameter, in turn
     std::string number;              // \@
     uint32_t iterations = 0, done = 0;
@@ -227,7 +228,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void end_expansions_in_file();
   void end_of_frame(const Frame& f);
   void set_line(std::string_view text);
-  void expand_macro_line(const Frame& f, size_t n);
+  void expand_body_line(const Frame& f, size_t n);
   const MacroTable* macro_table() const {
     return setup_.pass == 1 ? (setup_.products ? &setup_.products->macros : nullptr) : setup_.macros;
   }
@@ -278,7 +279,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   Recording recording_;
   bool halted_ = false;              // the expansions produced too many lines
   bool from_expansion_ = false;      // the current line was produced by an expansion
-  std::string directive_buffer_, expanded_;
+  std::string directive_buffer_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
 
   const Keyword* mnemonics_ = kBaseMnemonics;

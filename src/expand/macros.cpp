@@ -83,17 +83,6 @@ std::vector<BodyPiece> body_pieces(std::string_view line, const std::vector<std:
   return pieces;
 }
 
-void substitute(std::string_view line, const std::vector<std::string>& names, const std::vector<std::string>& values,
-                std::string_view expansion, std::string& out) {
-  out.clear();
-  const std::vector<BodyPiece> pieces = body_pieces(line, names);
-  if (pieces.empty()) {
-    out.assign(line);
-    return;
-  }
-  write_pieces(line, pieces, values, expansion, out);
-}
-
 bool MacroTable::define(Macro m) {
   if (macros_.find(std::string_view(m.name)) != macros_.end()) return false;
   std::vector<std::string> names;

@@ -92,11 +92,6 @@ class MacroTable {
 // item.
 std::vector<std::string> split_arguments(std::string_view text);
 
-// `line` with every \NAME of a parameter (names[i]) replaced by its value
-// (values[i]) and every \@ by `expansion`, as body_pieces cuts it.
-void substitute(std::string_view line, const std::vector<std::string>& names, const std::vector<std::string>& values,
-                std::string_view expansion, std::string& out);
-
 // The directive a line holds, as its first token, without scanning it: the
 // name after the "." (after blanks, or a local label "d:" and blanks), in
 // lower case, or empty when the line holds no directive there.

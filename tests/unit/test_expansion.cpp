@@ -58,9 +58,15 @@ TEST(MacroSubstitution, ParametersAndTheExpansionNumber) {
       {"\"\\reg\"", "\"r3\""},       // also inside strings
       {"no parameters here", "no parameters here"},
   };
-  std::string out;
   for (const Case& c : cases) {
-    substitute(c.line, names, values, "42", out);
+    // As an expansion writes a body line: cut once, then the pieces.
+    const std::vector<BodyPiece> pieces = body_pieces(c.line, names);
+    std::string out;
+    if (pieces.empty()) {
+      out = c.line;
+    } else {
+      write_pieces(c.line, pieces, values, "42", out);
+    }
     EXPECT_EQ(out, c.want) << c.line;
   }
 }
