@@ -19,35 +19,37 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::vector<std::string> split_arguments(std::string_view text) {
-  std::vector<std::string> items;
-  if (trimmed(text).empty()) return items;
+  // The list ends at a ";" outside strings and character constants.
+  size_t end = text.size();
   int depth = 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ',';
-    if (i == text.size() || (c == ';' && depth >= 0)) {
-      items.emplace_back(trimmed(text.substr(start, i - start)));
+  std::vector<size_t> commas;  // the commas that cut the list
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ';') {
+      end = i;
       break;
     }
     if (c == '"' || c == '\'') {
       // To the closing quote; a backslash escapes the next character. A
-      // quote not closed runs to the end: the last item (the scanner
-      // reports it when the line is assembled).
+      // quote not closed runs to the end (the scanner reports it when the
+      // line is assembled).
       for (++i; i < text.size() && text[i] != c; ++i)
         if (text[i] == '\\' && i + 1 < text.size()) ++i;
-      if (i >= text.size()) {
-        items.emplace_back(trimmed(text.substr(start)));
-        break;
-      }
       continue;
     }
     if (c == '(') ++depth;
     if (c == ')' && depth > 0) --depth;
-    if (c == ',' && depth == 0) {
-      items.emplace_back(trimmed(text.substr(start, i - start)));
-      start = i + 1;
-    }
+    if (c == ',' && depth == 0) commas.push_back(i);
   }
+  std::vector<std::string> items;
+  text = text.substr(0, end);
+  if (trimmed(text).empty()) return items;
+  size_t start = 0;
+  for (size_t comma : commas) {
+    items.emplace_back(trimmed(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  items.emplace_back(trimmed(text.substr(start)));
   return items;
 }
 

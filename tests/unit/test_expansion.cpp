@@ -32,6 +32,8 @@ TEST(MacroArguments, SplitAtTopLevelCommasOnly) {
       {"1, , 3", {"1", "", "3"}},
       {"1,", {"1", ""}},
       {"1, 2 ; a comment, with a comma", {"1", "2"}},
+      {"  ; only a comment", {}},
+      {"\t; a comment, with a comma", {}},
       {"\"a;b\", 1", {"\"a;b\"", "1"}},
       {"1, 2\r", {"1", "2"}},
       {"'x", {"'x"}},                  // a quote not closed: the rest is the last item
