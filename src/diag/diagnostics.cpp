@@ -110,6 +110,7 @@ void Diagnostics::report(const Report& r) {
   if ((r.flags & rf_log) && log_) emit(*log_);
   if ((r.flags & rf_console) && console_) emit(*console_);
   if (one_line_) one_line(r, message);
+  if (observer_) observer_->report(r);
 }
 
 }  // namespace vorn

@@ -24,6 +24,9 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one line that editors and build
   // tools read: FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER].
   void set_one_line_output(OutBuf* out) { one_line_ = out; }
+  // Every report is also handed to `observer` as it is printed (null: to
+  // none), for a program that shows the reports itself.
+  void set_observer(ReportSink* observer) { observer_ = observer; }
   // After `n` errors the assembly is to stop.
   void set_error_limit(int32_t n) { error_limit_ = n; }
   bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
@@ -45,6 +48,7 @@ class Diagnostics final : public ReportSink {
   OutBuf* console_;
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
+  ReportSink* observer_ = nullptr;
   int32_t error_limit_ = 0;
   bool clean_ = true;
   int32_t errors_ = 0;

@@ -269,7 +269,9 @@ void Assembler::out_of_memory(Diagnostics& diag) {
 
 int Assembler::main(int argc, const char* const* argv) {
   Diagnostics diag(&console_, nullptr);
+  diag.set_observer(report_observer);
   facts_ = RunFacts{};
+  products_ = Pass1Products{};
   stats_ = Statistics{};
   ParsedCommandLine command = parse_command_line(argc, argv);
   options_ = command.options;

@@ -28,7 +28,7 @@ const char* const kHelpText =
     "  --diagnostics=plain   write nothing to standard error (the default)\n"
     "  -q, --quiet           no banner and no pass lines\n"
     "  --max-errors N        stop the assembly after N reports\n"
-    "  --help                print this text\n"
+    "  -h, --help            print this text\n"
     "  --version             print the program's name and revision\n"
     "  --                    the arguments after it are not options\n"
     "\n"
@@ -167,7 +167,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       }
       continue;
     }
-    // Short options: -o, -I and -D take a value, -q none.
+    // Short options: -o, -I and -D take a value, -q and -h none.
     const char letter = arg[1];
     const std::string_view joined = arg.substr(2);
     const std::string option = std::string("-") + letter;
@@ -201,6 +201,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       case 'q':
         if (!joined.empty()) fail("unknown option " + std::string(arg));
         else o.quiet = true;
+        break;
+      case 'h':
+        if (!joined.empty()) fail("unknown option " + std::string(arg));
+        else o.help = true;
         break;
       default:
         fail("unknown option " + std::string(arg));

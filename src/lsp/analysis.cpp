@@ -1,0 +1,209 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "diag/messages.h"
+#include "driver/line_assembler.h"
+#include "run/assembler.h"
+
+namespace vorn::lsp {
+
+namespace {
+
+class Collector final : public ReportSink {
+ public:
+  std::vector<CollectedReport> reports;
+  void report(const Report& r) override {
+    CollectedReport c;
+    if (r.flags & rf_line) {
+      c.file = std::string(r.place.file);
+      c.line = r.place.line;
+      c.column = r.place.column;
+    }
+    c.number = r.number;
+    c.error = (r.flags & rf_error) != 0;
+    const char* m = message_text(r.number);
+    c.message = m ? m : "";
+    c.has_text = r.text.present();
+    if (c.has_text) c.text = std::string(r.text.view());
+    if (r.context.present()) c.context = std::string(r.context.view());
+    reports.push_back(std::move(c));
+  }
+};
+
+class Silent final : public ReportSink {
+ public:
+  void report(const Report&) override {}
+};
+
+// The code calls of a replayed second pass, counted for the current line.
+class CodeCounter final : public CodeSink {
+ public:
+  uint32_t words = 0, bytes = 0, first_word = 0;
+  bool text_word(uint32_t word) override {
+    if (words++ == 0) first_word = word;
+    return true;
+  }
+  bool data_bytes(const uint8_t*, uint32_t n) override {
+    bytes += n;
+    return true;
+  }
+  bool origin(Section, uint32_t) override { return true; }
+  void address_offset(Section, int32_t) override {}
+};
+
+std::unique_ptr<SourceReader> open_main(FileSystem& fs, const std::string& main) {
+  auto stream = fs.open_read(main);
+  if (!stream) return nullptr;
+  auto reader = std::make_unique<SourceReader>(std::move(stream), main);
+  if (!reader->prime()) return nullptr;
+  return reader;
+}
+
+PassSetup shared_setup(const Options& options) {
+  PassSetup run;
+  run.include_dirs = &options.include_dirs;
+  return run;
+}
+
+}  // namespace
+
+bool Analysis::reads(const std::string& path) const {
+  return std::find(files.begin(), files.end(), path) != files.end();
+}
+
+const LineFacts* Analysis::facts(const std::string& path, uint32_t line) const {
+  auto f = lines.find(path);
+  if (f == lines.end()) return nullptr;
+  auto l = f->second.find(line);
+  return l == f->second.end() ? nullptr : &l->second;
+}
+
+const std::map<std::string, std::map<uint32_t, LineCode>>& Analysis::code(FileSystem& fs) {
+  if (code_) return *code_;
+  code_.emplace();
+  if (!reached_second_pass) return *code_;
+  auto reader = open_main(fs, main);
+  if (!reader) return *code_;
+  try {
+    Silent silent;
+    CodeCounter counter;
+    OutBuf listing;
+    LineAssembler core(fs, silent);
+    core.begin(second_pass_setup(products, counter, listing, shared_setup(options)), std::move(reader), main,
+               Location{});
+    std::string file_key, last_file;
+    while (core.next_line()) {
+      const Location before = core.location();
+      counter.words = counter.bytes = 0;
+      core.finish_line();
+      listing.take();
+      if (core.file() != last_file) {
+        last_file = core.file();
+        file_key = normal_path(last_file);
+      }
+      if (counter.words == 0 && counter.bytes == 0) continue;
+      LineCode& c = (*code_)[file_key][before.line];
+      if (c.words == 0 && counter.words > 0) {
+        c.address = before.text_address;
+        c.first_word = counter.first_word;
+      }
+      c.words += counter.words;
+      c.data_bytes += counter.bytes;
+    }
+  } catch (const std::bad_alloc&) {
+    code_->clear();
+  }
+  return *code_;
+}
+
+std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args) {
+  auto a = std::make_unique<Analysis>();
+  a->main = main;
+  a->args = args;
+  {
+    Collector collector;
+    OutBuf console, errors;
+    Assembler assembler(fs, console, &errors);
+    assembler.settings.worker_threads = 0;
+    assembler.report_observer = &collector;
+    std::vector<const char*> argv = {"vornasm"};
+    for (const std::string& s : args) argv.push_back(s.c_str());
+    argv.push_back("--");
+    argv.push_back(main.c_str());
+    argv.push_back(nullptr);
+    a->status = assembler.main(static_cast<int>(argv.size()) - 1, argv.data());
+    a->reports = std::move(collector.reports);
+    const std::string& out = errors.str();
+    if (a->status == 1 && !out.empty() && out.rfind("vornasm: ", 0) == 0) {
+      // A usage error of the options: the run never started.
+      CollectedReport c;
+      c.message = out.substr(9, out.find('\n') - 9);
+      a->reports.push_back(std::move(c));
+    }
+    a->reached_second_pass = console.str().find("  - pass 2\n") != std::string::npos;
+    a->options = assembler.options();
+    a->products = assembler.products();
+  }
+  a->files.push_back(main);
+  for (const std::string& inc : a->products.included) {
+    const std::string n = normal_path(inc);
+    if (!a->reads(n)) a->files.push_back(n);
+  }
+
+  // The first pass again, line by line, for the facts of every line and the
+  // place where each symbol is defined.
+  auto reader = open_main(fs, main);
+  if (!reader) return a;
+  try {
+    Pass1Products replay;
+    for (const CommandLineConstant& c : a->options.constants) {
+      auto [s, created] = replay.symbols.define(c.name);
+      if (!created) continue;
+      s->kind = kConstant;
+      s->value = static_cast<uint32_t>(c.value);
+    }
+    Silent silent;
+    LineAssembler core(fs, silent);
+    core.begin(first_pass_setup(replay, 0, shared_setup(a->options)), std::move(reader), main, Location{});
+    std::string file_key, last_file;
+    uint32_t visit = 0;
+    size_t known = replay.symbols.nodes().size();
+    while (core.next_line()) {
+      const Location before = core.location();
+      core.finish_line();
+      if (core.file() != last_file) {
+        last_file = core.file();
+        file_key = normal_path(last_file);
+      }
+      auto& file_lines = a->lines[file_key];
+      auto [it, fresh] = file_lines.try_emplace(before.line);
+      LineFacts& f = it->second;
+      if (fresh) {
+        f.isa = before.isa;
+        f.section = before.section;
+        f.address = before.address();
+        f.visit = visit++;
+      } else {
+        f.expansion = true;
+      }
+      const Location& after = core.location();
+      std::memcpy(f.local_counts, after.local_label_counts, sizeof f.local_counts);
+      for (int d = 0; d < 10; ++d) {
+        while (static_cast<int32_t>(a->local_definitions[d].size()) < after.local_label_counts[d])
+          a->local_definitions[d].push_back({file_key, before.line});
+      }
+      const auto& nodes = replay.symbols.nodes();
+      for (; known < nodes.size(); ++known)
+        a->symbol_places.emplace(std::string(replay.symbols.name(nodes[known])), SymbolPlace{file_key, before.line});
+    }
+    a->symbols = std::move(replay.symbols);
+  } catch (const std::bad_alloc&) {
+    a->lines.clear();
+  }
+  return a;
+}
+
+}  // namespace vorn::lsp

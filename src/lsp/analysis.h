@@ -1,0 +1,99 @@
+// One analysis of a main source: the run of the assembler exactly as the
+// command line makes it (its reports), and what the language server needs
+// to know beyond the reports, taken from the assembler's own passes: where
+// each symbol was defined, the instruction set, section and address of
+// every line read, and (on demand) the words of the second pass.
+//
+// This is the server's one coupling to the driver: the line steps of
+// LineAssembler (next_line, finish_line, location, file) and the products
+// of the run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/location.h"
+#include "driver/pass1_products.h"
+#include "lsp/overlay_fs.h"
+#include "run/options.h"
+
+namespace vorn::lsp {
+
+// A report of the run, with its texts copied out of the run.
+struct CollectedReport {
+  std::string file;       // as the run named it; empty: no place in the source
+  uint32_t line = 0;      // 1 = the first line; 0: none
+  int column = 0;         // 1 = the first byte; 0: none known
+  int number = 0;
+  bool error = true;      // an error (else a warning)
+  std::string message;    // the message text
+  std::string text;       // the extra text line, when present
+  bool has_text = false;
+  std::string context;    // the expansion the line came from, when any
+};
+
+// A line of a file as the first pass read it (the lines an expansion
+// produced count as the line of the invocation).
+struct LineFacts {
+  InstructionSet isa = InstructionSet::base;  // in force when the line was read
+  Section section = Section::text;
+  uint32_t address = 0;        // of the section in force, before the line
+  uint32_t visit = 0;          // the order in which the pass read it
+  int32_t local_counts[10] = {};  // local-label definitions made up to and including the line
+  bool expansion = false;      // the line is an invocation or repetition that produced lines
+};
+
+// What the second pass made of a line.
+struct LineCode {
+  uint32_t address = 0;       // text address of the first word
+  uint32_t first_word = 0;
+  uint32_t words = 0;         // text words the line (and its expansion) produced
+  uint32_t data_bytes = 0;
+};
+
+struct SymbolPlace {
+  std::string file;  // normal path; empty: defined on the command line
+  uint32_t line = 0;
+};
+
+class Analysis {
+ public:
+  std::string main;                 // normal path
+  std::vector<std::string> args;    // the options of the run
+  std::vector<CollectedReport> reports;
+  int status = 0;                   // the exit status the command line would give
+  bool reached_second_pass = false;
+  Options options;
+  Pass1Products products;           // of the run
+  // Normal paths of the main source and every file it included, in the order first read.
+  std::vector<std::string> files;
+  // By normal path, by line number.
+  std::map<std::string, std::map<uint32_t, LineFacts>> lines;
+  // Every symbol as the first pass defined it (global labels, local labels
+  // under their generated names, constants), and where, by name.
+  SymbolTable symbols;
+  std::unordered_map<std::string, SymbolPlace> symbol_places;
+  // Local label definitions by digit, in order: the place of definition n.
+  std::vector<SymbolPlace> local_definitions[10];
+
+  // The code of each line of the second pass; computed at the first call
+  // (empty when the run did not reach the second pass).
+  const std::map<std::string, std::map<uint32_t, LineCode>>& code(FileSystem& fs);
+
+  bool reads(const std::string& path) const;
+  const LineFacts* facts(const std::string& path, uint32_t line) const;
+
+ private:
+  std::optional<std::map<std::string, std::map<uint32_t, LineCode>>> code_;
+};
+
+// Assembles `main` through `fs` with the command-line options `args`, as
+// `vornasm ARGS -- MAIN` would, and replays its first pass for the facts.
+std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args);
+
+}  // namespace vorn::lsp
