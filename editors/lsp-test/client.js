@@ -20,9 +20,11 @@ async function start({ root, initializationOptions, capabilities } = {}) {
     new rpc.StreamMessageReader(child.stdout),
     new rpc.StreamMessageWriter(child.stdin));
   const diagnostics = new Map();
+  const versions = new Map();
   const waiters = [];
   connection.onNotification(lsp.PublishDiagnosticsNotification.type, (p) => {
     diagnostics.set(p.uri, p.diagnostics);
+    versions.set(p.uri, p.version);
     for (const w of waiters.splice(0)) w();
   });
   connection.listen();
@@ -50,6 +52,10 @@ async function start({ root, initializationOptions, capabilities } = {}) {
           setTimeout(resolve, 200);
         });
       }
+    },
+    // The diagnostics published for version `version` of an open document.
+    async diagnosticsOf(file, version, timeoutMs = 10000) {
+      return this.diagnosticsFor(file, () => versions.get(uri(file)) === version, timeoutMs);
     },
     open(file, text, version = 1) {
       connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {

@@ -164,6 +164,7 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
       if (!created) continue;
       s->kind = kConstant;
       s->value = static_cast<uint32_t>(c.value);
+      a->symbol_places.emplace(c.name, SymbolPlace{});
     }
     Silent silent;
     LineAssembler core(fs, silent);

@@ -26,6 +26,12 @@ const json* member(const json& j, const char* name) {
   return it == j.end() ? nullptr : &*it;
 }
 
+// The method of a message, or "" when it has none that is a string.
+std::string method_of(const json& m) {
+  const json* method = member(m, "method");
+  return method && method->is_string() ? method->get<std::string>() : std::string();
+}
+
 std::string text_document_uri(const json& params) {
   const json* td = member(params, "textDocument");
   const json* uri = td ? member(*td, "uri") : nullptr;
@@ -50,12 +56,12 @@ void Server::reader_loop() {
     }
     std::lock_guard<std::mutex> lock(queue_mutex_);
     // A cancellation takes effect on a request still waiting in the queue.
-    if (p.parsed && p.message.is_object() && p.message.value("method", "") == "$/cancelRequest") {
+    if (p.parsed && method_of(p.message) == "$/cancelRequest") {
       const json* params = member(p.message, "params");
       const json* id = params ? member(*params, "id") : nullptr;
       if (id) cancelled_.insert(id_key(*id));
     }
-    const bool is_exit = p.parsed && p.message.is_object() && p.message.value("method", "") == "exit";
+    const bool is_exit = p.parsed && method_of(p.message) == "exit";
     queue_.push_back(std::move(p));
     queue_ready_.notify_one();
     if (is_exit) return;
@@ -103,7 +109,7 @@ bool Server::uri_changed_later(const std::string& uri) const {
   if (uri.empty()) return false;
   std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(queue_mutex_));
   for (const Pending& p : queue_) {
-    if (!p.parsed || !p.message.is_object() || p.message.value("method", "") != "textDocument/didChange") continue;
+    if (!p.parsed || method_of(p.message) != "textDocument/didChange") continue;
     const json* params = member(p.message, "params");
     if (params && text_document_uri(*params) == uri) return true;
   }
