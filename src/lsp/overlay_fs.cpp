@@ -1,5 +1,8 @@
 #include "lsp/overlay_fs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace vorn::lsp {
@@ -21,7 +24,14 @@ std::unique_ptr<SourceStream> OverlayFileSystem::open_read(const std::string& pa
 
 std::unique_ptr<OutBuf> OverlayFileSystem::open_write(const std::string&) { return std::make_unique<OutBuf>(); }
 
+// Nothing is written, but an output whose folder the command line could not
+// write into fails here too, so that its report is the same.
 std::unique_ptr<OutBuf> OverlayFileSystem::open_temp(const std::string& final_path, std::string& temp_path) {
+  const size_t slash = final_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : final_path.substr(0, slash);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    return nullptr;
   temp_path = final_path + ".unwritten";
   return std::make_unique<OutBuf>();
 }

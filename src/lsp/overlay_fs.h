@@ -1,7 +1,8 @@
 // The file system the language server assembles through: the buffers open
 // in the editor take the place of the files of the same name on disk, every
 // other file is read from disk, and nothing is ever written (the log, the
-// code file and a dependency file go to memory and are dropped).
+// code file and a dependency file go to memory and are dropped; one whose
+// folder cannot be written fails to open, as it would on the command line).
 #pragma once
 
 #include <map>

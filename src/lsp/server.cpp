@@ -253,7 +253,13 @@ json Server::initialize(const json& params) {
     for (const json& e : *encodings)
       if (e == "utf-8") utf8_ = true;
   }
-  if (const json* root = member(params, "rootUri"); root && root->is_string()) root_ = path_of(*root);
+  // Include names that open as written are taken against the workspace
+  // folder, as the command line takes them against the folder it runs in.
+  if (const json* root = member(params, "rootUri"); root && root->is_string()) {
+    root_ = path_of(*root);
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::current_path(root_, ec);
+  }
   if (const json* options = member(params, "initializationOptions")) read_settings(*options);
   json legend = {{"tokenTypes", {"keyword", "macro", "enumMember", "number", "string", "comment", "label", "variable",
                                  "function", "parameter", "operator"}},
@@ -494,9 +500,12 @@ json Server::diagnostic(const CollectedReport& r, const std::string& path, const
             {"source", "vornasm"},
             {"message", message}};
   if (r.number > 0) d["code"] = r.number;
-  if (!r.context.empty() || r.column > 0 || r.number > 0) {
-    d["data"] = {{"number", r.number}, {"line", r.line}, {"column", r.column}};
+  // The report as the run made it, for clients (and tests) that want its parts.
+  if (r.number > 0) {
+    d["data"] = {{"number", r.number}, {"line", r.line}, {"column", r.column}, {"message", r.message},
+                 {"placed", r.line > 0 && !r.file.empty()}};
     if (r.has_text) d["data"]["text"] = r.text;
+    if (!r.context.empty()) d["data"]["context"] = r.context;
   }
   return d;
 }
