@@ -21,7 +21,9 @@ fail() {
 }
 
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.txt" || fail "cmake --install failed"
-for f in bin/vornasm bin/vorncod bin/vornasm-lsp; do
+lsp=""
+[[ -x $build/vornasm-lsp ]] && lsp=bin/vornasm-lsp  # a build with -DVORNASM_LSP=OFF has none
+for f in bin/vornasm bin/vorncod $lsp; do
   [[ -x $prefix/$f ]] || fail "$f was not installed"
 done
 for page in vornasm vorncod; do
@@ -39,6 +41,7 @@ status=0
 grep -q 'bral main' "$scratch/work/dis.s" || fail "the disassembly lacks the branch of blink.s"
 
 # The installed language server: initialize, shutdown and exit on standard input.
+if [[ -n $lsp ]]; then
 frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 {
   frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
@@ -50,6 +53,7 @@ status=0
 [[ $status -eq 0 ]] || fail "installed vornasm-lsp exits with $status after shutdown and exit"
 grep -q '"hoverProvider":true' "$scratch/lsp-out.txt" || fail "installed vornasm-lsp did not answer initialize"
 grep -q '"id":2,"jsonrpc":"2.0","result":null' "$scratch/lsp-out.txt" || fail "installed vornasm-lsp did not answer shutdown"
+fi
 
 if command -v groff > /dev/null; then
   for page in vornasm vorncod; do

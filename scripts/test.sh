@@ -2,12 +2,28 @@
 # Builds the assembler and runs the whole test suite twice: a Release build,
 # and a build under AddressSanitizer and UndefinedBehaviorSanitizer; after
 # the Release run, the editor grammar and problem-matcher tests under node
-# (their npm packages installed from the committed lock file); then the
+# (their npm packages installed from the committed lock file), the language
+# server's protocol tests, the VS Code extension packaged, and a headless
+# Neovim session; then the
 # tests of the worker threads under ThreadSanitizer; then runs each fuzz
 # target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+# Debian packages the build and the tests need, installed where missing:
+# the JSON library of the language server, Neovim for its editor session,
+# Ninja for the test of the CMake snippet.
+missing=()
+for pkg in nlohmann-json3-dev neovim ninja-build; do
+  dpkg -s "$pkg" > /dev/null 2>&1 || missing+=("$pkg")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo=sudo
+  $sudo apt-get update
+  $sudo apt-get install -y "${missing[@]}"
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
@@ -17,6 +33,16 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # real TextMate tokenizer; the packages come from editors/test/package-lock.json.
 npm ci --no-audit --no-fund --prefix editors/test
 VORNASM_BIN="$PWD/build/vornasm" npm test --prefix editors/test
+
+# The language server with the protocol's client library, and the VS Code
+# extension packaged into a .vsix by the packaging tool (both from their
+# committed lock files); then one headless Neovim session.
+npm ci --no-audit --no-fund --prefix editors/lsp-test
+npm ci --no-audit --no-fund --prefix editors/vscode
+npm run package --prefix editors/vscode
+VORNASM_BIN="$PWD/build/vornasm" VORNASM_LSP="$PWD/build/vornasm-lsp" \
+  VORNASM_VSIX="$PWD/editors/vscode/vorn-assembler.vsix" npm test --prefix editors/lsp-test
+bash editors/lsp-test/neovim/run.sh build/vornasm-lsp
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_SANITIZE=ON
 cmake --build build-asan -j"$jobs"

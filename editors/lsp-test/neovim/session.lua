@@ -1,9 +1,9 @@
--- A headless Neovim session with its built-in client: opens a source of
+-- A headless Neovim session with its built-in client, set up by the
+-- snippet of docs/editors.md: opens a source of
 -- the fixture project with an error in it, waits for the diagnostics,
 -- jumps to a definition in the included file and reads a hover. Writes
 -- what it saw to $VORNASM_NVIM_OUT, one fact a line, and quits with
 -- status 1 on the first thing that is not as expected.
-local server = os.getenv('VORNASM_LSP')
 local root = os.getenv('VORNASM_NVIM_ROOT')
 local out = assert(io.open(os.getenv('VORNASM_NVIM_OUT'), 'w'))
 
@@ -18,15 +18,18 @@ local function note(line)
   out:flush()
 end
 
+-- The snippet of docs/editors.md, as a user puts it in init.lua; it starts
+-- vornasm-lsp from PATH for a file of the filetype vorn.
+vim.g.do_filetype_lua = 1
+dofile(os.getenv('VORNASM_NVIM_SNIPPET'))
+vim.cmd('filetype on')
 vim.cmd('edit ' .. root .. '/main.s')
 local buf = vim.api.nvim_get_current_buf()
-local client = vim.lsp.start_client({
-  name = 'vornasm',
-  cmd = { server },
-  root_dir = root,
-})
-if not client then fail('the client did not start') end
-vim.lsp.buf_attach_client(buf, client)
+if vim.bo[buf].filetype ~= 'vorn' then fail('filetype ' .. vim.bo[buf].filetype) end
+local attached = vim.wait(10000, function() return next(vim.lsp.buf_get_clients(buf)) ~= nil end, 50)
+if not attached then fail('no client attached') end
+local client = next(vim.lsp.buf_get_clients(buf))
+note('attached ' .. vim.lsp.get_client_by_id(client).name)
 
 -- The buffer as edited (not saved): an undefined name on line 4.
 vim.api.nvim_buf_set_lines(buf, 3, 4, false, { '        move LIMT, r2' })
