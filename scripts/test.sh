@@ -11,19 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# Debian packages the build and the tests need, installed where missing:
-# the JSON library of the language server, Neovim for its editor session,
-# Ninja for the test of the CMake snippet.
-missing=()
-for pkg in nlohmann-json3-dev neovim ninja-build; do
-  dpkg -s "$pkg" > /dev/null 2>&1 || missing+=("$pkg")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo=sudo
-  $sudo apt-get update
-  $sudo apt-get install -y "${missing[@]}"
-fi
+# The Debian packages the build and the suite need, where missing.
+bash scripts/setup.sh --tests
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
