@@ -119,7 +119,8 @@ const std::map<std::string, std::map<uint32_t, LineCode>>& Analysis::code(FileSy
   return *code_;
 }
 
-std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args) {
+std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args,
+                                  int worker_threads) {
   auto a = std::make_unique<Analysis>();
   a->main = main;
   a->args = args;
@@ -127,7 +128,7 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
     Collector collector;
     OutBuf console, errors;
     Assembler assembler(fs, console, &errors);
-    assembler.settings.worker_threads = 0;
+    assembler.settings.worker_threads = worker_threads;
     assembler.report_observer = &collector;
     std::vector<const char*> argv = {"vornasm"};
     for (const std::string& s : args) argv.push_back(s.c_str());

@@ -84,6 +84,7 @@ class Analysis {
   // The code of each line of the second pass; computed at the first call
   // (empty when the run did not reach the second pass).
   const std::map<std::string, std::map<uint32_t, LineCode>>& code(FileSystem& fs);
+  bool has_code() const { return code_.has_value(); }
 
   bool reads(const std::string& path) const;
   const LineFacts* facts(const std::string& path, uint32_t line) const;
@@ -93,7 +94,9 @@ class Analysis {
 };
 
 // Assembles `main` through `fs` with the command-line options `args`, as
-// `vornasm ARGS -- MAIN` would, and replays its first pass for the facts.
-std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args);
+// `vornasm ARGS -- MAIN` would (with at most `worker_threads` worker
+// threads, -1 as many as pay), and replays its first pass for the facts.
+std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args,
+                                  int worker_threads = -1);
 
 }  // namespace vorn::lsp

@@ -1,6 +1,7 @@
 // vornasm-lsp: the language server of the Vorn assembler, speaking the
 // Language Server Protocol over standard input and output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lsp/server.h"
@@ -19,5 +20,11 @@ int main(int argc, char** argv) {
   }
   vorn::lsp::Transport transport(stdin, stdout);
   vorn::lsp::Server server(transport);
+  // VORNASM_THREADS=n: at most n worker threads per assembly, as for vornasm.
+  if (const char* env = std::getenv("VORNASM_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 0 && n <= 256) server.worker_threads = static_cast<int>(n);
+  }
   return server.run();
 }

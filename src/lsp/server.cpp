@@ -75,6 +75,13 @@ int Server::run() {
   std::thread reader([this] { reader_loop(); });
   while (!exit_) {
     Pending p;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        if (!queue_.empty() || input_ended_) break;
+      }
+      if (!idle_work()) break;
+    }
     {
       std::unique_lock<std::mutex> lock(queue_mutex_);
       queue_ready_.wait(lock, [this] { return !queue_.empty() || input_ended_; });
@@ -97,6 +104,24 @@ int Server::run() {
   if (exit_) reader.detach();
   else reader.join();
   return exit_ && shutdown_ ? 0 : 1;
+}
+
+bool Server::idle_work() {
+  for (auto& [main, a] : analyses_) {
+    if (a->has_code() || !a->reached_second_pass) continue;
+    a->code(fs_);
+    return true;
+  }
+  // The token index of every open document, in the analysis it is seen in.
+  for (auto& [path, doc] : documents_) {
+    Analysis* a = context_of(path);
+    auto it = indexes_.find(path);
+    if (it != indexes_.end() && it->second.index && it->second.analysis == a && it->second.generation == generations_[a])
+      continue;
+    index_of(path, a);
+    return true;
+  }
+  return false;
 }
 
 void Server::handle_body(const std::string& body) {
@@ -388,7 +413,7 @@ ProjectSettings Server::project_of(const std::string& path) {
 }
 
 Analysis* Server::analyse_main(const std::string& main, const std::vector<std::string>& args) {
-  auto a = analyse(fs_, main, args);
+  auto a = analyse(fs_, main, args, worker_threads);
   Analysis* raw = a.get();
   generations_.erase(analyses_.count(main) ? analyses_[main].get() : nullptr);
   analyses_[main] = std::move(a);

@@ -40,6 +40,10 @@ enum ErrorCode : int {
 class Server {
  public:
   explicit Server(Transport& transport) : transport_(transport) {}
+
+  // Worker threads of each assembly, as VORNASM_THREADS gives them to the
+  // command line (-1: as many as pay).
+  int worker_threads = -1;
   // Reads and answers messages until exit (or the end of the input);
   // returns the exit status.
   int run();
@@ -78,6 +82,10 @@ class Server {
   };
 
   void reader_loop();
+  // Work done while no message waits: the words of the second pass of an
+  // analysis that has none yet (for hover and inlay hints). False when
+  // there was nothing to do.
+  bool idle_work();
   void dispatch(const json& message);
   void reply(const json& id, json result);
   void reply_error(const json& id, int code, const std::string& message);

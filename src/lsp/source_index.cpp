@@ -156,6 +156,20 @@ class LineScan {
     operands(e);
   }
 
+  // The operands of .include (or .incbin): the string names a file.
+  void include_operands(size_t p) {
+    const size_t before = index_.tokens.size();
+    operands(p);
+    for (size_t i = before; i < index_.tokens.size(); ++i) {
+      const SourceToken& t = index_.tokens[i];
+      if (t.kind != TokenKind::string) continue;
+      std::string name = t.text.substr(1);
+      if (!name.empty() && name.back() == '"') name.pop_back();
+      index_.includes.push_back({line_no_, t.start, t.end, name});
+      break;
+    }
+  }
+
   void directive(int token, const std::string& name, size_t p, std::vector<std::pair<int, uint32_t>>& nest) {
     auto open = [&](int kind) { nest.emplace_back(kind, line_no_); };
     auto close = [&](int kind) {
@@ -238,22 +252,13 @@ class LineScan {
       case tok_endr:
         close(2);
         break;
-      case tok_include: {
-        const size_t before = index_.tokens.size();
-        operands(p);
-        for (size_t i = before; i < index_.tokens.size(); ++i) {
-          const SourceToken& t = index_.tokens[i];
-          if (t.kind != TokenKind::string) continue;
-          std::string name = t.text.substr(1);
-          if (!name.empty() && name.back() == '"') name.pop_back();
-          index_.includes.push_back({line_no_, t.start, t.end, name});
-          break;
-        }
-        return;
-      }
+      case tok_include:
+        return include_operands(p);
       default:
         break;
     }
+    // .incbin "FILE" names a file like .include does.
+    if (name == "incbin") return include_operands(p);
     if (token == tok_irp) {
       // .irp PARAM, items: the first name is the parameter.
       const size_t n = skip_blanks(p);
