@@ -221,7 +221,7 @@ test('document symbols, workspace symbols, folding ranges', async () => {
   const folds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(defs) } });
   assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[3, 8]]);
   const mainFolds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(main) } });
-  assert.deepEqual(mainFolds.map((f) => [f.startLine, f.endLine]), [[8, 10]]);
+  assert.deepEqual(mainFolds.map((f) => [f.startLine, f.endLine]), [[8, 10], [16, 18]], 'a conditional group and a repetition');
 });
 
 test('semantic tokens come from the scanner', async () => {

@@ -323,14 +323,19 @@ std::pair<size_t, size_t> SourceIndex::tokens_of(uint32_t line) const {
 }
 
 const SourceToken* SourceIndex::token_at(uint32_t line, uint32_t column) const {
+  // A cursor just past a word (before a comma, say) means the word.
   auto [b, e] = tokens_of(line);
-  const SourceToken* touching = nullptr;
+  const SourceToken *inside = nullptr, *touching = nullptr;
   for (size_t i = b; i < e; ++i) {
     const SourceToken& t = tokens[i];
-    if (column >= t.start && column < t.end) return &t;
-    if (column == t.end && t.kind != TokenKind::op && t.kind != TokenKind::comment) touching = &t;
+    const bool word = t.kind != TokenKind::op && t.kind != TokenKind::comment;
+    if (column >= t.start && column < t.end) {
+      if (word) return &t;
+      inside = &t;
+    }
+    if (column == t.end && word) touching = &t;
   }
-  return touching;
+  return touching ? touching : inside;
 }
 
 SourceIndex index_source(std::string text, const IsaAt& isa_at, const IsMacro& is_macro) {
