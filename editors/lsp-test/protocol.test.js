@@ -301,3 +301,38 @@ test('a request made stale by a later change is answered ContentModified; a canc
   // Still answering.
   assert.ok(await c.request(lsp.HoverRequest.type, spot(main, mainText, 'move', 1)));
 });
+
+test('positions count UTF-16 code units, or bytes when the client asks for UTF-8', async () => {
+  // A buffer of a file that is not on disk: the open buffer is the source.
+  const file = path.join(root, 'unicode-not-on-disk.s');
+  const text = '        .ascii "\u00e4\u{1F600}" ; x\n        move NOWHERE, r1\n';
+  const tokensOf = async (client) => {
+    const r = await client.request(lsp.SemanticTokensRequest.type, { textDocument: { uri: uri(file) } });
+    const out = [];
+    let line = 0, ch = 0;
+    for (let i = 0; i < r.data.length; i += 5) {
+      line += r.data[i];
+      ch = r.data[i] === 0 ? ch + r.data[i + 1] : r.data[i + 1];
+      if (line === 0) out.push([ch, r.data[i + 2]]);
+    }
+    return out;
+  };
+  c.open(file, text);
+  const d = await c.diagnosticsOf(file, 1);
+  assert.deepEqual(d.map((x) => [x.code, x.range.start.line, x.range.start.character]), [[113, 1, 13]]);
+  // .ascii, the string (quotes, a 2-byte and a 4-byte character: 5 UTF-16 units), the comment.
+  assert.deepEqual(await tokensOf(c), [[8, 6], [15, 5], [21, 3]]);
+  const hover = await c.request(lsp.HoverRequest.type, { textDocument: { uri: uri(file) }, position: { line: 0, character: 22 } });
+  assert.equal(hover, null, 'a comment has no hover');
+  const u8 = await start({ root, capabilities: { general: { positionEncodings: ['utf-8', 'utf-16'] } } });
+  try {
+    assert.equal(u8.init.capabilities.positionEncoding, 'utf-8');
+    u8.open(file, text);
+    await u8.diagnosticsOf(file, 1);
+    assert.deepEqual(await tokensOf(u8), [[8, 6], [15, 8], [24, 3]]);
+  } finally {
+    assert.equal(await u8.stop(), 0);
+  }
+  c.connection.sendNotification(lsp.DidCloseTextDocumentNotification.type, { textDocument: { uri: uri(file) } });
+  assert.equal(c.init.capabilities.positionEncoding, 'utf-16');
+});
