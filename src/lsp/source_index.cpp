@@ -340,8 +340,8 @@ const SourceToken* SourceIndex::token_at(uint32_t line, uint32_t column) const {
 
 SourceIndex index_source(std::string text, const IsaAt& isa_at, const IsMacro& is_macro) {
   SourceIndex index;
-  index.text = std::move(text);
-  std::string_view all(index.text);
+  index.text = std::make_unique<const std::string>(std::move(text));
+  std::string_view all(*index.text);
   size_t p = 0;
   while (p <= all.size()) {
     size_t nl = all.find('\n', p);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,8 +71,10 @@ struct StatementLine {
 
 struct SourceIndex {
   std::vector<InstructionSet> isa;      // per line: the set used to scan it
-  std::vector<std::string_view> lines;  // views into `text`
-  std::string text;
+  // The text, on the heap so that the views of `lines` stay valid when the
+  // index is moved (a short string's bytes would move with it).
+  std::unique_ptr<const std::string> text;
+  std::vector<std::string_view> lines;  // views into *text
   std::vector<SourceToken> tokens;      // in order of line and column
   std::vector<uint32_t> line_first_token;  // per line: the index of its first token
   std::vector<MacroDefinition> macros;
