@@ -44,6 +44,11 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target unit_tests asm_runner
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
   -R 'ParallelPass|OutBuf|SymbolTable|asm_cases'
+# The language server's reader thread and the assemblies on workers, through
+# the protocol tests (a race stops the server, and the tests fail).
+cmake --build build-tsan -j"$jobs" --target vornasm vornasm-lsp
+(cd editors/lsp-test && TSAN_OPTIONS=halt_on_error=1 VORNASM_BIN="$PWD/../../build-tsan/vornasm" \
+  VORNASM_LSP="$PWD/../../build-tsan/vornasm-lsp" node --test --test-concurrency=1 protocol.test.js malformed.test.js)
 
 # Bounded fuzzing under the sanitizers; fails on any finding.
 bash scripts/fuzz.sh
