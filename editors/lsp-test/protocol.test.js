@@ -130,8 +130,11 @@ test('rename across files; keywords and defined names refused', async () => {
   const prep = await c.request(lsp.PrepareRenameRequest.type, spot(main, mainText, 'LIMIT'));
   assert.equal(prep.placeholder, 'LIMIT');
   const edit = await c.request(lsp.RenameRequest.type, { ...spot(main, mainText, 'LIMIT'), newName: 'TOP' });
+  // Every file of the project: the second main source too, which no editor has open.
   const files = Object.keys(edit.changes).map((u) => path.relative(root, new URL(u).pathname)).sort();
-  assert.deepEqual(files, ['inc/defs.inc', 'main.s']);
+  assert.deepEqual(files, ['inc/defs.inc', 'main.s', 'second.s']);
+  const refs = await c.request(lsp.ReferencesRequest.type, { ...spot(main, mainText, 'LIMIT'), context: { includeDeclaration: false } });
+  assert.deepEqual(refs.map(where).sort(), ['main.s:3:13-18', 'second.s:2:13-18']);
   for (const edits of Object.values(edit.changes)) for (const e of edits) assert.equal(e.newText, 'TOP');
   for (const [name, reason] of [['move', /keyword/], ['r3', /keyword/], ['COUNT', /already defined/],
     ['count_down', /already defined/], ['9lives', /not a name/]]) {

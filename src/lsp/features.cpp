@@ -286,11 +286,32 @@ std::optional<Server::Place> Server::definition_of(const Entity& e, Analysis& a)
   return Place{where.file, line, 0, len};
 }
 
-std::vector<Server::Place> Server::occurrences(const Entity& e, Analysis& a, bool include_definition) {
+std::vector<std::pair<std::string, Analysis*>> Server::project_files(const std::string& path, Analysis* a) {
+  std::vector<Analysis*> all = {a};
+  const ProjectSettings project = project_of(path);
+  for (const std::string& main : project.mains) {
+    auto it = analyses_.find(main);
+    Analysis* m = it != analyses_.end() ? it->second.get() : analyse_main(main, project.args);
+    if (std::find(all.begin(), all.end(), m) == all.end()) all.push_back(m);
+  }
+  for (auto& [main, other] : analyses_)
+    if (other->reads(path) && std::find(all.begin(), all.end(), other.get()) == all.end()) all.push_back(other.get());
+  std::vector<std::pair<std::string, Analysis*>> files;
+  std::set<std::string> seen;
+  for (Analysis* x : all)
+    for (const std::string& f : x->files)
+      if (seen.insert(f).second) files.emplace_back(f, x);
+  return files;
+}
+
+std::vector<Server::Place> Server::occurrences(const Entity& e, Analysis& a, bool include_definition,
+                                               const std::vector<std::pair<std::string, Analysis*>>& files) {
   std::vector<Place> out;
   const std::optional<Place> def = definition_of(e, a);
-  for (const std::string& f : a.files) {
-    const SourceIndex& ix = index_of(f, &a);
+  for (const auto& [f, in] : files) {
+    // Local labels and include names are resolved in one assembly only.
+    if (in != &a && (e.kind == Entity::Kind::local || e.kind == Entity::Kind::include)) continue;
+    const SourceIndex& ix = index_of(f, in);
     for (const SourceToken& t : ix.tokens) {
       bool match = false;
       switch (e.kind) {
@@ -358,7 +379,8 @@ json Server::references(const json& params, bool highlight) {
     with_def = ctx && ctx->value("includeDeclaration", false);
   }
   const std::optional<Place> def = definition_of(e, *a);
-  for (const Place& p : occurrences(e, *a, with_def)) {
+  const auto files = highlight ? std::vector<std::pair<std::string, Analysis*>>{{path, a}} : project_files(path, a);
+  for (const Place& p : occurrences(e, *a, with_def, files)) {
     if (highlight) {
       if (p.path != path) continue;
       const bool is_def = def && def->path == p.path && def->line == p.line && def->start == p.start;
@@ -395,11 +417,15 @@ json Server::rename(const json& params) {
     return {{"__error", "only labels, constants and macros can be renamed"}};
   if (!good_identifier(name)) return {{"__error", "\"" + name + "\" is not a name"}};
   if (is_keyword_name(name)) return {{"__error", "\"" + name + "\" is a keyword"}};
-  if (name != e.name && (a->symbols.find(name) || a->products.macros.find(name)))
-    return {{"__error", "\"" + name + "\" is already defined"}};
+  const auto files = project_files(path, a);
+  std::set<Analysis*> assemblies;
+  for (const auto& [f, in] : files) assemblies.insert(in);
+  for (Analysis* x : assemblies)
+    if (name != e.name && (x->symbols.find(name) || x->products.macros.find(name)))
+      return {{"__error", "\"" + name + "\" is already defined"}};
   json changes = json::object();
-  for (const Place& p : occurrences(e, *a, true)) {
-    const SourceIndex& ix = index_of(p.path, a);
+  for (const Place& p : occurrences(e, *a, true, files)) {
+    const SourceIndex& ix = current_index(p.path);
     changes[uri_of(p.path)].push_back({{"range", range(ix, p.line, p.start, p.end)}, {"newText", name}});
   }
   return {{"changes", changes}};

@@ -445,9 +445,13 @@ void Server::refresh(const std::string& path) {
     if (a->reads(path)) again.emplace_back(main, a->args);
   for (auto& [main, args] : again) analyse_main(main, args);
   if (documents_.count(path)) context_of(path);
-  // Mains nobody has open and that no open document is read by are dropped.
+  // Mains nobody has open, that read no open document
+  // and that no project of an open document names as its main source are dropped.
+  std::set<std::string> project_mains;
+  for (auto& [doc, d] : documents_)
+    for (const std::string& m : project_of(doc).mains) project_mains.insert(m);
   for (auto it = analyses_.begin(); it != analyses_.end();) {
-    bool wanted = false;
+    bool wanted = project_mains.count(it->first) != 0;
     for (auto& [doc, d] : documents_) wanted = wanted || it->second->reads(doc);
     if (wanted) {
       ++it;
@@ -592,8 +596,19 @@ json Server::range(const SourceIndex& ix, uint32_t line, uint32_t start, uint32_
           {"end", {{"line", line}, {"character", to_client(text, end)}}}};
 }
 
+const SourceIndex& Server::current_index(const std::string& path) {
+  auto it = indexes_.find(path);
+  if (it != indexes_.end() && it->second.index && it->second.analysis) {
+    auto g = generations_.find(it->second.analysis);
+    if (g != generations_.end() && g->second == it->second.generation) return *it->second.index;
+  }
+  for (auto& [main, a] : analyses_)
+    if (a->reads(path)) return index_of(path, a.get());
+  return index_of(path, nullptr);
+}
+
 json Server::location(const Place& p) {
-  const SourceIndex& ix = index_of(p.path, nullptr);
+  const SourceIndex& ix = current_index(p.path);
   return {{"uri", uri_of(p.path)}, {"range", range(ix, p.line, p.start, p.end)}};
 }
 

@@ -105,6 +105,9 @@ class Server {
   void refresh(const std::string& path);
   void publish(const Analysis& a);
   const SourceIndex& index_of(const std::string& path, const Analysis* a);
+  // The index of `path` made for a live analysis, whichever: for what only
+  // needs the lines (ranges, locations). Made without one when there is none.
+  const SourceIndex& current_index(const std::string& path);
   json diagnostic(const CollectedReport& r, const std::string& path, const Analysis& a);
   bool uri_changed_later(const std::string& uri) const;
 
@@ -124,7 +127,12 @@ class Server {
   json code_actions(const json& params);
 
   Entity entity_at(const std::string& path, uint32_t line, uint32_t column, Analysis*& a, const SourceToken** token);
-  std::vector<Place> occurrences(const Entity& e, Analysis& a, bool include_definition);
+  // The files of the project a file belongs to, each with the analysis it is
+  // seen in: those of `a`, then those of every other main source of the
+  // project (analysed where not yet) and of every analysis that reads `path`.
+  std::vector<std::pair<std::string, Analysis*>> project_files(const std::string& path, Analysis* a);
+  std::vector<Place> occurrences(const Entity& e, Analysis& a, bool include_definition,
+                                 const std::vector<std::pair<std::string, Analysis*>>& files);
   std::optional<Place> definition_of(const Entity& e, Analysis& a);
   std::string resolve_include(const std::string& name, const std::string& including, const Analysis& a);
 
