@@ -81,6 +81,22 @@ test('diagnostics: on open, after a change, in the included file, and cleared ag
   assert.deepEqual(await c.diagnosticsFor(defs, (x) => x.length === 0), []);
 });
 
+test('a report from a macro expansion names the body line it came from', async () => {
+  const text = mainText.replace('count_down r4, 5', 'count_down 99, 5');
+  c.change(main, text, 5);
+  const d = await c.diagnosticsOf(main, 5);
+  const [line] = find(text, 'count_down 99');
+  const report = d.find((x) => x.range.start.line === line);
+  assert.ok(report, JSON.stringify(d));
+  assert.match(report.message, /from macro count_down, body line 1/);
+  assert.equal(report.relatedInformation.length, 1);
+  const related = report.relatedInformation[0];
+  assert.equal(where(related.location).split(':').slice(0, 2).join(':'), `inc/defs.inc:${find(defsText, 'move \\from')[0]}`);
+  assert.equal(related.message, 'body line 1 of macro count_down');
+  c.change(main, mainText, 6);
+  await c.diagnosticsOf(main, 6);
+});
+
 test('a source of its own is a main source, without the project options', async () => {
   c.open(alone, fs.readFileSync(alone, 'utf8'));
   const d = await c.diagnosticsFor(alone, (x) => x.length > 0);

@@ -1,6 +1,7 @@
 #include "lsp/server.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -529,6 +530,29 @@ json Server::diagnostic(const CollectedReport& r, const std::string& path, const
             {"source", "vornasm"},
             {"message", message}};
   if (r.number > 0) d["code"] = r.number;
+  // A line a macro made: the body line it came from, as related information.
+  static constexpr std::string_view kFromMacro = "from macro ";
+  static constexpr std::string_view kBodyLine = ", body line ";
+  const std::string_view context(r.context);
+  if (context.substr(0, kFromMacro.size()) == kFromMacro) {
+    const std::string_view rest = context.substr(kFromMacro.size());
+    const size_t at = rest.find(kBodyLine);
+    const std::string_view name = rest.substr(0, at);
+    const uint32_t body_line = at == std::string_view::npos ? 0 : static_cast<uint32_t>(std::strtoul(std::string(rest.substr(at + kBodyLine.size())).c_str(), nullptr, 10));
+    for (const std::string& f : a.files) {
+      if (body_line == 0 || name.find(' ') != std::string_view::npos) break;
+      const SourceIndex& mix = index_of(f, &a);
+      const MacroDefinition* m = nullptr;
+      for (const MacroDefinition& def : mix.macros)
+        if (def.name == name) m = &def;
+      if (!m || m->line + body_line >= mix.lines.size()) continue;
+      const uint32_t l = m->line + body_line;
+      d["relatedInformation"] = json::array(
+          {{{"location", {{"uri", uri_of(f)}, {"range", range(mix, l, 0, static_cast<uint32_t>(mix.lines[l].size()))}}},
+            {"message", "body line " + std::to_string(body_line) + " of macro " + std::string(name)}}});
+      break;
+    }
+  }
   // The report as the run made it, for clients (and tests) that want its parts.
   if (r.number > 0) {
     d["data"] = {{"number", r.number}, {"line", r.line}, {"column", r.column}, {"message", r.message},
