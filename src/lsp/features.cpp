@@ -158,11 +158,12 @@ const char* directive_summary(std::string_view name) {
   return nullptr;
 }
 
+// The operand forms of a mnemonic: the formats the encoder has a row for.
 std::string forms_of(const Keyword* k) {
   std::string out;
-  if (!k || !k->pattern) return out;
-  for (int f = 0; f < kMnemonicPatternLength && k->pattern[f]; ++f) {
-    if (k->pattern[f] != '1' || f >= fmt_count) continue;
+  if (!k) return out;
+  for (int f = 0; f < fmt_count; ++f) {
+    if (!find_encoding(k->token, f)) continue;
     out += "- `" + std::string(k->name);
     if (f != fmt_none) out += " " + std::string(kFormNotation[f]);
     out += "`\n";
