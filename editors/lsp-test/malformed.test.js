@@ -71,6 +71,8 @@ const cases = [
   ['hover without a position', frame('{"jsonrpc": "2.0", "id": 9, "method": "textDocument/hover", "params": {"textDocument": {"uri": "file:///x.s"}}}'), -32602, 9],
   ['definition with a line that is a string', frame('{"jsonrpc": "2.0", "id": 10, "method": "textDocument/definition", "params": {"textDocument": {"uri": "file:///x.s"}, "position": {"line": "one", "character": 0}}}'), -32602, 10],
   ['rename without newName', frame('{"jsonrpc": "2.0", "id": "r", "method": "textDocument/rename", "params": {"textDocument": {"uri": "file:///x.s"}, "position": {"line": 0, "character": 0}}}'), -32602, 'r'],
+  ['params nested 100,000 deep', frame(`{"jsonrpc": "2.0", "id": 12, "method": "workspace/symbol", "params": {"query": "", "x": ${'['.repeat(100000)}${']'.repeat(100000)}}}`), -32600, null],
+  ['a body of nested arrays', frame(`${'['.repeat(300000)}${']'.repeat(300000)}`), -32600, null],
   ['a second initialize', frame('{"jsonrpc": "2.0", "id": 11, "method": "initialize", "params": {"capabilities": {}}}'), -32600, 11],
 ];
 

@@ -39,6 +39,30 @@ std::string text_document_uri(const json& params) {
   return uri && uri->is_string() ? uri->get<std::string>() : std::string();
 }
 
+// How deep arrays and objects nest in a JSON text (strings skipped). A
+// message nested deeper than any of the protocol's is refused before it is
+// parsed: copying such a value would recurse as deep as it nests.
+size_t nesting_depth(const std::string& text) {
+  size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+constexpr size_t kMaxNesting = 256;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -51,6 +75,8 @@ void Server::reader_loop() {
     if (r == Transport::Read::end) break;
     if (r == Transport::Read::bad_header) {
       p.header_error = true;
+    } else if (nesting_depth(p.body) > kMaxNesting) {
+      p.too_deep = true;
     } else {
       p.message = json::parse(p.body, nullptr, false);
       p.parsed = !p.message.is_discarded();
@@ -94,6 +120,10 @@ int Server::run() {
       reply_error(nullptr, kParseError, "message header without a valid Content-Length");
       continue;
     }
+    if (p.too_deep) {
+      reply_error(nullptr, kInvalidRequest, "message nested more than 256 levels deep");
+      continue;
+    }
     if (!p.parsed) {
       reply_error(nullptr, kParseError, "message body is not JSON");
       continue;
@@ -126,6 +156,7 @@ bool Server::idle_work() {
 }
 
 void Server::handle_body(const std::string& body) {
+  if (nesting_depth(body) > kMaxNesting) return reply_error(nullptr, kInvalidRequest, "message nested more than 256 levels deep");
   json m = json::parse(body, nullptr, false);
   if (m.is_discarded()) return reply_error(nullptr, kParseError, "message body is not JSON");
   dispatch(m);

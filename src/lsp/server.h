@@ -57,6 +57,7 @@ class Server {
     json message;
     bool parsed = false;
     bool header_error = false;
+    bool too_deep = false;
   };
   struct Document {
     std::string uri;
