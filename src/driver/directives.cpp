@@ -157,7 +157,7 @@ void LineAssembler::include_directive() {
   f.reader = std::move(reader);
   f.name = opened;
   f.line_before = loc_.line;
-  push_frame(std::move(f));
+  push_frame(std::move(f), OriginLevel::Kind::include, loc_.line, origin_.body_line);
   loc_.line = 0;
 }
 

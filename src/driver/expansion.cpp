@@ -63,14 +63,37 @@ uint32_t expansion_first_letters() {
 
 }  // namespace
 
-void LineAssembler::push_frame(Frame f) {
+void LineAssembler::push_frame(Frame f, OriginLevel::Kind kind, uint32_t file_line, uint32_t body_line) {
   f.serial = next_serial_++;
+  OriginLevel& level = f.level;
+  level.kind = kind;
+  level.outer = sources_.size() > 1 ? &sources_.back().level : nullptr;
+  level.file_line = file_line;
+  level.body_line = body_line;
+  if (kind == OriginLevel::Kind::include) level.name = f.name;
+  describe_level(level);
   sources_.push_back(std::move(f));
   if (sources_.back().kind == Frame::Kind::file) {
     file_frame_ = sources_.size() - 1;
   } else {
     ++open_expansions_;
   }
+}
+
+void LineAssembler::body_origin(const Frame& f) {
+  origin_.file = sources_[file_frame_].name;
+  origin_.line = f.level.file_line;
+  origin_.body_line = static_cast<uint32_t>(f.next);
+  origin_.level = &f.level;
+  origin_.expanded = true;
+}
+
+void LineAssembler::file_origin(const Frame& f, uint32_t line) {
+  origin_.file = f.name;
+  origin_.line = line;
+  origin_.body_line = 0;
+  origin_.level = sources_.size() > 1 && &f != &sources_.front() ? &f.level : nullptr;
+  origin_.expanded = false;
 }
 
 // Leaves the frame on top, and the conditional groups it left open (those
@@ -110,30 +133,6 @@ namespace {
 std::string line_named(bool in_file, uint32_t n) { return (in_file ? "line " : "body line ") + std::to_string(n); }
 }  // namespace
 
-// What the expansion frame `i` is, in words: "macro NAME", or for a
-// repetition where its .rept stands. Past `levels` enclosing repetitions
-// the ones between are left out ("... of"), down to the outermost
-// expansion of the file.
-std::string LineAssembler::frame_description(size_t i, int levels) const {
-  const Frame& f = sources_[i];
-  if (f.kind == Frame::Kind::macro) return "macro " + f.name;
-  const Frame& parent = sources_[i - 1];
-  if (parent.kind == Frame::Kind::file) return "the repetition of line " + std::to_string(f.origin_line);
-  std::string text = "the repetition of body line " + std::to_string(f.origin_body_line) + " of ";
-  if (levels > 0) return text + frame_description(i - 1, levels - 1);
-  size_t outer = i - 1;
-  while (sources_[outer - 1].kind != Frame::Kind::file) --outer;
-  if (outer < i - 1) text += "... of ";
-  return text + frame_description(outer, 0);
-}
-
-// Which expansion produced the current line, for its reports.
-std::string LineAssembler::context() const {
-  const Frame& f = sources_.back();
-  if (f.kind == Frame::Kind::file) return {};
-  return "from " + frame_description(sources_.size() - 1, 2) + ", body line " + std::to_string(f.next);
-}
-
 void LineAssembler::set_line(std::string_view text) {
   line_.assign(text.begin(), text.end());
   line_.push_back(kEndMark);
@@ -166,7 +165,10 @@ void LineAssembler::end_of_frame(const Frame& f) {
   // which ends the file as in a run through the whole source).
   if (file && !f.reader->whole_file() && !f.reader->read_error()) return;
   // Reported where the next line would have been.
-  if (file) ++loc_.line;
+  if (file) {
+    ++loc_.line;
+    file_origin(f, loc_.line);
+  }
   while (!loc_.conditions.empty() && loc_.conditions.back().frame == f.serial) {
     const std::string text = ".if of " + line_named(file, loc_.conditions.back().line);
     error(msg_conditional_open, std::string_view(text));
@@ -197,15 +199,15 @@ bool LineAssembler::read_raw_line() {
         ++since_checkpoint_;
         const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
         line_length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
-        from_expansion_ = false;
+        file_origin(f, loc_.line);
         // A file included by an expansion is part of what it produces.
         if (open_expansions_ > 0 && !count_expanded_line()) return false;
         return true;
       }
-      from_expansion_ = false;
       if (f.reader->read_error()) {
         // Reported where the next line would have been.
         ++loc_.line;
+        file_origin(f, loc_.line);
         error(msg_source_open, f.name.c_str());
         --loc_.line;
       } else if (f.reader->whole_file()) {
@@ -219,7 +221,7 @@ bool LineAssembler::read_raw_line() {
     }
     if (f.next < f.lines().size()) {
       expand_body_line(f, f.next++);
-      from_expansion_ = true;
+      body_origin(f);
       ++since_checkpoint_;
       if (!count_expanded_line()) return false;
       if (line_length_ > kMaxExpandedLineLength) {
@@ -233,10 +235,11 @@ bool LineAssembler::read_raw_line() {
       return true;
     }
     // The end of the body: a repetition goes round again.
-    from_expansion_ = true;
+    body_origin(f);
     end_of_frame(f);
     if (f.kind == Frame::Kind::repetition && ++f.done < f.iterations) {
       f.next = 0;
+      f.level.round = f.done;
       if (!f.items.empty()) f.values[0] = f.items[f.done];
       continue;
     }
@@ -303,8 +306,8 @@ void LineAssembler::record_line() {
     // The file line the repetition counts as written on: its .rept's, or
     // for one inside an expansion that expansion's.
     const Frame& parent = sources_.back();
-    f.origin_line = parent.kind == Frame::Kind::file ? r.line : parent.origin_line;
-    f.origin_body_line = parent.kind == Frame::Kind::file ? 0 : r.line;
+    const bool in_file = parent.kind == Frame::Kind::file;
+    const uint32_t file_line = in_file ? r.line : parent.level.file_line;
     // \@ in a repetition's own lines (a body collected inside a macro had
     // it replaced already): the macro expansions made so far.
     f.number = std::to_string(loc_.expansions);
@@ -315,7 +318,7 @@ void LineAssembler::record_line() {
       f.items = std::move(r.items);
     }
     for (const std::string& text : f.own_body) f.own_pieces.push_back(body_pieces(text, names));
-    push_frame(std::move(f));
+    push_frame(std::move(f), OriginLevel::Kind::repetition, file_line, in_file ? 0 : r.line);
     return;
   }
   recording_.body.emplace_back(line());
@@ -371,7 +374,7 @@ void LineAssembler::list_plain() {
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
-  l.expanded = from_expansion_;
+  l.expanded = origin_.expanded;
   list_line(*setup_.listing, l);
 }
 
@@ -657,15 +660,14 @@ bool LineAssembler::macro_invocation() {
   } else {
     Frame f;
     f.kind = Frame::Kind::macro;
-    f.name = m->name;
     f.macro = m;
-    f.origin_line = loc_.line;
+    f.level.name = m->name;
     f.number = std::to_string(loc_.expansions++);
     for (size_t i = 0; i < m->parameters.size(); ++i) {
       f.values.push_back(i < args.size() && !args[i].empty() ? args[i] : m->parameters[i].default_value);
     }
     list_plain();
-    push_frame(std::move(f));
+    push_frame(std::move(f), OriginLevel::Kind::macro, loc_.line, origin_.body_line);
     return true;
   }
   list_plain();

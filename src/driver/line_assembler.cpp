@@ -22,22 +22,10 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   r.number = number;
   r.text = text;
   r.flags = flags;
-  if (!sources_.empty()) r.place.file = file();
-  r.place.line = loc_.line;
-  r.place.column = column;
-  std::string where;
-  if (from_expansion_) {
-    // The headline names the line the user wrote: the invocation (or the
-    // .rept) that started the outermost expansion in the file being read.
-    for (size_t i = file_frame_ + 1; i < sources_.size(); ++i) {
-      if (sources_[i].kind != Frame::Kind::file) {
-        r.place.line = sources_[i].origin_line;
-        break;
-      }
-    }
-    where = context();
-    r.context = std::string_view(where);
-    r.place.column = 0;  // a column of the expanded text, not of the line written
+  r.place = origin_.place(column);
+  if (origin_.expanded) {
+    origin_context(origin_, context_);
+    r.context = std::string_view(context_);
   }
   reports_.report(r);
 }
@@ -78,7 +66,7 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   next_serial_ = 1;
   recording_ = Recording{};
   halted_ = false;
-  from_expansion_ = false;
+  file_origin(sources_.front(), loc_.line);
   since_checkpoint_ = 0;
   scanner_.reset(registers_, register_count_);
 }
@@ -116,6 +104,7 @@ void LineAssembler::check_unchanged(const Frame& src) {
   if (!changed) return;
   // Reported where the next line would have been.
   ++loc_.line;
+  file_origin(src, loc_.line);
   error(msg_source_changed, src.name.c_str());
   --loc_.line;
 }
@@ -406,7 +395,7 @@ void LineAssembler::list() {
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
-  l.expanded = from_expansion_;
+  l.expanded = origin_.expanded;
   if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
@@ -445,7 +434,7 @@ bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, 
   setup_ = PassSetup{};
   setup_.pass = 1;
   sources_.clear();
-  from_expansion_ = false;
+  origin_ = Origin{};
   select_isa(isa);
   line_.assign(line.begin(), line.end());
   line_.push_back(kEndMark);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "encode/data_bytes.h"
+#include "expand/origin.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 #include "io/source_reader.h"
@@ -150,8 +152,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     return std::string_view(reinterpret_cast<const char*>(line_.data()), line_length_);
   }
   size_t keyword_at() const { return static_cast<size_t>(scanner_.read_pos - line_.data()); }
-  // The file being read (the innermost file while an expansion runs).
-  const std::string& file() const { return sources_[file_frame_].name; }
+  // Where the current line comes from.
+  const Origin& origin() const { return origin_; }
 
   // LineErrors: an error of the current line.
   void error(int number, ReportText text = nullptr, int column = 0) override;
@@ -165,8 +167,11 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     uint32_t serial = 0;             // names the frame for its conditional groups
     // A file.
     std::unique_ptr<SourceReader> reader;
-    std::string name;                // the file's name, or the macro's
+    std::string name;                // the file's name
     uint32_t line_before = 0;        // the including file's line number at the .include
+    // What the origin of its lines names (not used for the main source):
+    // frames stand in a deque, so the levels of those below stay put.
+    OriginLevel level;
     // A macro expansion or a repetition: its body cut into pieces, the
     // next line of it, and what the parameters (by index) and \@ stand for.
     const Macro* macro = nullptr;        // the macro expanded: its body, in the macro table
@@ -179,8 +184,6 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     std::vector<std::string> items;  // .irp: the values of the parameter, in turn
     std::string number;              // \@
     uint32_t iterations = 0, done = 0;
-    uint32_t origin_line = 0;        // the file line of the invocation or the .rept
-    uint32_t origin_body_line = 0;   // the .rept's body line, when it stands in a body
   };
   // Lines being collected: a macro's body up to .endm, a repetition's up
   // to its .endr.
@@ -222,7 +225,13 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
 
   // The expansion layer (expansion.cpp).
   bool read_raw_line();
-  void push_frame(Frame f);
+  // Pushes `f`, started by the line `file_line` of the file being read
+  // (and `body_line` of the body on top, 0 for a file line).
+  void push_frame(Frame f, OriginLevel::Kind kind, uint32_t file_line, uint32_t body_line);
+  // The origin of a line of the file frame `f` numbered `line`, and of the
+  // line the expansion frame `f` has just given.
+  void file_origin(const Frame& f, uint32_t line);
+  void body_origin(const Frame& f);
   void pop_frame();
   bool count_expanded_line();
   void end_expansions_in_file();
@@ -247,8 +256,6 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void list_plain();
   std::string_view directive_operands(std::string_view name) const;
   void no_operands(std::string_view rest);
-  std::string context() const;
-  std::string frame_description(size_t i, int levels) const;
   // The number of the current line in the frame it comes from: a file
   // line, or a line of a body.
   uint32_t line_in_frame() const;
@@ -272,13 +279,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   PassSetup setup_;
   Location loc_;
   Statistics stats_;
-  std::vector<Frame> sources_;       // the main source, then includes and expansions
+  std::deque<Frame> sources_;        // the main source, then includes and expansions
   size_t file_frame_ = 0;            // the innermost file of sources_
   size_t open_expansions_ = 0;       // macro expansions and repetitions in sources_
   uint32_t next_serial_ = 1;
   Recording recording_;
   bool halted_ = false;              // the expansions produced too many lines
-  bool from_expansion_ = false;      // the current line was produced by an expansion
+  Origin origin_;                    // of the current line
+  std::string context_;              // of the report being made
   std::string directive_buffer_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
 

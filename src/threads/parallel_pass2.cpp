@@ -101,7 +101,7 @@ class Recorder final : public ReportSink, public CodeSink {
   void at(const LineAssembler& core) { core_ = &core; }
 
  private:
-  Event& record(Event::Kind kind) { return record(kind, core_->file(), core_->location().line); }
+  Event& record(Event::Kind kind) { return record(kind, core_->origin().file, core_->location().line); }
   Event& record(Event::Kind kind, std::string_view file, uint32_t line) {
     if (part_.files.empty() || part_.files.back() != file) part_.files.emplace_back(file);
     Event& e = part_.events.emplace_back();
