@@ -92,7 +92,7 @@ SymbolTable first_pass_symbols() {
   setup.products = &products;
   auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
   reader->prime();
-  core.begin(setup, std::move(reader), "prog.s", Location{});
+  core.begin(setup, std::move(reader), "prog.s", PassState{});
   core.run();
   if (reports.n != 0) throw std::runtime_error("the benchmark program has errors");
   return std::move(products.symbols);
@@ -146,7 +146,7 @@ struct Fixture {
     setup.symbols = &symbols;
     auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
     reader->prime();
-    core.begin(setup, std::move(reader), "prog.s", Location{});
+    core.begin(setup, std::move(reader), "prog.s", PassState{});
     Scanner scanner;
     NoErrors errors;
     OperandParser parser(scanner, lookup, errors);

@@ -88,9 +88,11 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
                                                           bool& refused) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
-    const std::string& including = sources_.back().name;
-    const size_t slash = including.rfind('/');
-    if (slash != std::string::npos) candidates.push_back(including.substr(0, slash + 1) + name);
+    // The folder of the file being read (none for a line an expansion
+    // produced: its text stands in no folder).
+    const std::string* including = input_.reading_file();
+    const size_t slash = including ? including->rfind('/') : std::string::npos;
+    if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
     if (setup_.include_dirs) {
       for (const std::string& dir : *setup_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
@@ -123,12 +125,7 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 
 void LineAssembler::include_directive() {
   const std::string name = operands_.text;
-  size_t files = 0;
-  for (const Frame& f : sources_) files += f.kind == Frame::Kind::file;
-  if (files > static_cast<size_t>(kMaxIncludeDepth)) {
-    error(msg_include_depth, name.c_str());
-    return;
-  }
+  if (!input_.include_allowed(name)) return;
   std::string opened;
   bool refused = false;
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
@@ -140,25 +137,7 @@ void LineAssembler::include_directive() {
     error(msg_source_open, name.c_str());
     return;
   }
-  // A file already open in the chain would include itself for ever.
-  for (const Frame& f : sources_) {
-    if (f.kind != Frame::Kind::file) continue;
-    if (f.name == opened || fs_.same_file(f.name, opened)) {
-      std::string chain;
-      for (const Frame& g : sources_)
-        if (g.kind == Frame::Kind::file) chain.append(g.name).append(" -> ");
-      chain.append(opened);
-      error(msg_include_cycle, std::string_view(chain));
-      return;
-    }
-  }
-  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
-  Frame f;
-  f.reader = std::move(reader);
-  f.name = opened;
-  f.line_before = loc_.line;
-  push_frame(std::move(f), OriginLevel::Kind::include, loc_.line, origin_.body_line);
-  loc_.line = 0;
+  input_.include(std::move(reader), opened, fs_);
 }
 
 }  // namespace vorn

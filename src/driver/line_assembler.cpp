@@ -15,19 +15,10 @@ constexpr unsigned char kEndMark = SourceReader::kEndMark;
 }
 
 LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
-    : fs_(fs), reports_(reports), parser_(scanner_, *this, *this) {}
+    : fs_(fs), reports_(reports), input_(reports, *this), parser_(scanner_, *this, *this) {}
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
-  Report r;
-  r.number = number;
-  r.text = text;
-  r.flags = flags;
-  r.place = origin_.place(column);
-  if (origin_.expanded) {
-    origin_context(origin_, context_);
-    r.context = std::string_view(context_);
-  }
-  reports_.report(r);
+  input_.report(number, text, flags, column);
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -51,23 +42,21 @@ void LineAssembler::select_isa(InstructionSet isa) {
 }
 
 void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> source,
-                          const std::string& name, const Location& start) {
+                          const std::string& name, const PassState& start) {
   setup_ = setup;
-  loc_ = start;
-  select_isa(start.isa);
+  loc_ = start.location;
+  select_isa(loc_.isa);
   stats_ = Statistics{};
-  sources_.clear();
-  Frame main;
-  main.reader = std::move(source);
-  main.name = name;
-  sources_.push_back(std::move(main));
-  file_frame_ = 0;
-  open_expansions_ = 0;
-  next_serial_ = 1;
-  recording_ = Recording{};
-  halted_ = false;
-  file_origin(sources_.front(), loc_.line);
-  since_checkpoint_ = 0;
+  checkpoint_at_ = 0;
+  no_record_ = InputRecord{};
+  if (setup_.pass == 1) {
+    InputRecord& learn = setup_.products ? *setup_.products : no_record_;
+    input_.begin_learning(std::move(source), name, start.input, learn, setup_.max_expanded_lines);
+  } else {
+    const InputRecord& known = setup_.recorded ? *setup_.recorded : no_record_;
+    input_.begin_replaying(std::move(source), name, start.input, known, setup_.max_expanded_lines);
+  }
+  input_.set_observer(setup_.pass == 1 && setup_.products && setup_.checkpoint_lines > 0 ? this : nullptr);
   scanner_.reset(registers_, register_count_);
 }
 
@@ -77,54 +66,32 @@ void LineAssembler::run() {
 
 // Checkpoints stand between lines of the main source, outside includes,
 // expansions and the bodies being collected (an open conditional group is
-// part of the location).
-void LineAssembler::note_checkpoint() {
+// part of the state). Every line counts towards the next one, also one of
+// an include or an expansion: a part is then about as much work however
+// the lines come about.
+void LineAssembler::before_main_line(uint64_t offset) {
   // A part's start keeps a copy of the open conditional groups: none is
   // made inside a deep nest of them, whose copies would fill the memory.
-  if (!setup_.products || setup_.checkpoint_lines == 0 || sources_.size() != 1 ||
-      recording_.kind != Recording::Kind::none || since_checkpoint_ < setup_.checkpoint_lines ||
-      loc_.conditions.size() > kMaxCheckpointGroups)
+  if (input_.lines_read() - checkpoint_at_ < setup_.checkpoint_lines ||
+      input_.state().conditions.size() > kMaxCheckpointGroups)
     return;
-  setup_.products->checkpoints.push_back({sources_.front().reader->offset(), loc_});
-  since_checkpoint_ = 0;
-}
-
-// A file read to its end must give what it gave the first time: otherwise
-// the passes saw different sources, and the code would be a mix of both.
-void LineAssembler::check_unchanged(const Frame& src) {
-  const Fingerprint seen = src.reader->fingerprint();
-  bool changed = false;
-  if (setup_.pass == 1 && setup_.products) {
-    auto [at, first] = setup_.products->fingerprints.emplace(src.name, seen);
-    changed = !first && !(at->second == seen);
-  } else if (setup_.first_reads) {
-    auto at = setup_.first_reads->find(src.name);
-    changed = at != setup_.first_reads->end() && !(at->second == seen);
-  }
-  if (!changed) return;
-  // Reported where the next line would have been.
-  ++loc_.line;
-  file_origin(src, loc_.line);
-  error(msg_source_changed, src.name.c_str());
-  --loc_.line;
+  setup_.products->checkpoints.push_back({offset, state()});
+  checkpoint_at_ = input_.lines_read();
 }
 
 bool LineAssembler::next_line() {
   for (;;) {
-    if (halted_ || !read_raw_line()) return false;
-    if (recording_.kind != Recording::Kind::none) {
-      record_line();
-      continue;
-    }
-    if (!active()) {
-      skipped_line();
+    if (!input_.next(line_)) return false;
+    if (line_.listed_only) {
+      start_line();
+      list_plain();
       continue;
     }
     classify();
-    if (kind_ == LineKind::directive && expansion_directive()) continue;
-    if (kind_ == LineKind::instruction) {
-      const MacroTable* macros = macro_table();
-      if (macros && !macros->empty() && macro_invocation()) continue;
+    if ((kind_ == LineKind::directive || kind_ == LineKind::instruction) &&
+        input_.carry_out(line_, scanner_.read_pos, kind_ == LineKind::directive)) {
+      list_plain();
+      continue;
     }
     return true;
   }
@@ -137,14 +104,14 @@ void LineAssembler::start_line() {
   result_.data_count = 0;
   result_.bytes = nullptr;
   result_.data_size = DataSize::none;
-  scanner_.set_line(line_.data(), line_.data() + line_length_);
+  scanner_.set_line(line_.begin(), line_.end());
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
 }
 
 LineKind LineAssembler::classify() {
   start_line();
-  const unsigned char* line = line_.data();
+  const unsigned char* line = line_.begin();
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
     if (line[1] == ':') {
@@ -216,11 +183,11 @@ void LineAssembler::label_line() {
   // The first pass also checks that nothing but a comment follows the
   // label's ":": a statement there would otherwise be dropped silently.
   const unsigned char* p = scanner_.read_pos;
-  const unsigned char* const end = line_.data() + line_length_;
+  const unsigned char* const end = line_.end();
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
   if (p < end && *p != ';') {
     error(msg_statement_after_label, std::string_view(reinterpret_cast<const char*>(p), end - p),
-          static_cast<int>(p - line_.data()) + 1);
+          static_cast<int>(p - line_.begin()) + 1);
   }
 }
 
@@ -395,7 +362,7 @@ void LineAssembler::list() {
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
-  l.expanded = origin_.expanded;
+  l.expanded = line_.origin.expanded;
   if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
@@ -433,20 +400,57 @@ bool LineAssembler::define_label(uint8_t kind) {
 bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa) {
   setup_ = PassSetup{};
   setup_.pass = 1;
-  sources_.clear();
-  origin_ = Origin{};
   select_isa(isa);
-  line_.assign(line.begin(), line.end());
-  line_.push_back(kEndMark);
-  line_length_ = line.size();
+  checked_line_.assign(line.begin(), line.end());
+  checked_line_.push_back(kEndMark);
+  line_.text = std::string_view(reinterpret_cast<const char*>(checked_line_.data()), line.size());
+  line_.origin = Origin{};
   start_line();
   kind_ = LineKind::instruction;
-  scanner_.set_pos(line_.data() + keyword_at);
+  scanner_.set_pos(line_.begin() + keyword_at);
   if (scan_keyword()) {
     parse_operands();
     carry_out();
   }
   return result_.words == 1;
+}
+
+void LineAssembler::list_plain() {
+  if (!setup_.listing) return;
+  ListedLine l;
+  l.section = loc_.section;
+  l.address = result_.list_address;
+  l.source = line();
+  l.expanded = line_.origin.expanded;
+  list_line(*setup_.listing, l);
+}
+
+// The value of an expression of symbols defined above the line (142 for
+// any other); false, after the report, when the field is no expression.
+bool LineAssembler::expression_value(const Line& line, std::string_view field, int32_t& value) {
+  scanner_.set_line(line.begin(), line.end());
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
+  scanner_.use_keywords(registers_, register_count_);
+  OperandRules rules;
+  rules.final_values = setup_.pass == 2;
+  rules.note_unresolved = setup_.pass == 1;
+  rules.local_label_counts = loc_.local_label_counts;
+  const OperandRecord& ops = parser_.parse(rules);
+  bool known = true;
+  for (const UnresolvedUse& u : ops.unresolved) {
+    error(msg_used_before_definition, std::string_view(u.name));
+    known = false;
+  }
+  if (ops.format != fmt_expr) {
+    error(msg_addressing_mode);
+    return false;
+  }
+  value = ops.expr(0);
+  return known;
+}
+
+bool LineAssembler::symbol_defined(std::string_view name) {
+  return setup_.symbols && setup_.symbols->find(name) != nullptr;
 }
 
 }  // namespace vorn

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +21,7 @@
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "encode/data_bytes.h"
-#include "expand/origin.h"
+#include "expand/line_input.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 #include "io/source_reader.h"
@@ -65,17 +64,14 @@ struct PassSetup {
   OutBuf* listing = nullptr;             // second pass only
   Pass1Products* products = nullptr;     // first pass only: checkpoints, included files, fingerprints
   uint32_t checkpoint_lines = 0;         // main-source lines between checkpoints (0: none)
-  // What the first pass read of each file: a file read to its end that
-  // gives another fingerprint has changed (second pass only).
-  const Fingerprints* first_reads = nullptr;
   // The outputs of the run, which an include may not name.
   const std::vector<std::string>* outputs = nullptr;
   // Folders searched for an include that does not open as written.
   const std::vector<std::string>* include_dirs = nullptr;
-  // The macros and the .ifdef answers of the first pass (second pass only;
-  // the first pass makes them into `products`).
-  const MacroTable* macros = nullptr;
-  const std::vector<uint8_t>* definedness = nullptr;
+  // What the line input of the first pass learnt: its macros, .ifdef
+  // answers and what each file read to its end gave (second pass only; the
+  // first pass makes it into `products`).
+  const InputRecord* recorded = nullptr;
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
@@ -102,22 +98,17 @@ inline PassSetup second_pass_setup(const Pass1Products& products, CodeSink& code
   setup.symbols = &products.symbols;
   setup.code = &code;
   setup.listing = &listing;
-  setup.first_reads = &products.fingerprints;
-  setup.macros = &products.macros;
-  setup.definedness = &products.definedness;
+  setup.recorded = &products;
   return setup;
 }
 
-// The deepest nesting of macro expansions, of repetitions and of include
-// files, and the longest line an expansion may produce.
-inline constexpr int kMaxMacroDepth = 64;
-inline constexpr int kMaxRepetitionDepth = 64;
-inline constexpr size_t kMaxExpandedLineLength = 1 << 20;
 // Checkpoints are not noted while more conditional groups are open.
 inline constexpr size_t kMaxCheckpointGroups = 64;
-inline constexpr int kMaxIncludeDepth = 16;
 
-class LineAssembler final : private LineErrors, private SymbolLookup {
+class LineAssembler final : private LineErrors,
+                            private SymbolLookup,
+                            private ExpressionSeam,
+                            private MainSourceObserver {
  public:
   LineAssembler(FileSystem& fs, ReportSink& reports);
   LineAssembler(const LineAssembler&) = delete;
@@ -125,7 +116,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
 
   // Starts a pass over `source`, the file `name`, from `start`.
   void begin(const PassSetup& setup, std::unique_ptr<SourceReader> source, const std::string& name,
-             const Location& start);
+             const PassState& start);
   // Every line until the source ends.
   void run();
 
@@ -146,61 +137,18 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa);
 
   const Location& location() const { return loc_; }
+  PassState state() const { return {loc_, input_.state()}; }
   const Statistics& statistics() const { return stats_; }
   // The current line up to its end mark, and where its keyword scan starts.
-  std::string_view line() const {
-    return std::string_view(reinterpret_cast<const char*>(line_.data()), line_length_);
-  }
-  size_t keyword_at() const { return static_cast<size_t>(scanner_.read_pos - line_.data()); }
+  std::string_view line() const { return line_.text; }
+  size_t keyword_at() const { return static_cast<size_t>(scanner_.read_pos - line_.begin()); }
   // Where the current line comes from.
-  const Origin& origin() const { return origin_; }
+  const Origin& origin() const { return input_.origin(); }
 
   // LineErrors: an error of the current line.
   void error(int number, ReportText text = nullptr, int column = 0) override;
 
  private:
-  // Where lines come from: the stack of the main source, include files,
-  // macro expansions and repetitions.
-  struct Frame {
-    enum class Kind : uint8_t { file, macro, repetition };
-    Kind kind = Kind::file;
-    uint32_t serial = 0;             // names the frame for its conditional groups
-    // A file.
-    std::unique_ptr<SourceReader> reader;
-    std::string name;                // the file's name
-    uint32_t line_before = 0;        // the including file's line number at the .include
-    // What the origin of its lines names (not used for the main source):
-    // frames stand in a deque, so the levels of those below stay put.
-    OriginLevel level;
-    // A macro expansion or a repetition: its body cut into pieces, the
-    // next line of it, and what the parameters (by index) and \@ stand for.
-    const Macro* macro = nullptr;        // the macro expanded: its body, in the macro table
-    std::vector<std::string> own_body;   // a repetition's body (frames move: no pointer to it)
-    std::vector<std::vector<BodyPiece>> own_pieces;
-    const std::vector<std::string>& lines() const { return macro ? macro->body : own_body; }
-    const std::vector<std::vector<BodyPiece>>& pieces() const { return macro ? macro->pieces : own_pieces; }
-    size_t next = 0;
-    std::vector<std::string> values;
-    std::vector<std::string> items;  // .irp: the values of the parameter, in turn
-    std::string number;              // \@
-    uint32_t iterations = 0, done = 0;
-  };
-  // Lines being collected: a macro's body up to .endm, a repetition's up
-  // to its .endr.
-  struct Recording {
-    enum class Kind : uint8_t { none, macro, repetition };
-    Kind kind = Kind::none;
-    uint32_t frame = 0;
-    uint32_t line = 0;    // of the .macro or .rept, in the frame it stands in
-    bool define = false;  // the macro is to be defined (first pass, no error)
-    Macro macro;
-    int depth = 0;        // definitions (or repetitions) opened inside the body
-    std::vector<std::string> body;
-    uint32_t iterations = 0;
-    std::string parameter;  // .irp
-    std::vector<std::string> items;
-  };
-
   // SymbolLookup, for the operand parser.
   bool lookup(std::string_view name, int32_t& value) const override;
 
@@ -220,47 +168,12 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   static bool needs_values(int token);
   bool values_known();
   std::string_view line_view() const { return line(); }
-  void note_checkpoint();
-  void check_unchanged(const Frame& src);
+  // ExpressionSeam and MainSourceObserver, for the line input.
+  bool expression_value(const Line& line, std::string_view field, int32_t& value) override;
+  bool symbol_defined(std::string_view name) override;
+  void before_main_line(uint64_t offset) override;
 
-  // The expansion layer (expansion.cpp).
-  bool read_raw_line();
-  // Pushes `f`, started by the line `file_line` of the file being read
-  // (and `body_line` of the body on top, 0 for a file line).
-  void push_frame(Frame f, OriginLevel::Kind kind, uint32_t file_line, uint32_t body_line);
-  // The origin of a line of the file frame `f` numbered `line`, and of the
-  // line the expansion frame `f` has just given.
-  void file_origin(const Frame& f, uint32_t line);
-  void body_origin(const Frame& f);
-  void pop_frame();
-  bool count_expanded_line();
-  void end_expansions_in_file();
-  void end_of_frame(const Frame& f);
-  void set_line(std::string_view text);
-  void expand_body_line(const Frame& f, size_t n);
-  const MacroTable* macro_table() const {
-    return setup_.pass == 1 ? (setup_.products ? &setup_.products->macros : nullptr) : setup_.macros;
-  }
-  bool active() const { return loc_.conditions.empty() || loc_.conditions.back().active; }
-  void record_line();
-  void skipped_line();
-  bool expansion_directive();
-  bool macro_invocation();
-  void macro_directive(std::string_view rest);
-  void repetition_directive(int token, std::string_view rest);
-  void conditional_directive(int token, std::string_view rest);
-  void exit_macro();
-  void scan_field(std::string_view field, const Keyword* keywords, int count);
-  bool expression_value(std::string_view field, int32_t& value);
-  bool defined_above(std::string_view rest, bool& defined);
   void list_plain();
-  std::string_view directive_operands(std::string_view name) const;
-  void no_operands(std::string_view rest);
-  // The number of the current line in the frame it comes from: a file
-  // line, or a line of a body.
-  uint32_t line_in_frame() const;
-  size_t macro_depth() const;
-  size_t repetition_depth() const;
   void report(int number, ReportText text, int flags, int column = 0);
   LineKind classify();
   void out_of_memory();
@@ -279,26 +192,18 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   PassSetup setup_;
   Location loc_;
   Statistics stats_;
-  std::deque<Frame> sources_;        // the main source, then includes and expansions
-  size_t file_frame_ = 0;            // the innermost file of sources_
-  size_t open_expansions_ = 0;       // macro expansions and repetitions in sources_
-  uint32_t next_serial_ = 1;
-  Recording recording_;
-  bool halted_ = false;              // the expansions produced too many lines
-  Origin origin_;                    // of the current line
-  std::string context_;              // of the report being made
-  std::string directive_buffer_;
-  uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
+  LineInput input_;
+  InputRecord no_record_;            // what a pass given no products learns, or knows
+  uint64_t checkpoint_at_ = 0;       // the lines read when the last checkpoint was noted
 
   const Keyword* mnemonics_ = kBaseMnemonics;
   int mnemonic_count_ = kBaseMnemonicCount;
   const Keyword* registers_ = kBaseRegisters;
   int register_count_ = kBaseRegisterCount;
 
-  // The current line: its bytes and the end mark at line_length_ (a 0xFF
-  // byte inside the line ends it early).
-  std::vector<unsigned char> line_;
-  size_t line_length_ = 0;
+  // The current line (an end mark follows its text).
+  Line line_;
+  std::vector<unsigned char> checked_line_;  // the line check_instruction was given
   LineKind kind_ = LineKind::comment;
   const Keyword* keyword_ = nullptr;
   Scanner scanner_;

@@ -91,7 +91,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
   core.begin(first_pass_setup(products_, std::max<uint32_t>(settings.part_lines, 1), run_setup()), std::move(reader),
-             source_, Location{});
+             source_, PassState{});
   core.run();
   log.put('\n');  // the end of the source
 }
@@ -115,7 +115,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     facts_.pass2_redone = r.redone;
   } else {
     LineAssembler core(fs_, diag);
-    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, Location{});
+    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, PassState{});
     core.run();
     stats_ = core.statistics();
   }

@@ -102,7 +102,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   products->symbols = predefined;
   ReportNoticed flag;
   LineAssembler core(fs, flag);
-  core.begin(first_pass_setup(*products, part_lines, run), std::move(source), name, Location{});
+  core.begin(first_pass_setup(*products, part_lines, run), std::move(source), name, PassState{});
   Trial trial(fs, workers, part_lines);
   while (core.next_line()) {
     if (core.kind() == LineKind::instruction) {

@@ -37,7 +37,7 @@ struct KeptReport {
 
 // One part of the main source and, once assembled, what it produced.
 struct Part {
-  Location start;          // the state it is assembled from
+  PassState start;        // the state it is assembled from
   std::string source;      // its bytes, whole lines
   bool read_error = false; // the main source could not be read past it
   // The last part: what the whole main source gave, to be checked at its end.
@@ -48,7 +48,7 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data events
   std::vector<std::string> files;  // names of the files events happened in
-  Location end;            // the state after its last line
+  PassState end;            // the state after its last line
   Statistics stats;
 
   void clear_results() {
@@ -57,7 +57,7 @@ struct Part {
     reports.clear();
     data.clear();
     files.clear();
-    end = Location{};
+    end = PassState{};
     stats = Statistics{};
   }
 };
@@ -101,7 +101,7 @@ class Recorder final : public ReportSink, public CodeSink {
   void at(const LineAssembler& core) { core_ = &core; }
 
  private:
-  Event& record(Event::Kind kind) { return record(kind, core_->origin().file, core_->location().line); }
+  Event& record(Event::Kind kind) { return record(kind, core_->origin().file, core_->origin().line); }
   Event& record(Event::Kind kind, std::string_view file, uint32_t line) {
     if (part_.files.empty() || part_.files.back() != file) part_.files.emplace_back(file);
     Event& e = part_.events.emplace_back();
@@ -145,7 +145,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   core.begin(setup, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
-  part.end = core.location();
+  part.end = core.state();
   part.stats = core.statistics();
   part.log = log.take();
 }
@@ -217,13 +217,13 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
-  auto guess = [&](size_t i) { return i == 0 ? Location{} : checkpoints[i - 1].state; };
+  auto guess = [&](size_t i) { return i == 0 ? PassState{} : checkpoints[i - 1].state; };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
   const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2;
   std::deque<std::unique_ptr<Job>> inflight;
   std::unique_ptr<WorkerState> local;  // assembles parts whose start was wrong
-  Location truth;
+  PassState truth;
   bool ahead = true;  // parts are still assembled ahead by the workers
   bool source_left = true;
   size_t next = 0;

@@ -94,7 +94,7 @@ struct FirstPass {
   OutBuf console;
   Diagnostics diag{&console, nullptr};
   Pass1Products products;
-  Location end;
+  PassState end;
   // The first pass over main.s with at most `limit` expanded lines.
   void run(uint64_t limit) {
     auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
@@ -102,9 +102,9 @@ struct FirstPass {
     LineAssembler core(fs, diag);
     PassSetup run;
     run.max_expanded_lines = limit;
-    core.begin(first_pass_setup(products, 0, run), std::move(reader), "main.s", Location{});
+    core.begin(first_pass_setup(products, 0, run), std::move(reader), "main.s", PassState{});
     core.run();
-    end = core.location();
+    end = core.state();
   }
 };
 
@@ -139,8 +139,8 @@ TEST(ExpansionLimit, EndsThePassWithOneReport) {
     p.run(1000);
     EXPECT_EQ(p.diag.errors(), 1);
     EXPECT_NE(p.console.str().find(c.headline), std::string::npos) << p.console.str();
-    EXPECT_EQ(p.end.expanded_lines, c.counted);
-    EXPECT_LE(p.end.text_address, 1000u);  // the lines past the limit were not assembled
+    EXPECT_EQ(p.end.input.expanded_lines, c.counted);
+    EXPECT_LE(p.end.location.text_address, 1000u);  // the lines past the limit were not assembled
   }
 }
 
@@ -154,6 +154,6 @@ TEST(ExpansionLimit, FilesOutsideExpansionsDoNotCount) {
   p.fs.files["inc.s"] = inc;
   p.run(1000);
   EXPECT_EQ(p.diag.errors(), 0) << p.console.str();
-  EXPECT_EQ(p.end.expanded_lines, 3u);
-  EXPECT_EQ(p.end.text_address, 2003u);
+  EXPECT_EQ(p.end.input.expanded_lines, 3u);
+  EXPECT_EQ(p.end.location.text_address, 2003u);
 }

@@ -208,7 +208,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Pass1Products products;
   {
     LineAssembler core(fs, none);
-    core.begin(first_pass_setup(products, 8, PassSetup{}), reader(), "main.s", Location{});
+    core.begin(first_pass_setup(products, 8, PassSetup{}), reader(), "main.s", PassState{});
     core.run();
   }
   ASSERT_TRUE(none.clean());
@@ -226,11 +226,11 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   {
     Diagnostics diag(nullptr, &log1);
     LineAssembler core(fs, diag);
-    core.begin(second_pass_setup(products, code1, log1, PassSetup{}), reader(), "main.s", Location{});
+    core.begin(second_pass_setup(products, code1, log1, PassSetup{}), reader(), "main.s", PassState{});
     core.run();
   }
   // In parts, one checkpoint wrong.
-  products.checkpoints[2].state.text_address += 7;
+  products.checkpoints[2].state.location.text_address += 7;
   CodeStore code2;
   code2.start();
   OutBuf log2;
