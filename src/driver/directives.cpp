@@ -12,27 +12,30 @@ namespace vorn {
 void LineAssembler::origin_directive() {
   loc_.origin_seen = true;
   const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  effect_.kind = CodeEffect::Kind::origin;
+  effect_.section = loc_.section;
   if (loc_.section == Section::text) {
     // A new region: its end is counted afresh.
     loc_.text_wrapped = false;
     loc_.text_overflow_reported = false;
     loc_.text_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::text, v * 4)) out_of_memory();
+    effect_.value = v * 4;
   } else {
     loc_.data_overflow_reported = false;
     loc_.data_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::data, v)) out_of_memory();
+    effect_.value = v;
   }
 }
 
 void LineAssembler::address_offset_directive() {
   if (!loc_.origin_seen) {
     error(msg_adrofs_without_org);
-  } else if (setup_.pass == 2 && setup_.code) {
-    setup_.code->address_offset(loc_.section, operands_.expr(0));
+  } else {
+    effect_.kind = CodeEffect::Kind::address_offset;
+    effect_.section = loc_.section;
+    effect_.offset = operands_.expr(0);
   }
 }
 

@@ -23,8 +23,6 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
-void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
-
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
   if (!s) return false;
@@ -84,13 +82,15 @@ bool LineAssembler::next_line() {
     if (!input_.next(line_)) return false;
     if (line_.listed_only) {
       start_line();
-      list_plain();
+      kind_ = LineKind::comment;
+      emit();
       continue;
     }
     classify();
     if ((kind_ == LineKind::directive || kind_ == LineKind::instruction) &&
         input_.carry_out(line_, scanner_.read_pos, kind_ == LineKind::directive)) {
-      list_plain();
+      kind_ = LineKind::comment;  // only listed
+      emit();
       continue;
     }
     return true;
@@ -104,6 +104,7 @@ void LineAssembler::start_line() {
   result_.data_count = 0;
   result_.bytes = nullptr;
   result_.data_size = DataSize::none;
+  effect_ = CodeEffect{};
   scanner_.set_line(line_.begin(), line_.end());
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
@@ -159,7 +160,7 @@ void LineAssembler::finish_line() {
     default:
       break;
   }
-  if (setup_.listing) list();
+  emit();
 }
 
 void LineAssembler::count_instruction() {
@@ -301,7 +302,6 @@ void LineAssembler::carry_out_directive() {
 // nothing; and how far it moves the data location.
 void LineAssembler::store() {
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
@@ -310,7 +310,10 @@ void LineAssembler::store() {
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
                                : static_cast<uint32_t>(operands_.expr(0));
     }
-    if (result_.words != 0 && code && !code->text_word(result_.word)) out_of_memory();
+    if (result_.words != 0) {
+      effect_.kind = CodeEffect::Kind::text_word;
+      effect_.value = result_.word;
+    }
     return;
   }
   if (kind_ == LineKind::data && is_string) {
@@ -327,7 +330,11 @@ void LineAssembler::store() {
     result_.data_count = 2;
   }
   // Any other directive: the count it left (alignment fill: zeros).
-  if (code && result_.data_count > 0 && !code->data_bytes(result_.bytes, result_.data_count)) out_of_memory();
+  if (result_.data_count > 0) {
+    effect_.kind = CodeEffect::Kind::data_bytes;
+    effect_.bytes = result_.bytes;
+    effect_.count = result_.data_count;
+  }
 }
 
 void LineAssembler::advance() {
@@ -357,8 +364,10 @@ void LineAssembler::advance() {
   }
 }
 
-void LineAssembler::list() {
-  ListedLine l;
+void LineAssembler::emit() {
+  if (!setup_.statements) return;
+  Statement s;
+  ListedLine& l = s.listed;
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
@@ -371,7 +380,9 @@ void LineAssembler::list() {
     l.bytes = result_.bytes;
     l.byte_count = result_.data_count;
   }
-  list_line(*setup_.listing, l);
+  s.code = effect_;
+  s.origin = &line_.origin;
+  setup_.statements->statement(s);
 }
 
 bool LineAssembler::define_label(uint8_t kind) {
@@ -413,16 +424,6 @@ bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, 
     carry_out();
   }
   return result_.words == 1;
-}
-
-void LineAssembler::list_plain() {
-  if (!setup_.listing) return;
-  ListedLine l;
-  l.section = loc_.section;
-  l.address = result_.list_address;
-  l.source = line();
-  l.expanded = line_.origin.expanded;
-  list_line(*setup_.listing, l);
 }
 
 // The value of an expression of symbols defined above the line (142 for

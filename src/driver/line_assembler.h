@@ -29,6 +29,7 @@
 #include "lex/scanner.h"
 #include "output/code_sink.h"
 #include "output/listing.h"
+#include "output/statement.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
 #include "symbols/symtab.h"
@@ -60,8 +61,7 @@ struct PassSetup {
   int pass = 1;
   const SymbolTable* symbols = nullptr;  // looked up
   SymbolTable* definitions = nullptr;    // defined into (first pass only)
-  CodeSink* code = nullptr;              // second pass only
-  OutBuf* listing = nullptr;             // second pass only
+  StatementSink* statements = nullptr;   // second pass only: every line's statement
   Pass1Products* products = nullptr;     // first pass only: checkpoints, included files, fingerprints
   uint32_t checkpoint_lines = 0;         // main-source lines between checkpoints (0: none)
   // The outputs of the run, which an include may not name.
@@ -79,9 +79,9 @@ struct PassSetup {
 
 // A first pass that defines into `products` (whose symbols hold what is
 // defined before line 1), and a second pass over what `products` holds that
-// gives its code to `code` and its listing to `listing`; both take what
-// every pass of a run shares (the outputs, the include folders, the bound
-// on expanded lines) from `run`.
+// hands every line's statement to `statements`; both take what every pass
+// of a run shares (the outputs, the include folders, the bound on expanded
+// lines) from `run`.
 inline PassSetup first_pass_setup(Pass1Products& products, uint32_t checkpoint_lines, const PassSetup& run) {
   PassSetup setup = run;
   setup.pass = 1;
@@ -91,13 +91,12 @@ inline PassSetup first_pass_setup(Pass1Products& products, uint32_t checkpoint_l
   setup.checkpoint_lines = checkpoint_lines;
   return setup;
 }
-inline PassSetup second_pass_setup(const Pass1Products& products, CodeSink& code, OutBuf& listing,
+inline PassSetup second_pass_setup(const Pass1Products& products, StatementSink& statements,
                                    const PassSetup& run) {
   PassSetup setup = run;
   setup.pass = 2;
   setup.symbols = &products.symbols;
-  setup.code = &code;
-  setup.listing = &listing;
+  setup.statements = &statements;
   setup.recorded = &products;
   return setup;
 }
@@ -161,7 +160,8 @@ class LineAssembler final : private LineErrors,
   void carry_out_directive();
   void store();
   void advance();
-  void list();
+  // Hands the line's statement to the sink (second pass).
+  void emit();
   // Defines a label (kGlobalLabel or kLocalLabel) in the first pass; true
   // when a global label's name was followed by its ":".
   bool define_label(uint8_t kind);
@@ -173,10 +173,8 @@ class LineAssembler final : private LineErrors,
   bool symbol_defined(std::string_view name) override;
   void before_main_line(uint64_t offset) override;
 
-  void list_plain();
   void report(int number, ReportText text, int flags, int column = 0);
   LineKind classify();
-  void out_of_memory();
 
   // Directives.
   void origin_directive();
@@ -210,6 +208,7 @@ class LineAssembler final : private LineErrors,
   OperandParser parser_;
   const OperandRecord& operands_ = parser_.record();  // of the line's operand field
   StatementResult result_;
+  CodeEffect effect_;  // what the line puts into the code
 };
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
+#include "driver/statement_sinks.h"
 #include "io/source_reader.h"
 #include "output/code_file.h"
 #include "threads/parallel.h"
@@ -114,8 +115,11 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
+    CodeWriter code(code_, diag);
+    ListingWriter listing(log);
+    StatementFanout statements{&code, &listing};
     LineAssembler core(fs_, diag);
-    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, PassState{});
+    core.begin(second_pass_setup(products_, statements, run_setup()), std::move(reader), source_, PassState{});
     core.run();
     stats_ = core.statistics();
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/line_assembler.h"
+#include "driver/statement_sinks.h"
 #include "output/code_file.h"
 #include "run/assembler.h"
 #include "threads/parallel.h"
@@ -225,8 +226,11 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   OutBuf log1;
   {
     Diagnostics diag(nullptr, &log1);
+    CodeWriter code(code1, diag);
+    ListingWriter listing(log1);
+    StatementFanout statements{&code, &listing};
     LineAssembler core(fs, diag);
-    core.begin(second_pass_setup(products, code1, log1, PassSetup{}), reader(), "main.s", PassState{});
+    core.begin(second_pass_setup(products, statements, PassSetup{}), reader(), "main.s", PassState{});
     core.run();
   }
   // In parts, one checkpoint wrong.
