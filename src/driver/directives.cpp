@@ -54,12 +54,12 @@ void LineAssembler::align_directive() {
 }
 
 void LineAssembler::constant_directive() {
-  if (setup_.pass != 1 || !setup_.definitions) return;
+  if (!definitions_) return;  // defined in the first pass
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
     return;
   }
-  auto [s, created] = setup_.definitions->define(operands_.first_text);
+  auto [s, created] = definitions_->define(operands_.first_text);
   if (!created) {
     error(msg_redefinition, operands_.first_text);
     return;
@@ -96,8 +96,8 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
     const std::string* including = input_.reading_file();
     const size_t slash = including ? including->rfind('/') : std::string::npos;
     if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
-    if (setup_.include_dirs) {
-      for (const std::string& dir : *setup_.include_dirs) {
+    if (run_.include_dirs) {
+      for (const std::string& dir : *run_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
       }
     }
@@ -106,10 +106,10 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
     if (i > 0 && path == candidates[0]) continue;
-    if (setup_.outputs) {
+    if (run_.outputs) {
       // Reading the log or the code file while it is written would never
       // end, or read what this run is about to replace.
-      for (const std::string& out : *setup_.outputs) {
+      for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
           return nullptr;

@@ -24,7 +24,7 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
-  const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
+  const Symbol* s = symbols_ ? symbols_->find(name) : nullptr;
   if (!s) return false;
   value = static_cast<int32_t>(s->value);
   return true;
@@ -39,22 +39,42 @@ void LineAssembler::select_isa(InstructionSet isa) {
   register_count_ = dsp ? kDspRegisterCount : kBaseRegisterCount;
 }
 
-void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> source,
+void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
                           const std::string& name, const PassState& start) {
-  setup_ = setup;
+  run_ = run;
+  final_ = false;
+  products_ = pass.products;
+  symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
+  checkpoint_lines_ = pass.checkpoint_lines;
+  statements_ = nullptr;
+  no_record_ = InputRecord{};
+  input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
+                        run.max_expanded_lines);
+  input_.set_observer(products_ && checkpoint_lines_ > 0 ? this : nullptr);
+  start_from(start);
+}
+
+void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
+                          const std::string& name, const PassState& start) {
+  run_ = run;
+  final_ = true;
+  products_ = nullptr;
+  symbols_ = pass.symbols;
+  definitions_ = nullptr;
+  checkpoint_lines_ = 0;
+  statements_ = pass.statements;
+  no_record_ = InputRecord{};
+  input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
+                         run.max_expanded_lines);
+  input_.set_observer(nullptr);
+  start_from(start);
+}
+
+void LineAssembler::start_from(const PassState& start) {
   loc_ = start.location;
   select_isa(loc_.isa);
   stats_ = Statistics{};
   checkpoint_at_ = 0;
-  no_record_ = InputRecord{};
-  if (setup_.pass == 1) {
-    InputRecord& learn = setup_.products ? *setup_.products : no_record_;
-    input_.begin_learning(std::move(source), name, start.input, learn, setup_.max_expanded_lines);
-  } else {
-    const InputRecord& known = setup_.recorded ? *setup_.recorded : no_record_;
-    input_.begin_replaying(std::move(source), name, start.input, known, setup_.max_expanded_lines);
-  }
-  input_.set_observer(setup_.pass == 1 && setup_.products && setup_.checkpoint_lines > 0 ? this : nullptr);
   scanner_.reset(registers_, register_count_);
 }
 
@@ -70,10 +90,10 @@ void LineAssembler::run() {
 void LineAssembler::before_main_line(uint64_t offset) {
   // A part's start keeps a copy of the open conditional groups: none is
   // made inside a deep nest of them, whose copies would fill the memory.
-  if (input_.lines_read() - checkpoint_at_ < setup_.checkpoint_lines ||
+  if (input_.lines_read() - checkpoint_at_ < checkpoint_lines_ ||
       input_.state().conditions.size() > kMaxCheckpointGroups)
     return;
-  setup_.products->checkpoints.push_back({offset, state()});
+  products_->checkpoints.push_back({offset, state()});
   checkpoint_at_ = input_.lines_read();
 }
 
@@ -86,7 +106,7 @@ bool LineAssembler::next_line() {
       emit();
       continue;
     }
-    classify();
+    classify_line();
     if ((kind_ == LineKind::directive || kind_ == LineKind::instruction) &&
         input_.carry_out(line_, scanner_.read_pos, kind_ == LineKind::directive)) {
       kind_ = LineKind::comment;  // only listed
@@ -110,37 +130,54 @@ void LineAssembler::start_line() {
   keyword_ = nullptr;
 }
 
-LineKind LineAssembler::classify() {
-  start_line();
-  const unsigned char* line = line_.begin();
+LineShape classify(const unsigned char* line) {
+  LineShape shape;
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
     if (line[1] == ':') {
-      const int d = line[0] - '0';
-      local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
-      define_label(kLocalLabel);
-      ++loc_.local_label_counts[d];
+      shape.local_label = line[0] - '0';
       pos = 2;
     } else {
-      error(msg_label_start, line_view());
+      shape.stray_digit = true;
     }
   }
   unsigned char c = line[pos];
-  if (c == ';' || c == kEndMark) return kind_ = LineKind::comment;
+  if (c == ';' || c == kEndMark) return shape;
   if (kIdentifierChar[c]) {
-    scanner_.set_pos(line);
-    return kind_ = LineKind::label;
+    shape.kind = LineKind::label;
+    return shape;
   }
   if (c == ' ' || c == '\t') {
     while (c == ' ' || c == '\t') c = line[++pos];
-    if (c == ';' || c == kEndMark) return kind_ = LineKind::comment;
+    if (c == ';' || c == kEndMark) return shape;
   }
   if (c == '.') {
-    scanner_.set_pos(line + pos + 1);
-    return kind_ = LineKind::directive;
+    shape.kind = LineKind::directive;
+    shape.keyword_at = static_cast<uint32_t>(pos + 1);
+    return shape;
   }
-  scanner_.set_pos(line + pos);
-  return kind_ = LineKind::instruction;
+  shape.kind = LineKind::instruction;
+  shape.keyword_at = static_cast<uint32_t>(pos);
+  return shape;
+}
+
+void LineAssembler::classify_line() {
+  start_line();
+  const LineShape shape = classify(line_.begin());
+  kind_ = shape.kind;
+  if (kind_ != LineKind::comment) scanner_.set_pos(line_.begin() + shape.keyword_at);
+  if (shape.local_label >= 0) {
+    define_local_label(shape.local_label);
+  } else if (shape.stray_digit) {
+    error(msg_label_start, line_view());
+  }
+}
+
+// "d:" in column 1: the next label of digit d, defined at the location.
+void LineAssembler::define_local_label(int d) {
+  local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
+  define_label(kLocalLabel);
+  ++loc_.local_label_counts[d];
 }
 
 void LineAssembler::finish_line() {
@@ -180,7 +217,7 @@ void LineAssembler::label_line() {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
   }
-  if (!define_label(kGlobalLabel) || setup_.pass != 1) return;
+  if (!define_label(kGlobalLabel)) return;
   // The first pass also checks that nothing but a comment follows the
   // label's ":": a statement there would otherwise be dropped silently.
   const unsigned char* p = scanner_.read_pos;
@@ -218,11 +255,11 @@ void LineAssembler::parse_operands() {
   // The first pass needs the values of directives only (origins,
   // alignments, constants); an instruction's operand values matter in the
   // second.
-  rules.look_up = !(setup_.pass == 1 && kind_ == LineKind::instruction);
-  rules.final_values = setup_.pass == 2;
+  rules.look_up = final_ || kind_ != LineKind::instruction;
+  rules.final_values = final_;
   // Directives whose values the first pass needs may use only symbols
   // defined above them.
-  rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
+  rules.note_unresolved = !final_ && kind_ == LineKind::directive && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
   parser_.parse(rules);
 }
@@ -242,8 +279,8 @@ void LineAssembler::carry_out() {
   result_.words = 1;
   // The first pass needs only the instruction's length (one word), unless
   // the encoding has a check that does not wait for the values.
-  if (setup_.pass == 1 && !reports_before_values(keyword_->token, operands_.format)) return;
-  result_.word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, setup_.pass == 2, this);
+  if (!final_ && !reports_before_values(keyword_->token, operands_.format)) return;
+  result_.word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, final_, this);
 }
 
 bool LineAssembler::needs_values(int token) {
@@ -344,28 +381,28 @@ void LineAssembler::advance() {
     if (result_.data_count > 0 && end > 0x10000 && !loc_.data_overflow_reported) {
       // Once per region: the rest of it is past the end as well.
       loc_.data_overflow_reported = true;
-      if (setup_.pass == 1) error(msg_data_overflow);
+      if (!final_) error(msg_data_overflow);
     }
     loc_.data_address += result_.data_count;
     // The statistics wrap like the counter rather than overflow.
-    if (setup_.pass == 2)
+    if (final_)
       stats_.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats_.data_bytes) + result_.data_count);
   } else {
     result_.list_address = loc_.text_address;
     if (result_.words != 0) {
       if (loc_.text_wrapped && !loc_.text_overflow_reported) {
         loc_.text_overflow_reported = true;
-        if (setup_.pass == 1) error(msg_text_overflow);
+        if (!final_) error(msg_text_overflow);
       }
       if (loc_.text_address + result_.words > 0xFFFF) loc_.text_wrapped = true;
     }
     loc_.text_address = (loc_.text_address + result_.words) & 0xFFFF;
-    if (setup_.pass == 2) stats_.text_words += static_cast<int32_t>(result_.words);
+    if (final_) stats_.text_words += static_cast<int32_t>(result_.words);
   }
 }
 
 void LineAssembler::emit() {
-  if (!setup_.statements) return;
+  if (!statements_) return;
   Statement s;
   ListedLine& l = s.listed;
   l.section = loc_.section;
@@ -382,13 +419,13 @@ void LineAssembler::emit() {
   }
   s.code = effect_;
   s.origin = &line_.origin;
-  setup_.statements->statement(s);
+  statements_->statement(s);
 }
 
 bool LineAssembler::define_label(uint8_t kind) {
-  if (setup_.pass != 1 || !setup_.definitions) return false;  // the second pass uses what the first defined
+  if (!definitions_) return false;  // the second pass uses what the first defined
   std::string_view name(scanner_.token_text);
-  auto [s, created] = setup_.definitions->define(name);
+  auto [s, created] = definitions_->define(name);
   bool colon = false;
   if (!created) {
     error(msg_redefinition, scanner_.token_text);
@@ -409,8 +446,9 @@ bool LineAssembler::define_label(uint8_t kind) {
 }
 
 bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa) {
-  setup_ = PassSetup{};
-  setup_.pass = 1;
+  final_ = false;
+  symbols_ = definitions_ = nullptr;
+  statements_ = nullptr;
   select_isa(isa);
   checked_line_.assign(line.begin(), line.end());
   checked_line_.push_back(kEndMark);
@@ -433,8 +471,8 @@ bool LineAssembler::expression_value(const Line& line, std::string_view field, i
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
   scanner_.use_keywords(registers_, register_count_);
   OperandRules rules;
-  rules.final_values = setup_.pass == 2;
-  rules.note_unresolved = setup_.pass == 1;
+  rules.final_values = final_;
+  rules.note_unresolved = !final_;
   rules.local_label_counts = loc_.local_label_counts;
   const OperandRecord& ops = parser_.parse(rules);
   bool known = true;
@@ -451,7 +489,7 @@ bool LineAssembler::expression_value(const Line& line, std::string_view field, i
 }
 
 bool LineAssembler::symbol_defined(std::string_view name) {
-  return setup_.symbols && setup_.symbols->find(name) != nullptr;
+  return symbols_ && symbols_->find(name) != nullptr;
 }
 
 }  // namespace vorn

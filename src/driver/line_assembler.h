@@ -45,6 +45,18 @@ enum class LineKind : uint8_t {
   comment = 6,      // ";" or nothing after optional blanks
 };
 
+// What the first characters of a line say it is.
+struct LineShape {
+  LineKind kind = LineKind::comment;
+  int local_label = -1;      // "d:" in column 1: the digit d
+  bool stray_digit = false;  // a digit in column 1 without its ":"
+  uint32_t keyword_at = 0;   // where the scan of the keyword, or of a label's name, starts
+};
+
+// The shape of `line`, which an end mark ends. A query: nothing is
+// defined or reported.
+LineShape classify(const unsigned char* line);
+
 // What one statement produced.
 struct StatementResult {
   uint32_t list_address = 0;  // the address the listing shows
@@ -56,50 +68,38 @@ struct StatementResult {
   uint8_t packed[OperandRecord::kMaxExpressions * 4] = {};  // bytes of a data directive or an instruction
 };
 
-// How a pass runs.
-struct PassSetup {
-  int pass = 1;
-  const SymbolTable* symbols = nullptr;  // looked up
-  SymbolTable* definitions = nullptr;    // defined into (first pass only)
-  StatementSink* statements = nullptr;   // second pass only: every line's statement
-  Pass1Products* products = nullptr;     // first pass only: checkpoints, included files, fingerprints
-  uint32_t checkpoint_lines = 0;         // main-source lines between checkpoints (0: none)
+// What every pass of a run shares.
+struct RunSetup {
   // The outputs of the run, which an include may not name.
   const std::vector<std::string>* outputs = nullptr;
   // Folders searched for an include that does not open as written.
   const std::vector<std::string>* include_dirs = nullptr;
-  // What the line input of the first pass learnt: its macros, .ifdef
-  // answers and what each file read to its end gave (second pass only; the
-  // first pass makes it into `products`).
-  const InputRecord* recorded = nullptr;
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
 };
 
-// A first pass that defines into `products` (whose symbols hold what is
-// defined before line 1), and a second pass over what `products` holds that
-// hands every line's statement to `statements`; both take what every pass
-// of a run shares (the outputs, the include folders, the bound on expanded
-// lines) from `run`.
-inline PassSetup first_pass_setup(Pass1Products& products, uint32_t checkpoint_lines, const PassSetup& run) {
-  PassSetup setup = run;
-  setup.pass = 1;
-  setup.symbols = &products.symbols;
-  setup.definitions = &products.symbols;
-  setup.products = &products;
-  setup.checkpoint_lines = checkpoint_lines;
-  return setup;
-}
-inline PassSetup second_pass_setup(const Pass1Products& products, StatementSink& statements,
-                                   const PassSetup& run) {
-  PassSetup setup = run;
-  setup.pass = 2;
-  setup.symbols = &products.symbols;
-  setup.statements = &statements;
-  setup.recorded = &products;
-  return setup;
-}
+// The first pass: it defines labels and constants into `products.symbols`
+// (which hold what is defined before line 1), its line input learns into
+// `products`, and it notes a checkpoint every `checkpoint_lines` lines
+// (0: none). Its values are not final: what the second pass reports is
+// left to it.
+struct FirstPass {
+  Pass1Products* products = nullptr;
+  uint32_t checkpoint_lines = 0;
+};
+
+// The second pass: it looks symbols up in a table it cannot change, its
+// line input replays what the first pass learnt, and every line's statement
+// goes to `statements` (null: nowhere).
+struct SecondPass {
+  const SymbolTable* symbols = nullptr;
+  const InputRecord* recorded = nullptr;
+  StatementSink* statements = nullptr;
+  static SecondPass over(const Pass1Products& products, StatementSink& statements) {
+    return {&products.symbols, &products, &statements};
+  }
+};
 
 // Checkpoints are not noted while more conditional groups are open.
 inline constexpr size_t kMaxCheckpointGroups = 64;
@@ -114,8 +114,10 @@ class LineAssembler final : private LineErrors,
   LineAssembler& operator=(const LineAssembler&) = delete;
 
   // Starts a pass over `source`, the file `name`, from `start`.
-  void begin(const PassSetup& setup, std::unique_ptr<SourceReader> source, const std::string& name,
-             const PassState& start);
+  void begin(const FirstPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
+             const std::string& name, const PassState& start);
+  void begin(const SecondPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
+             const std::string& name, const PassState& start);
   // Every line until the source ends.
   void run();
 
@@ -174,7 +176,9 @@ class LineAssembler final : private LineErrors,
   void before_main_line(uint64_t offset) override;
 
   void report(int number, ReportText text, int flags, int column = 0);
-  LineKind classify();
+  // Classifies the current line and defines its local label, if any.
+  void classify_line();
+  void define_local_label(int digit);
 
   // Directives.
   void origin_directive();
@@ -187,7 +191,18 @@ class LineAssembler final : private LineErrors,
 
   FileSystem& fs_;
   ReportSink& reports_;
-  PassSetup setup_;
+  void start_from(const PassState& start);
+
+  RunSetup run_;
+  const SymbolTable* symbols_ = nullptr;  // looked up, in both passes
+  SymbolTable* definitions_ = nullptr;    // labels and constants defined into (first pass)
+  Pass1Products* products_ = nullptr;     // the first pass's checkpoints
+  uint32_t checkpoint_lines_ = 0;
+  StatementSink* statements_ = nullptr;   // every line's statement (second pass)
+  // The values are final (second pass): undefined symbols and ranges are
+  // reported, instructions encoded, statistics counted. The first pass
+  // reports what only it can (order of definitions, overflows).
+  bool final_ = false;
   Location loc_;
   Statistics stats_;
   LineInput input_;

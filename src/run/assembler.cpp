@@ -63,8 +63,8 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
 }
 
 // What every pass of this run shares.
-PassSetup Assembler::run_setup() const {
-  PassSetup run;
+RunSetup Assembler::run_setup() const {
+  RunSetup run;
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
@@ -91,7 +91,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_ = Pass1Products{};
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
-  core.begin(first_pass_setup(products_, std::max<uint32_t>(settings.part_lines, 1), run_setup()), std::move(reader),
+  core.begin(FirstPass{&products_, std::max<uint32_t>(settings.part_lines, 1)}, run_setup(), std::move(reader),
              source_, PassState{});
   core.run();
   log.put('\n');  // the end of the source
@@ -119,7 +119,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     ListingWriter listing(log);
     StatementFanout statements{&code, &listing};
     LineAssembler core(fs_, diag);
-    core.begin(second_pass_setup(products_, statements, run_setup()), std::move(reader), source_, PassState{});
+    core.begin(SecondPass::over(products_, statements), run_setup(), std::move(reader), source_, PassState{});
     core.run();
     stats_ = core.statistics();
   }

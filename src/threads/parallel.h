@@ -50,11 +50,10 @@ inline constexpr size_t kMinParts = 5;
 // The first pass with instruction lines checked on `workers` threads, over
 // `source` (named `name`, opened and primed), with the symbols `predefined`
 // defined before its first line and what `run` sets for every pass (see
-// first_pass_setup): the products when nothing was reported, nothing
-// otherwise.
+// RunSetup): the products when nothing was reported, nothing otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const PassSetup& run, const SymbolTable& predefined);
+                                                   const RunSetup& run, const SymbolTable& predefined);
 
 struct SecondPassResult {
   Statistics stats;
@@ -64,10 +63,10 @@ struct SecondPassResult {
 
 // The second pass over the parts the checkpoints of `products` give.
 // Listing text goes to `log`, reports to `diag`, code to `code`; `run` as
-// for second_pass_setup.
+// as for the first pass.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run);
+                                        OutBuf& log, int workers, const RunSetup& run);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

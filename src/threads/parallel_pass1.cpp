@@ -97,12 +97,12 @@ class Trial {
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const PassSetup& run, const SymbolTable& predefined) {
+                                                   const RunSetup& run, const SymbolTable& predefined) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
   ReportNoticed flag;
   LineAssembler core(fs, flag);
-  core.begin(first_pass_setup(*products, part_lines, run), std::move(source), name, PassState{});
+  core.begin(FirstPass{products.get(), part_lines}, run, std::move(source), name, PassState{});
   Trial trial(fs, workers, part_lines);
   while (core.next_line()) {
     if (core.kind() == LineKind::instruction) {

@@ -131,7 +131,7 @@ class Recorder final : public ReportSink, public StatementSink {
 struct PassShared {
   const std::string& name;
   const Pass1Products& products;
-  const PassSetup& run;
+  const RunSetup& run;
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -140,7 +140,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   part.clear_results();
   Recorder recorder(part);
   forward.to = &recorder;
-  const PassSetup setup = second_pass_setup(shared.products, recorder, shared.run);
+
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -151,7 +151,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   } else {
     reader->set_part();
   }
-  core.begin(setup, std::move(reader), name, part.start);
+  core.begin(SecondPass::over(shared.products, recorder), shared.run, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
   part.end = core.state();
@@ -231,7 +231,7 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run) {
+                                        OutBuf& log, int workers, const RunSetup& run) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
   const PassShared shared{name, products, run};

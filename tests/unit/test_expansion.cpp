@@ -89,7 +89,7 @@ TEST(MacroText, DirectiveNameOfALine) {
 
 namespace {
 
-struct FirstPass {
+struct FirstPassRun {
   MemoryFileSystem fs;
   OutBuf console;
   Diagnostics diag{&console, nullptr};
@@ -100,9 +100,9 @@ struct FirstPass {
     auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
     ASSERT_TRUE(reader->prime());
     LineAssembler core(fs, diag);
-    PassSetup run;
+    RunSetup run;
     run.max_expanded_lines = limit;
-    core.begin(first_pass_setup(products, 0, run), std::move(reader), "main.s", PassState{});
+    core.begin(FirstPass{&products, 0}, run, std::move(reader), "main.s", PassState{});
     core.run();
     end = core.state();
   }
@@ -133,7 +133,7 @@ TEST(ExpansionLimit, EndsThePassWithOneReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FirstPass p;
+    FirstPassRun p;
     p.fs.files["main.s"] = c.source;
     p.fs.files["inc.s"] = c.include;
     p.run(1000);
@@ -147,7 +147,7 @@ TEST(ExpansionLimit, EndsThePassWithOneReport) {
 // Under the limit nothing is reported: the include's lines count only when
 // an expansion reads them.
 TEST(ExpansionLimit, FilesOutsideExpansionsDoNotCount) {
-  FirstPass p;
+  FirstPassRun p;
   std::string inc;
   for (int i = 0; i < 2000; ++i) inc += "        move 1, r1\n";
   p.fs.files["main.s"] = "        .include \"inc.s\"\n        .rept 3\n        stop\n        .endr\n";

@@ -209,7 +209,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Pass1Products products;
   {
     LineAssembler core(fs, none);
-    core.begin(first_pass_setup(products, 8, PassSetup{}), reader(), "main.s", PassState{});
+    core.begin(FirstPass{&products, 8}, RunSetup{}, reader(), "main.s", PassState{});
     core.run();
   }
   ASSERT_TRUE(none.clean());
@@ -230,7 +230,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
     ListingWriter listing(log1);
     StatementFanout statements{&code, &listing};
     LineAssembler core(fs, diag);
-    core.begin(second_pass_setup(products, statements, PassSetup{}), reader(), "main.s", PassState{});
+    core.begin(SecondPass::over(products, statements), RunSetup{}, reader(), "main.s", PassState{});
     core.run();
   }
   // In parts, one checkpoint wrong.
@@ -241,7 +241,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Diagnostics diag(nullptr, &log2);
   auto source = reader();
   const std::vector<std::string> outputs = {"main.log", "main.cod"};
-  PassSetup run;
+  RunSetup run;
   run.outputs = &outputs;
   SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, run);
   EXPECT_GT(r.redone, 0u);
