@@ -5,6 +5,7 @@
 #include "diag/messages.h"
 #include "lex/charclass.h"
 #include "lex/keywords.h"
+#include "lex/raw_cursor.h"
 
 namespace vorn {
 
@@ -12,31 +13,9 @@ namespace {
 
 constexpr unsigned char kEndMark = SourceReader::kEndMark;
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view skip_blanks(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-// The identifier at the start of `s` (empty when there is none).
-std::string_view identifier(std::string_view s) {
-  if (s.empty()) return {};
-  const unsigned char first = static_cast<unsigned char>(s[0]);
-  if (!kIdentifierChar[first] || (first >= '0' && first <= '9')) return {};
-  size_t n = 1;
-  while (n < s.size() && kIdentifierChar[static_cast<unsigned char>(s[n])]) ++n;
-  return s.substr(0, n);
-}
-
-// Nothing but blanks, carriage returns and a comment.
-bool empty_field(std::string_view s) {
-  for (char c : s) {
-    if (c == ';') return true;
-    if (!blank(c) && c != '\r') return false;
-  }
-  return true;
-}
+std::string_view skip_blanks(std::string_view s) { return RawCursor::without_blanks(s); }
+std::string_view identifier(std::string_view s) { return RawCursor::identifier_at(s); }
+bool empty_field(std::string_view s) { return RawCursor::empty_field(s); }
 
 // The token of a directive of this layer named `name` (lower case, as
 // directive_name gives it), or 0 for any other name.
@@ -610,7 +589,7 @@ void LineInput::macro_directive(std::string_view rest) {
       const size_t eq = item.find('=');
       MacroParameter p;
       p.name = item.substr(0, eq);
-      while (!p.name.empty() && blank(p.name.back())) p.name.pop_back();
+      while (!p.name.empty() && is_blank(p.name.back())) p.name.pop_back();
       if (eq != std::string::npos) p.default_value = std::string(skip_blanks(std::string_view(item).substr(eq + 1)));
       if (identifier(p.name).size() != p.name.size() || p.name.empty()) {
         error(msg_operand_syntax, std::string_view(item));

@@ -27,7 +27,13 @@ TEST(MacroArguments, SplitAtTopLevelCommasOnly) {
       {"(r1, r2), r3", {"(r1, r2)", "r3"}},
       {"((1, 2), 3), 4", {"((1, 2), 3)", "4"}},
       {"\"a, b\", c", {"\"a, b\"", "c"}},
-      {"\"a \\\", b\", c", {"\"a \\\", b\"", "c"}},  // an escaped quote does not end the string
+      // A string ends where the scanner ends it: a backslash before a quote
+      // is a backslash, and the quote closes the string.
+      {"\"x\\\", 5", {"\"x\\\"", "5"}},
+      {"\"a \\\", b\", c", {"\"a \\\"", "b\", c"}},
+      {"\"a\\\\\", b", {"\"a\\\\\"", "b"}},  // an escape pair \\ (refused by the scanner) stays inside
+      {"\"a\\n, b\", c", {"\"a\\n, b\"", "c"}},
+      {"'\\'', 1", {"'\\''", "1"}},  // in a character constant a backslash takes the next character along
       {"',', 1", {"','", "1"}},
       {"1, , 3", {"1", "", "3"}},
       {"1,", {"1", ""}},
