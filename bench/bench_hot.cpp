@@ -154,7 +154,7 @@ struct Fixture {
         const auto& l = c.lines[i];
         scanner.reset(nullptr, 0);
         scanner.set_line(l.data(), l.data() + l.size() - 1);
-        scanner.set_pos(l.data() + core.keyword_at());
+        scanner.set_pos(l.data() + classify(l.data()).keyword_at);
         if (r.kind == LineKind::directive) {
           scanner.use_keywords(kDirectives, kDirectiveCount);
         } else {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "diag/messages.h"
-#include "encode/encoders.h"
 #include "lex/charclass.h"
 #include "parse/format_check.h"
 
@@ -31,12 +30,8 @@ bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
 }
 
 void LineAssembler::select_isa(InstructionSet isa) {
-  const bool dsp = isa == InstructionSet::dsp;
   loc_.isa = isa;
-  mnemonics_ = dsp ? kDspMnemonics : kBaseMnemonics;
-  mnemonic_count_ = dsp ? kDspMnemonicCount : kBaseMnemonicCount;
-  registers_ = dsp ? kDspRegisters : kBaseRegisters;
-  register_count_ = dsp ? kDspRegisterCount : kBaseRegisterCount;
+  keywords_ = keywords_of(isa);
 }
 
 void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
@@ -46,6 +41,7 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   products_ = pass.products;
   symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
   checkpoint_lines_ = pass.checkpoint_lines;
+  deferred_ = pass.deferred;
   statements_ = nullptr;
   no_record_ = InputRecord{};
   input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
@@ -62,6 +58,7 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   symbols_ = pass.symbols;
   definitions_ = nullptr;
   checkpoint_lines_ = 0;
+  deferred_ = nullptr;
   statements_ = pass.statements;
   no_record_ = InputRecord{};
   input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
@@ -75,7 +72,7 @@ void LineAssembler::start_from(const PassState& start) {
   select_isa(loc_.isa);
   stats_ = Statistics{};
   checkpoint_at_ = 0;
-  scanner_.reset(registers_, register_count_);
+  scanner_.reset(keywords_.registers, keywords_.register_count);
 }
 
 void LineAssembler::run() {
@@ -186,6 +183,16 @@ void LineAssembler::finish_line() {
       label_line();
       break;
     case LineKind::instruction:
+      if (deferred_) {
+        // Checked elsewhere: an accepted instruction takes one word, or two
+        // bytes in the data section.
+        deferred_->instruction(line(), static_cast<size_t>(scanner_.read_pos - line_.begin()), loc_.isa);
+        result_.words = 1;
+        if (loc_.section == Section::data) result_.data_count = 2;
+        advance();
+        break;
+      }
+      [[fallthrough]];
     case LineKind::directive:
       if (scan_keyword()) {
         parse_operands();
@@ -198,13 +205,6 @@ void LineAssembler::finish_line() {
       break;
   }
   emit();
-}
-
-void LineAssembler::count_instruction() {
-  // An accepted instruction: one word, or two bytes in the data section.
-  result_.words = 1;
-  if (loc_.section == Section::data) result_.data_count = 2;
-  advance();
 }
 
 void LineAssembler::label_line() {
@@ -230,43 +230,35 @@ void LineAssembler::label_line() {
 }
 
 bool LineAssembler::scan_keyword() {
-  if (kind_ == LineKind::directive) {
-    scanner_.use_keywords(kDirectives, kDirectiveCount);
-  } else {
-    scanner_.use_keywords(mnemonics_, mnemonic_count_);
-  }
-  scanner_.pending = 0;
-  if (!scanner_.scan()) {
-    error(scanner_.error, scanner_.token_text, scanner_.token_column());
-    return false;
-  }
-  if (!scanner_.keyword_found) {
-    error(kind_ == LineKind::directive ? msg_unknown_directive : msg_unknown_mnemonic, scanner_.token_text,
-          scanner_.token_column());
-    return false;
-  }
-  keyword_ = scanner_.keyword_found;
-  return true;
+  const bool directive = kind_ == LineKind::directive;
+  keyword_ = directive ? vorn::scan_keyword(scanner_, kDirectives, kDirectiveCount, true, *this)
+                       : vorn::scan_keyword(scanner_, keywords_.mnemonics, keywords_.mnemonic_count, false, *this);
+  return keyword_ != nullptr;
 }
 
 void LineAssembler::parse_operands() {
-  scanner_.use_keywords(registers_, register_count_);
+  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
+  if (kind_ == LineKind::instruction) {
+    parser_.parse(instruction_rules(final_, loc_.local_label_counts));
+    return;
+  }
   OperandRules rules;
-  // The first pass needs the values of directives only (origins,
-  // alignments, constants); an instruction's operand values matter in the
-  // second.
-  rules.look_up = final_ || kind_ != LineKind::instruction;
   rules.final_values = final_;
-  // Directives whose values the first pass needs may use only symbols
-  // defined above them.
-  rules.note_unresolved = !final_ && kind_ == LineKind::directive && needs_values(keyword_->token);
+  // Directives whose values the first pass needs (origins, alignments,
+  // constants) may use only symbols defined above them.
+  rules.note_unresolved = !final_ && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
   parser_.parse(rules);
 }
 
 void LineAssembler::carry_out() {
-  const bool directive = kind_ == LineKind::directive;
-  switch (check_format(*keyword_, operands_.format, directive)) {
+  if (kind_ == LineKind::instruction) {
+    const EncodedInstruction encoded = encode_checked(*keyword_, operands_, loc_.text_address, final_, *this);
+    result_.words = encoded.words;
+    result_.word = encoded.word;
+    return;
+  }
+  switch (check_format(*keyword_, operands_.format, true)) {
     case FormatVerdict::ignored:
       return;  // a directive with one of the address-list formats beyond its pattern
     case FormatVerdict::refused:
@@ -275,12 +267,7 @@ void LineAssembler::carry_out() {
     case FormatVerdict::accepted:
       break;
   }
-  if (directive) return carry_out_directive();
-  result_.words = 1;
-  // The first pass needs only the instruction's length (one word), unless
-  // the encoding has a check that does not wait for the values.
-  if (!final_ && !reports_before_values(keyword_->token, operands_.format)) return;
-  result_.word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, final_, this);
+  carry_out_directive();
 }
 
 bool LineAssembler::needs_values(int token) {
@@ -445,31 +432,12 @@ bool LineAssembler::define_label(uint8_t kind) {
   return colon;
 }
 
-bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa) {
-  final_ = false;
-  symbols_ = definitions_ = nullptr;
-  statements_ = nullptr;
-  select_isa(isa);
-  checked_line_.assign(line.begin(), line.end());
-  checked_line_.push_back(kEndMark);
-  line_.text = std::string_view(reinterpret_cast<const char*>(checked_line_.data()), line.size());
-  line_.origin = Origin{};
-  start_line();
-  kind_ = LineKind::instruction;
-  scanner_.set_pos(line_.begin() + keyword_at);
-  if (scan_keyword()) {
-    parse_operands();
-    carry_out();
-  }
-  return result_.words == 1;
-}
-
 // The value of an expression of symbols defined above the line (142 for
 // any other); false, after the report, when the field is no expression.
 bool LineAssembler::expression_value(const Line& line, std::string_view field, int32_t& value) {
   scanner_.set_line(line.begin(), line.end());
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
-  scanner_.use_keywords(registers_, register_count_);
+  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
   OperandRules rules;
   rules.final_values = final_;
   rules.note_unresolved = !final_;

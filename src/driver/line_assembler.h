@@ -30,6 +30,7 @@
 #include "output/code_sink.h"
 #include "output/listing.h"
 #include "output/statement.h"
+#include "driver/statement_steps.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
 #include "symbols/symtab.h"
@@ -79,6 +80,17 @@ struct RunSetup {
   uint64_t max_expanded_lines = 10000000;
 };
 
+// Instruction lines of a first pass that are checked elsewhere: the pass
+// counts each as one accepted word (two bytes in the data section) and
+// hands it here, with where its mnemonic's scan starts and the instruction
+// set in force. Whoever checks them makes sure that a line with anything
+// to report is not taken as accepted.
+class InstructionDeferral {
+ public:
+  virtual ~InstructionDeferral() = default;
+  virtual void instruction(std::string_view line, size_t keyword_at, InstructionSet isa) = 0;
+};
+
 // The first pass: it defines labels and constants into `products.symbols`
 // (which hold what is defined before line 1), its line input learns into
 // `products`, and it notes a checkpoint every `checkpoint_lines` lines
@@ -87,6 +99,9 @@ struct RunSetup {
 struct FirstPass {
   Pass1Products* products = nullptr;
   uint32_t checkpoint_lines = 0;
+  // Where instruction lines go to be checked elsewhere (null: the pass
+  // checks them itself).
+  InstructionDeferral* deferred = nullptr;
 };
 
 // The second pass: it looks symbols up in a table it cannot change, its
@@ -121,28 +136,20 @@ class LineAssembler final : private LineErrors,
   // Every line until the source ends.
   void run();
 
-  // The steps of one line, for a layer with a line loop of its own:
-  // next_line() reads the next line to assemble and classifies it (false
-  // at the end of the main source); macro definitions, invocations,
-  // repetitions and conditional groups are carried out on the way. Then
-  // either finish_line() or, for an instruction line of the first pass
-  // that is checked elsewhere, count_instruction().
+  // The two halves of a line, which run() takes in turn: next_line()
+  // takes the next line to assemble from the input (false at the end of
+  // the main source), listing the lines that are only listed on the way,
+  // classifies it and defines its local label; finish_line() carries it
+  // out. For measuring the steps apart.
   bool next_line();
   LineKind kind() const { return kind_; }
   void finish_line();
-  void count_instruction();
-
-  // Checks one instruction line as the first pass would, without a source:
-  // true when it is accepted without a report. For instruction lines
-  // handed to other threads.
-  bool check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa);
 
   const Location& location() const { return loc_; }
   PassState state() const { return {loc_, input_.state()}; }
   const Statistics& statistics() const { return stats_; }
-  // The current line up to its end mark, and where its keyword scan starts.
+  // The current line up to its end mark.
   std::string_view line() const { return line_.text; }
-  size_t keyword_at() const { return static_cast<size_t>(scanner_.read_pos - line_.begin()); }
   // Where the current line comes from.
   const Origin& origin() const { return input_.origin(); }
 
@@ -198,6 +205,7 @@ class LineAssembler final : private LineErrors,
   SymbolTable* definitions_ = nullptr;    // labels and constants defined into (first pass)
   Pass1Products* products_ = nullptr;     // the first pass's checkpoints
   uint32_t checkpoint_lines_ = 0;
+  InstructionDeferral* deferred_ = nullptr;  // first pass: instruction lines checked elsewhere
   StatementSink* statements_ = nullptr;   // every line's statement (second pass)
   // The values are final (second pass): undefined symbols and ranges are
   // reported, instructions encoded, statistics counted. The first pass
@@ -209,14 +217,10 @@ class LineAssembler final : private LineErrors,
   InputRecord no_record_;            // what a pass given no products learns, or knows
   uint64_t checkpoint_at_ = 0;       // the lines read when the last checkpoint was noted
 
-  const Keyword* mnemonics_ = kBaseMnemonics;
-  int mnemonic_count_ = kBaseMnemonicCount;
-  const Keyword* registers_ = kBaseRegisters;
-  int register_count_ = kBaseRegisterCount;
+  KeywordSet keywords_;  // of the instruction set in force
 
   // The current line (an end mark follows its text).
   Line line_;
-  std::vector<unsigned char> checked_line_;  // the line check_instruction was given
   LineKind kind_ = LineKind::comment;
   const Keyword* keyword_ = nullptr;
   Scanner scanner_;
