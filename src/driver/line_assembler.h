@@ -1,14 +1,17 @@
 // The line assembler: one pass over a source, one line at a time, in one
-// thread. For each line: read it, classify it, define a label, scan the
-// keyword, parse the operand field, check the format and carry the
-// statement out (a directive, or an instruction encoded into a word), hand
-// the word or bytes to the code sink, advance the location, list the line.
+// thread. It takes each line from the line input (which carries out
+// includes, macros, repetitions and conditional groups and hands over the
+// lines to assemble with their origins), classifies it, defines its label,
+// scans the keyword, parses the operand field, checks the format, carries
+// the statement out (a directive, or an instruction encoded into a word),
+// advances the location and hands the statement (listing line, code
+// effect, origin) to the statement sink.
 //
 // It knows nothing of threads. What it reads and writes comes from outside:
 // the source, the symbol table (defined in the first pass, only read in the
-// second), a code sink, a report sink and the listing. The layer that runs
-// passes on worker threads drives it through these and through the steps
-// of one line.
+// second), the statement sink and the report sink. The layer that runs
+// passes on worker threads drives it through these and through the seam for
+// instruction lines checked elsewhere.
 #pragma once
 
 #include <cstdint>

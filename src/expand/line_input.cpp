@@ -411,7 +411,8 @@ std::string_view LineInput::directive_operands(std::string_view name) const {
 }
 
 // A directive that takes no operands: anything but a comment after it is
-// refused (119), as for the other directives; the directive is carried out.
+// refused (msg_addressing_mode), as for the other directives; the directive
+// is carried out.
 void LineInput::no_operands(std::string_view rest) {
   if (empty_field(rest)) return;
   error(msg_addressing_mode, skip_blanks(rest));
