@@ -419,10 +419,9 @@ void LineInput::no_operands(std::string_view rest) {
 }
 
 bool LineInput::carry_out(const Line& line, const unsigned char* token, bool directive) {
-  (void)line;
   if (!directive) {
     if (known_->macros.empty()) return false;
-    return macro_invocation(token);
+    return macro_invocation(line, token);
   }
   // Most directives are not of this layer: told by their first letter.
   static const uint32_t kFirstLetters = expansion_first_letters();
@@ -655,9 +654,8 @@ void LineInput::exit_macro() {
 
 // An instruction line whose first token is the name of a macro: the
 // expansion is pushed, its lines follow.
-bool LineInput::macro_invocation(const unsigned char* token) {
-  const std::string_view rest(reinterpret_cast<const char*>(token),
-                              static_cast<size_t>(line_.data() + length_ - token));
+bool LineInput::macro_invocation(const Line& line, const unsigned char* token) {
+  const std::string_view rest(reinterpret_cast<const char*>(token), static_cast<size_t>(line.end() - token));
   const std::string_view name = identifier(rest);
   const Macro* m = name.empty() ? nullptr : known_->macros.find(name);
   if (!m) return false;

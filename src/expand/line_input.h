@@ -195,7 +195,7 @@ class LineInput {
   bool active() const { return state_.conditions.empty() || state_.conditions.back().active; }
   void record_line();
   void skipped_line();
-  bool macro_invocation(const unsigned char* token);
+  bool macro_invocation(const Line& line, const unsigned char* token);
   void macro_directive(std::string_view rest);
   void repetition_directive(int token, std::string_view rest);
   void conditional_directive(int token, std::string_view rest);
