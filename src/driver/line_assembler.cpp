@@ -46,7 +46,7 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   no_record_ = InputRecord{};
   input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
                         run.max_expanded_lines);
-  input_.set_observer(products_ && checkpoint_lines_ > 0 ? this : nullptr);
+  input_.set_observer(products_ && checkpoint_lines_ > 0 ? this : nullptr, checkpoint_lines_);
   start_from(start);
 }
 
@@ -63,7 +63,7 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   no_record_ = InputRecord{};
   input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
                          run.max_expanded_lines);
-  input_.set_observer(nullptr);
+  input_.set_observer(nullptr, 0);
   start_from(start);
 }
 
@@ -71,7 +71,6 @@ void LineAssembler::start_from(const PassState& start) {
   loc_ = start.location;
   select_isa(loc_.isa);
   stats_ = Statistics{};
-  checkpoint_at_ = 0;
   scanner_.reset(keywords_.registers, keywords_.register_count);
 }
 
@@ -84,14 +83,12 @@ void LineAssembler::run() {
 // part of the state). Every line counts towards the next one, also one of
 // an include or an expansion: a part is then about as much work however
 // the lines come about.
-void LineAssembler::before_main_line(uint64_t offset) {
+uint64_t LineAssembler::before_main_line(uint64_t offset, uint64_t lines) {
   // A part's start keeps a copy of the open conditional groups: none is
   // made inside a deep nest of them, whose copies would fill the memory.
-  if (input_.lines_read() - checkpoint_at_ < checkpoint_lines_ ||
-      input_.state().conditions.size() > kMaxCheckpointGroups)
-    return;
+  if (input_.state().conditions.size() > kMaxCheckpointGroups) return lines;
   products_->checkpoints.push_back({offset, state()});
-  checkpoint_at_ = input_.lines_read();
+  return lines + checkpoint_lines_;
 }
 
 bool LineAssembler::next_line() {
@@ -121,13 +118,15 @@ void LineAssembler::start_line() {
   result_.data_count = 0;
   result_.bytes = nullptr;
   result_.data_size = DataSize::none;
-  effect_ = CodeEffect{};
+  effect_.kind = CodeEffect::Kind::none;  // the other fields are set with a kind
   scanner_.set_line(line_.begin(), line_.end());
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
 }
 
-LineShape classify(const unsigned char* line) {
+namespace {
+
+inline LineShape shape_of(const unsigned char* line) {
   LineShape shape;
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
@@ -158,9 +157,13 @@ LineShape classify(const unsigned char* line) {
   return shape;
 }
 
+}  // namespace
+
+LineShape classify(const unsigned char* line) { return shape_of(line); }
+
 void LineAssembler::classify_line() {
   start_line();
-  const LineShape shape = classify(line_.begin());
+  const LineShape shape = shape_of(line_.begin());
   kind_ = shape.kind;
   if (kind_ != LineKind::comment) scanner_.set_pos(line_.begin() + shape.keyword_at);
   if (shape.local_label >= 0) {
@@ -390,12 +393,12 @@ void LineAssembler::advance() {
 
 void LineAssembler::emit() {
   if (!statements_) return;
-  Statement s;
-  ListedLine& l = s.listed;
+  ListedLine& l = statement_.listed;
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
   l.expanded = line_.origin.expanded;
+  l.code = ListedLine::Code::none;
   if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
@@ -404,9 +407,8 @@ void LineAssembler::emit() {
     l.bytes = result_.bytes;
     l.byte_count = result_.data_count;
   }
-  s.code = effect_;
-  s.origin = &line_.origin;
-  statements_->statement(s);
+  statement_.origin = &line_.origin;
+  statements_->statement(statement_);
 }
 
 bool LineAssembler::define_label(uint8_t kind) {

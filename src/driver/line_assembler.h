@@ -183,7 +183,7 @@ class LineAssembler final : private LineErrors,
   // ExpressionSeam and MainSourceObserver, for the line input.
   bool expression_value(const Line& line, std::string_view field, int32_t& value) override;
   bool symbol_defined(std::string_view name) override;
-  void before_main_line(uint64_t offset) override;
+  uint64_t before_main_line(uint64_t offset, uint64_t lines) override;
 
   void report(int number, ReportText text, int flags, int column = 0);
   // Classifies the current line and defines its local label, if any.
@@ -218,7 +218,6 @@ class LineAssembler final : private LineErrors,
   Statistics stats_;
   LineInput input_;
   InputRecord no_record_;            // what a pass given no products learns, or knows
-  uint64_t checkpoint_at_ = 0;       // the lines read when the last checkpoint was noted
 
   KeywordSet keywords_;  // of the instruction set in force
 
@@ -230,7 +229,10 @@ class LineAssembler final : private LineErrors,
   OperandParser parser_;
   const OperandRecord& operands_ = parser_.record();  // of the line's operand field
   StatementResult result_;
-  CodeEffect effect_;  // what the line puts into the code
+  // The line's statement, filled in as the line is carried out (its code
+  // effect as it is found, its listing line last) and handed to the sink.
+  Statement statement_;
+  CodeEffect& effect_ = statement_.code;
 };
 
 }  // namespace vorn

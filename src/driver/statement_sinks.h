@@ -5,7 +5,8 @@
 #pragma once
 
 #include <initializer_list>
-#include <vector>
+#include <stdexcept>
+#include <cstddef>
 
 #include "diag/report.h"
 #include "output/code_sink.h"
@@ -31,13 +32,18 @@ Report code_store_full(const Origin& origin, std::string& context);
 
 class StatementFanout final : public StatementSink {
  public:
-  StatementFanout(std::initializer_list<StatementSink*> sinks) : sinks_(sinks) {}
+  static constexpr size_t kMaxSinks = 4;
+  StatementFanout(std::initializer_list<StatementSink*> sinks) {
+    if (sinks.size() > kMaxSinks) throw std::length_error("more statement sinks than a fan-out holds");
+    for (StatementSink* sink : sinks) sinks_[count_++] = sink;
+  }
   void statement(const Statement& s) override {
-    for (StatementSink* sink : sinks_) sink->statement(s);
+    for (size_t i = 0; i < count_; ++i) sinks_[i]->statement(s);
   }
 
  private:
-  std::vector<StatementSink*> sinks_;
+  StatementSink* sinks_[kMaxSinks] = {};
+  size_t count_ = 0;
 };
 
 }  // namespace vorn

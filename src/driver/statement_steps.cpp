@@ -27,17 +27,6 @@ const Keyword* scan_keyword(Scanner& scanner, const Keyword* table, int count, b
   return scanner.keyword_found;
 }
 
-OperandRules instruction_rules(bool final_values, const int32_t* local_label_counts) {
-  OperandRules rules;
-  // The first pass needs only an instruction's length; its operand values
-  // matter in the second.
-  rules.look_up = final_values;
-  rules.final_values = final_values;
-  rules.note_unresolved = false;
-  rules.local_label_counts = local_label_counts;
-  return rules;
-}
-
 EncodedInstruction encode_checked(const Keyword& keyword, const OperandRecord& operands, uint32_t address,
                                   bool final_values, LineErrors& errors) {
   EncodedInstruction r;

@@ -35,7 +35,16 @@ const Keyword* scan_keyword(Scanner& scanner, const Keyword* table, int count, b
 
 // The operand rules of an instruction: its values matter only once they
 // are final (the second pass).
-OperandRules instruction_rules(bool final_values, const int32_t* local_label_counts);
+inline OperandRules instruction_rules(bool final_values, const int32_t* local_label_counts) {
+  OperandRules rules;
+  // The first pass needs only an instruction's length; its operand values
+  // matter in the second.
+  rules.look_up = final_values;
+  rules.final_values = final_values;
+  rules.note_unresolved = false;
+  rules.local_label_counts = local_label_counts;
+  return rules;
+}
 
 // The format check and encoding of the instruction `keyword` with the
 // operand field `operands` at text address `address`: the words it takes

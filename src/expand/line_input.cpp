@@ -76,7 +76,6 @@ bool BodySource::next_round() {
   return true;
 }
 
-LineInput::LineInput(ReportSink& reports, ExpressionSeam& seam) : reports_(reports), seam_(seam) {}
 
 void LineInput::begin_learning(std::unique_ptr<SourceReader> main, const std::string& name, const InputState& start,
                                InputRecord& learn, uint64_t max_expanded_lines) {
@@ -178,7 +177,7 @@ void LineInput::file_origin(const FileSource& f, uint32_t line) {
   origin_.file = f.name;
   origin_.line = line;
   origin_.body_line = 0;
-  origin_.level = &f == sources_.front().get() ? nullptr : &f.level;
+  origin_.level = &f == sources_.front().get() ? nullptr : &f.level;  // the main source names no level
   origin_.expanded = false;
 }
 
@@ -197,19 +196,17 @@ void LineInput::set_length() {
 
 bool LineInput::next(Line& line) {
   pop_pending();
-  for (;;) {
-    if (halted_ || !read_raw_line()) return false;
-    current_.text = text();
-    current_.origin = origin_;
-    current_.listed_only = false;
-    if (recording_.kind != Recording::Kind::none) {
-      record_line();
-    } else if (!active()) {
-      skipped_line();
-    }
-    line = current_;
-    return true;
+  if (halted_ || !read_raw_line()) return false;
+  current_ = &line;
+  line.text = text();
+  line.origin = origin_;
+  line.listed_only = false;
+  if (recording_.kind != Recording::Kind::none) {
+    record_line();
+  } else if (!active()) {
+    skipped_line();
   }
+  return true;
 }
 
 // A file read to its end must give what it gave the first time: otherwise
@@ -262,8 +259,8 @@ bool LineInput::read_raw_line() {
     LineSource& s = top();
     if (s.file()) {
       FileSource& f = static_cast<FileSource&>(s);
-      if (observer_ && sources_.size() == 1 && recording_.kind == Recording::Kind::none)
-        observer_->before_main_line(f.reader->offset());
+      if (lines_read_ >= observe_at_ && sources_.size() == 1 && recording_.kind == Recording::Kind::none)
+        observe_at_ = observer_->before_main_line(f.reader->offset(), lines_read_);
       if (f.next_line(line_)) {
         ++state_.line;
         // Every line counts towards the next checkpoint, also one of an
@@ -333,7 +330,7 @@ void LineInput::end_expansions_in_file() {
 // A line of a body being collected; .endm or the .endr that matches ends
 // it. Listed like a comment.
 void LineInput::record_line() {
-  current_.listed_only = true;
+  current_->listed_only = true;
   const std::string_view name = directive_name(text(), directive_buffer_);
   const int token = expansion_token(name);
   if (recording_.kind == Recording::Kind::macro) {
@@ -379,7 +376,7 @@ void LineInput::record_line() {
 // A line of a branch not taken: only the nesting of conditional groups is
 // followed, and the .elif, .else and .endif of the group in force.
 void LineInput::skipped_line() {
-  current_.listed_only = true;
+  current_->listed_only = true;
   const std::string_view name = directive_name(text(), directive_buffer_);
   const int token = expansion_token(name);
   if (token >= tok_if && token <= tok_ifndef) {
@@ -418,17 +415,10 @@ void LineInput::no_operands(std::string_view rest) {
   error(msg_addressing_mode, skip_blanks(rest));
 }
 
-bool LineInput::carry_out(const Line& line, const unsigned char* token, bool directive) {
-  if (!directive) {
-    if (known_->macros.empty()) return false;
-    return macro_invocation(line, token);
-  }
-  // Most directives are not of this layer: told by their first letter.
-  static const uint32_t kFirstLetters = expansion_first_letters();
-  const unsigned char* p = token;
-  while (*p == ' ' || *p == '\t') ++p;
-  const unsigned first = (*p | 0x20u) - 'a';
-  if (first >= 26 || !(kFirstLetters & (1u << first))) return false;
+LineInput::LineInput(ReportSink& reports, ExpressionSeam& seam)
+    : reports_(reports), seam_(seam), first_letters_(expansion_first_letters()) {}
+
+bool LineInput::carry_out_directive() {
   const std::string_view name = directive_name(text(), directive_buffer_);
   const int tok = expansion_token(name);
   if (tok == 0) return false;
@@ -464,7 +454,7 @@ void LineInput::error_directive(std::string_view rest) {
 }
 
 bool LineInput::expression_value(std::string_view field, int32_t& value) {
-  return seam_.expression_value(current_, field, value);
+  return seam_.expression_value(*current_, field, value);
 }
 
 // .ifdef NAME: whether NAME stood defined above the line in the first pass

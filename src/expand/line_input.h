@@ -99,13 +99,16 @@ class ExpressionSeam {
   virtual bool symbol_defined(std::string_view name) = 0;
 };
 
-// Told where the main source stands before each of its lines that starts
+// Told where the main source stands before a line of it that starts
 // outside every include, expansion and body being collected.
 class MainSourceObserver {
  public:
   virtual ~MainSourceObserver() = default;
-  // `offset`: the stream position of the line about to be read.
-  virtual void before_main_line(uint64_t offset) = 0;
+  // `offset`: the stream position of the line about to be read; `lines`:
+  // the lines read so far, of every source. Returns how many lines must
+  // have been read before it is told again (at the next such line after
+  // that).
+  virtual uint64_t before_main_line(uint64_t offset, uint64_t lines) = 0;
 };
 
 class LineInput {
@@ -122,7 +125,11 @@ class LineInput {
                       InputRecord& learn, uint64_t max_expanded_lines);
   void begin_replaying(std::unique_ptr<SourceReader> main, const std::string& name, const InputState& start,
                        const InputRecord& known, uint64_t max_expanded_lines);
-  void set_observer(MainSourceObserver* observer) { observer_ = observer; }
+  // `observer` is told first once `lines` lines have been read.
+  void set_observer(MainSourceObserver* observer, uint64_t lines) {
+    observer_ = observer;
+    observe_at_ = observer ? lines : UINT64_MAX;
+  }
 
   // The next line into `line`: false at the end of the main source, or
   // once expansions have produced too many lines. The line stays valid
@@ -132,7 +139,14 @@ class LineInput {
   // `token` (a directive's name after the "."; an instruction's mnemonic):
   // carries it out when it is a directive of this layer or a macro
   // invocation. True then: the line is only listed.
-  bool carry_out(const Line& line, const unsigned char* token, bool directive);
+  bool carry_out(const Line& line, const unsigned char* token, bool directive) {
+    if (!directive) return !known_->macros.empty() && macro_invocation(line, token);
+    // Most directives are not of this layer: told by their first letter.
+    const unsigned char* p = token;
+    while (*p == ' ' || *p == '\t') ++p;
+    const unsigned first = (*p | 0x20u) - 'a';
+    return first < 26 && (first_letters_ & (1u << first)) && carry_out_directive();
+  }
 
   // Pushes the file `reader`, opened as `name` by an .include on the
   // current line; false, after the report, when the includes nest too
@@ -193,6 +207,7 @@ class LineInput {
   void end_of_source(const LineSource& s);
   void check_unchanged(const FileSource& f);
   bool active() const { return state_.conditions.empty() || state_.conditions.back().active; }
+  bool carry_out_directive();
   void record_line();
   void skipped_line();
   bool macro_invocation(const Line& line, const unsigned char* token);
@@ -216,6 +231,7 @@ class LineInput {
   ReportSink& reports_;
   ExpressionSeam& seam_;
   MainSourceObserver* observer_ = nullptr;
+  uint64_t observe_at_ = UINT64_MAX;  // the lines read before the observer is told again
   InputRecord* learning_ = nullptr;     // first pass
   const InputRecord* known_ = nullptr;  // what macros and answers are known (both passes)
   uint64_t max_expanded_lines_ = 0;
@@ -235,7 +251,8 @@ class LineInput {
   // inside the line ends it early).
   std::vector<unsigned char> line_;
   size_t length_ = 0;
-  Line current_;  // the current line, as the seam is given it
+  Line* current_ = nullptr;  // the current line, as the seam is given it
+  uint32_t first_letters_;   // bit c - 'a': a directive of this layer starts with letter c
   Scanner scanner_;  // .error's operand
 };
 
