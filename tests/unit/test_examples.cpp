@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "run/assembler.h"
+#include "encode/format_check.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 #include "lex/keywords.h"
 #include "parse_support.h"
+#include "run/assembler.h"
 
 using namespace vorn;
 
@@ -140,10 +141,12 @@ std::vector<int> number_list(const std::string& cell) {
   return v;
 }
 
-std::vector<int> allowed_forms(const Keyword& k) {
+// The formats the format check accepts for a mnemonic or a directive.
+std::vector<int> allowed_forms(const Keyword& k, bool directive) {
   std::vector<int> v;
-  for (int i = 0; k.pattern[i]; ++i)
-    if (k.pattern[i] == '1') v.push_back(i);
+  const FormatSet accepted = directive ? directive_formats(k.token) : instruction_formats(k.token);
+  for (int i = 0; i < fmt_count; ++i)
+    if (accepted & format_bit(i)) v.push_back(i);
   return v;
 }
 
@@ -287,7 +290,7 @@ TEST(LanguageDoc, MnemonicIndexMatchesTheKeywordTables) {
     ASSERT_NE(k, nullptr) << name << " is no mnemonic";
     const bool dsp = find_entry(kBaseMnemonics, kBaseMnemonicCount, name) == nullptr;
     EXPECT_EQ(row[1], dsp ? "DSP" : "base") << name;
-    EXPECT_EQ(number_list(row[2]), allowed_forms(*k)) << name;
+    EXPECT_EQ(number_list(row[2]), allowed_forms(*k, false)) << name;
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDspMnemonicCount));
 }
@@ -301,7 +304,7 @@ TEST(LanguageDoc, DirectiveTableMatchesTheKeywordTable) {
     seen.insert(name);
     const Keyword* k = find_entry(kDirectives, kDirectiveCount, name);
     ASSERT_NE(k, nullptr) << name << " is no directive";
-    EXPECT_EQ(number_list(row[1]), allowed_forms(*k)) << name;
+    EXPECT_EQ(number_list(row[1]), allowed_forms(*k, true)) << name;
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDirectiveCount));
 }
