@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "lex/tokens.h"
+
 namespace vorn {
 namespace {
 

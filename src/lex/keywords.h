@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "lex/tokens.h"
-
 namespace vorn {
 
 // The search key of a keyword name: its bytes, the first one most

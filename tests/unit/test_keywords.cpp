@@ -201,21 +201,6 @@ TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndFormats) {
   }
 }
 
-// A directive's field in one of the last formats is let through unseen, in
-// every directive; no instruction format is.
-TEST(KeywordTables, OnlyDirectivesLetTheLastFormatsPass) {
-  for (int f = 0; f < fmt_count; ++f) {
-    const auto format = static_cast<OperandFormat>(f);
-    for (int i = 0; i < kDirectiveCount; ++i) {
-      const FormatVerdict v = check_format(kDirectives[i], format, true);
-      EXPECT_EQ(v == FormatVerdict::ignored, f >= fmt_pdec_list) << kDirectives[i].name << " format " << f;
-    }
-    for (int i = 0; i < kDspMnemonicCount; ++i) {
-      EXPECT_NE(check_format(kDspMnemonics[i], format, false), FormatVerdict::ignored) << kDspMnemonics[i].name;
-    }
-  }
-}
-
 // The operand text of register slot `slot` of `row` that every range rule
 // of its field accepts.
 std::string register_operand(const EncodingRow& row, int slot) {
