@@ -309,18 +309,16 @@ constexpr EncodingRow kRows[] = {
     row(mn_msasd, fmt_disp_reg2, M_OFS | MSASD, kOfsAnRsAcc),
 };
 
-// The range of mnemonic tokens the rows use.
-constexpr int kFirstToken = [] {
-  int t = kRows[0].token;
-  for (const EncodingRow& r : kRows) t = r.token < t ? r.token : t;
-  return t;
-}();
-constexpr int kLastToken = [] {
-  int t = kRows[0].token;
-  for (const EncodingRow& r : kRows) t = r.token > t ? r.token : t;
-  return t;
-}();
+constexpr int kFirstToken = kFirstMnemonicToken;
+constexpr int kLastToken = kLastMnemonicToken;
 constexpr int kTokens = kLastToken - kFirstToken + 1;
+
+constexpr bool tokens_in_range() {
+  for (const EncodingRow& r : kRows)
+    if (r.token < kFirstToken || r.token > kLastToken) return false;
+  return true;
+}
+static_assert(tokens_in_range(), "every row's token lies in [kFirstMnemonicToken, kLastMnemonicToken]");
 
 // Row index + 1 for each (token, format); 0 where the mnemonic has no form.
 // The formats each mnemonic accepts: those it has a row for.
@@ -343,16 +341,15 @@ static_assert(kIndex.unique, "one encoding row per mnemonic and format");
 
 }  // namespace
 
+constexpr std::array<FormatSet, kTokens> detail::kMnemonicFormats = kIndex.formats;
+
 const EncodingRow* find_encoding(int token, int format) {
   if (token < kFirstToken || token > kLastToken || format < 0 || format >= fmt_count) return nullptr;
   int16_t i = kIndex.at[static_cast<size_t>((token - kFirstToken) * fmt_count + format)];
   return i ? &kRows[i - 1] : nullptr;
 }
 
-FormatSet instruction_formats(int token) {
-  if (token < kFirstToken || token > kLastToken) return 0;
-  return kIndex.formats[static_cast<size_t>(token - kFirstToken)];
-}
+
 
 std::span<const EncodingRow> encoding_rows() { return kRows; }
 

@@ -13,6 +13,7 @@
 // matches rows of two different mnemonics.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -146,10 +147,22 @@ inline constexpr uint32_t kTfBit = 0x80;
 // The row for (token, format), or null when the mnemonic has no such form.
 const EncodingRow* find_encoding(int token, int format);
 
+// The range of mnemonic tokens (the rows' tokens lie in it; the build checks).
+inline constexpr int kFirstMnemonicToken = mn_ldbt;
+inline constexpr int kLastMnemonicToken = mn_clubd;
+
+namespace detail {
+// The formats of each mnemonic token from kFirstMnemonicToken on.
+extern const std::array<FormatSet, kLastMnemonicToken - kFirstMnemonicToken + 1> kMnemonicFormats;
+}  // namespace detail
+
 // The formats mnemonic `token` accepts: one for each of its rows (none for
 // a token that is no mnemonic). Derived from the rows at compile time, so
 // the format check accepts exactly what the encoder can encode.
-FormatSet instruction_formats(int token);
+inline FormatSet instruction_formats(int token) {
+  const unsigned i = static_cast<unsigned>(token - kFirstMnemonicToken);
+  return i <= static_cast<unsigned>(kLastMnemonicToken - kFirstMnemonicToken) ? detail::kMnemonicFormats[i] : 0;
+}
 
 // Every row, grouped by format.
 std::span<const EncodingRow> encoding_rows();
