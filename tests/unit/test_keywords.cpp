@@ -245,7 +245,10 @@ TEST(KeywordTables, EveryAcceptedFormatOfEveryMnemonicAssembles) {
           case 'h':
           case 's':
           case 'u': field += register_operand(*row, slot++); break;
-          case 'c': field += "t", ++slot; break;
+          case 'c':
+            field += "t";
+            ++slot;
+            break;
           case 'e': {
             // Within the range of every field kind; branch targets near.
             bool relative = false;
