@@ -23,7 +23,7 @@ namespace vorn {
 // X(code, name, syntax); null syntax: no field has that format.
 #define VORN_OPERAND_FORMATS(X)                                             \
   X(0, none, "")                                                            \
-  X(1, expr_list, "e, e, e, ...") /* three or more expressions */          \
+  X(1, expr_list, "e, e, e") /* and more: 3 to 32 expressions */         \
   X(2, string, "q")                                                         \
   X(3, expr, "e")                                                           \
   X(4, expr_cond, "e, c")                                                   \

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -325,6 +326,37 @@ TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {
       EXPECT_EQ(parsed.record.format, form) << example;
       EXPECT_TRUE(parsed.errors.entries.empty()) << example;
     }
+  }
+}
+
+// The syntax column of the form table is the syntax of the format list
+// (parse/operand_format.h), in the notation of the manual: Rg, Rx, An, SR,
+// Un, t for g, l, h, s, u, c, and s for a string (q). Every format that a
+// field can have is in the table.
+TEST(LanguageDoc, FormSyntaxIsTheFormatList) {
+  const std::regex word(R"([A-Za-z]+)");
+  const std::map<std::string, std::string> letter = {{"Rg", "g"}, {"Rx", "l"}, {"An", "h"}, {"SR", "s"},
+                                                     {"Un", "u"}, {"t", "c"},  {"s", "q"},  {"e", "e"}};
+  std::set<int> shown;
+  for (const auto& row : table_rows("| Form | Syntax | Example |")) {
+    const int form = std::stoi(row[0]);
+    shown.insert(form);
+    const std::vector<std::string> spans = code_spans(row[1]);
+    const std::string written = spans.empty() ? "" : spans.front();
+    std::string syntax;
+    auto at = written.cbegin();
+    for (std::sregex_iterator it(written.begin(), written.end(), word), end; it != end; ++it) {
+      syntax.append(at, written.cbegin() + it->position());
+      const auto l = letter.find(it->str());
+      syntax += l == letter.end() ? "?" + it->str() : l->second;
+      at = written.cbegin() + it->position() + it->length();
+    }
+    syntax.append(at, written.cend());
+    ASSERT_NE(format_syntax(form), nullptr) << "form " << form;
+    EXPECT_EQ(syntax, format_syntax(form)) << "form " << form << ": " << row[1];
+  }
+  for (int f = 0; f < fmt_count; ++f) {
+    EXPECT_EQ(shown.count(f) == 1, format_syntax(f) != nullptr) << "form " << f;
   }
 }
 
