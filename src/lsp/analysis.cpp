@@ -38,20 +38,34 @@ class Silent final : public ReportSink {
   void report(const Report&) override {}
 };
 
-// The code calls of a replayed second pass, counted for the current line.
-class CodeCounter final : public CodeSink {
+// The statements of a replayed second pass: the words and bytes of each
+// file line (a line an expansion produced counts for the line that started
+// it), by the origin each statement carries.
+class CodeByLine final : public StatementSink {
  public:
-  uint32_t words = 0, bytes = 0, first_word = 0;
-  bool text_word(uint32_t word) override {
-    if (words++ == 0) first_word = word;
-    return true;
+  explicit CodeByLine(std::map<std::string, std::map<uint32_t, LineCode>>& out) : out_(out) {}
+  void statement(const Statement& s) override {
+    const bool word = s.code.kind == CodeEffect::Kind::text_word;
+    const bool bytes = s.code.kind == CodeEffect::Kind::data_bytes;
+    if ((!word && !bytes) || !s.origin) return;
+    if (s.origin->file != last_file_) {
+      last_file_ = std::string(s.origin->file);
+      file_key_ = normal_path(last_file_);
+    }
+    LineCode& c = out_[file_key_][s.origin->line];
+    if (word) {
+      if (c.words++ == 0) {
+        c.address = s.listed.address;
+        c.first_word = s.code.value;
+      }
+    } else {
+      c.data_bytes += s.code.count;
+    }
   }
-  bool data_bytes(const uint8_t*, uint32_t n) override {
-    bytes += n;
-    return true;
-  }
-  bool origin(Section, uint32_t) override { return true; }
-  void address_offset(Section, int32_t) override {}
+
+ private:
+  std::map<std::string, std::map<uint32_t, LineCode>>& out_;
+  std::string last_file_, file_key_;
 };
 
 std::unique_ptr<SourceReader> open_main(FileSystem& fs, const std::string& main) {
@@ -62,8 +76,8 @@ std::unique_ptr<SourceReader> open_main(FileSystem& fs, const std::string& main)
   return reader;
 }
 
-PassSetup shared_setup(const Options& options) {
-  PassSetup run;
+RunSetup shared_setup(const Options& options) {
+  RunSetup run;
   run.include_dirs = &options.include_dirs;
   return run;
 }
@@ -89,30 +103,10 @@ const std::map<std::string, std::map<uint32_t, LineCode>>& Analysis::code(FileSy
   if (!reader) return *code_;
   try {
     Silent silent;
-    CodeCounter counter;
-    OutBuf listing;
+    CodeByLine sink(*code_);
     LineAssembler core(fs, silent);
-    core.begin(second_pass_setup(products, counter, listing, shared_setup(options)), std::move(reader), main,
-               Location{});
-    std::string file_key, last_file;
-    while (core.next_line()) {
-      const Location before = core.location();
-      counter.words = counter.bytes = 0;
-      core.finish_line();
-      listing.take();
-      if (core.file() != last_file) {
-        last_file = core.file();
-        file_key = normal_path(last_file);
-      }
-      if (counter.words == 0 && counter.bytes == 0) continue;
-      LineCode& c = (*code_)[file_key][before.line];
-      if (c.words == 0 && counter.words > 0) {
-        c.address = before.text_address;
-        c.first_word = counter.first_word;
-      }
-      c.words += counter.words;
-      c.data_bytes += counter.bytes;
-    }
+    core.begin(SecondPass::over(products, sink), shared_setup(options), std::move(reader), main, PassState{});
+    core.run();
   } catch (const std::bad_alloc&) {
     code_->clear();
   }
@@ -169,37 +163,41 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
     }
     Silent silent;
     LineAssembler core(fs, silent);
-    core.begin(first_pass_setup(replay, 0, shared_setup(a->options)), std::move(reader), main, Location{});
+    core.begin(FirstPass{&replay, 0}, shared_setup(a->options), std::move(reader), main, PassState{});
     std::string file_key, last_file;
     uint32_t visit = 0;
     size_t known = replay.symbols.nodes().size();
     while (core.next_line()) {
-      const Location before = core.location();
-      core.finish_line();
-      if (core.file() != last_file) {
-        last_file = core.file();
+      // The line's origin and the location before it (its local label, if
+      // any, is already defined).
+      const Origin& origin = core.origin();
+      if (origin.file != last_file) {
+        last_file = std::string(origin.file);
         file_key = normal_path(last_file);
       }
+      const uint32_t line = origin.line;
+      const bool expanded = origin.expanded;
+      const Location before = core.location();
+      core.finish_line();
       auto& file_lines = a->lines[file_key];
-      auto [it, fresh] = file_lines.try_emplace(before.line);
+      auto [it, fresh] = file_lines.try_emplace(line);
       LineFacts& f = it->second;
       if (fresh) {
         f.isa = before.isa;
         f.section = before.section;
         f.address = before.address();
         f.visit = visit++;
-      } else {
-        f.expansion = true;
       }
+      if (expanded) f.expansion = true;
       const Location& after = core.location();
       std::memcpy(f.local_counts, after.local_label_counts, sizeof f.local_counts);
       for (int d = 0; d < 10; ++d) {
         while (static_cast<int32_t>(a->local_definitions[d].size()) < after.local_label_counts[d])
-          a->local_definitions[d].push_back({file_key, before.line});
+          a->local_definitions[d].push_back({file_key, line});
       }
       const auto& nodes = replay.symbols.nodes();
       for (; known < nodes.size(); ++known)
-        a->symbol_places.emplace(std::string(replay.symbols.name(nodes[known])), SymbolPlace{file_key, before.line});
+        a->symbol_places.emplace(std::string(replay.symbols.name(nodes[known])), SymbolPlace{file_key, line});
     }
     a->symbols = std::move(replay.symbols);
   } catch (const std::bad_alloc&) {
