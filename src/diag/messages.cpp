@@ -1,5 +1,5 @@
 // The message table. Numbers 0-29 are lexical errors, 30-99 syntax errors,
-// 100 and up other errors. The spellings of 5, 6 and the two blanks of 77 are
+// 100 and up other reports (166-170 are warnings). The spellings of 5, 6 and the two blanks of 77 are
 // part of the established output and stay as they are.
 #include "diag/messages.h"
 
@@ -123,6 +123,15 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 163 */ "macro expansions and repetitions produced more than 10000000 lines",
     /* 164 */ "line made by an expansion longer than 1048576 characters",
     /* 165 */ "repetitions nested more than 64 deep",
+    /* 166 */ ".byte value outside -128..255, only its low 8 bits are stored",
+    /* 167 */ ".short value outside -32768..65535, only its low 16 bits are stored",
+    /* 168 */ "data line in the text section stores only its first value",
+    /* 169 */ "text word wider than 20 bits, only its low 20 bits are stored",
+    /* 170 */ "address already written in this run",
+    /* 171 */ "code and data need more blocks than the code store may hold",
+    /* 172 */ "more than 10000 reports on lines produced by expansions, the pass ends here",
+    /* 173 */ "can not open dependency file",
+    /* 174 */ "error writing dependency file",
 };
 
 }  // namespace

@@ -1,15 +1,20 @@
 // The message table: the text of every numbered message.
 //
 // Numbers 0-29 are lexical errors, 30-99 syntax errors, 100 and up other
-// errors. Tests and documentation read the texts from here.
+// reports (166-170 are warnings). Tests and documentation read the texts
+// from here.
 #pragma once
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 165;  // highest message number in the table
+inline constexpr int kLastMessage = 174;  // highest message number in the table
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
+
+// Whether message `number` is a warning: reported, but the line is
+// assembled and the run does not fail.
+inline constexpr bool is_warning(int number) { return number >= 166 && number <= 170; }
 
 // Messages raised from more than one place, by name.
 enum Message : int {
@@ -65,6 +70,17 @@ enum Message : int {
   msg_expansion_limit = 163,
   msg_expanded_line_length = 164,
   msg_repetition_depth = 165,
+  // Warnings: the line is assembled, the value cut as the message says.
+  msg_byte_range = 166,
+  msg_short_range = 167,
+  msg_text_data_values = 168,
+  msg_text_word_width = 169,
+  msg_address_written = 170,
+  // Errors again.
+  msg_code_block_limit = 171,
+  msg_expansion_reports = 172,
+  msg_dep_open = 173,
+  msg_dep_write = 174,
 };
 
 }  // namespace vorn

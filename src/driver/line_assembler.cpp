@@ -1,6 +1,7 @@
 #include "driver/line_assembler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "diag/messages.h"
@@ -23,18 +24,10 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   r.text = text;
   r.flags = flags;
   if (!sources_.empty()) r.place.file = file();
-  r.place.line = loc_.line;
+  r.place.line = report_line();
   r.place.column = column;
   std::string where;
   if (from_expansion_) {
-    // The headline names the line the user wrote: the invocation (or the
-    // .rept) that started the outermost expansion in the file being read.
-    for (size_t i = file_frame_ + 1; i < sources_.size(); ++i) {
-      if (sources_[i].kind != Frame::Kind::file) {
-        r.place.line = sources_[i].origin_line;
-        break;
-      }
-    }
     where = context();
     r.context = std::string_view(where);
     r.place.column = 0;  // a column of the expanded text, not of the line written
@@ -42,9 +35,28 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   reports_.report(r);
 }
 
+uint32_t LineAssembler::report_line() const {
+  if (from_expansion_) {
+    // The headline names the line the user wrote: the invocation (or the
+    // .rept) that started the outermost expansion in the file being read.
+    for (size_t i = file_frame_ + 1; i < sources_.size(); ++i)
+      if (sources_[i].kind != Frame::Kind::file) return sources_[i].origin_line;
+  }
+  return loc_.line;
+}
+
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
-void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
+void LineAssembler::warning(int number, ReportText text) { report(number, text, kLineWarning); }
+
+void LineAssembler::out_of_memory() {
+  const CodeSink* code = setup_.code;
+  if (code && code->at_limit()) {
+    error(msg_code_block_limit, std::string_view(std::to_string(code->block_limit()) + " blocks of 256 bytes"));
+  } else {
+    error(msg_out_of_memory, "new code block structure");
+  }
+}
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
@@ -80,11 +92,24 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   halted_ = false;
   from_expansion_ = false;
   since_checkpoint_ = 0;
+  written_.clear();
   scanner_.reset(registers_, register_count_);
 }
 
 void LineAssembler::run() {
   while (!reports_.stop_requested() && next_line()) finish_line();
+}
+
+bool LineAssembler::lines_left() {
+  if (halted_) return false;
+  for (Frame& f : sources_) {
+    if (f.kind == Frame::Kind::file) {
+      if (f.reader && !f.reader->at_end()) return true;
+    } else if (f.next < f.lines().size() || f.done + 1 < f.iterations) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Checkpoints stand between lines of the main source, outside includes,
@@ -346,13 +371,15 @@ void LineAssembler::carry_out_directive() {
 void LineAssembler::store() {
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
   CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  if (kind_ == LineKind::data && setup_.pass == 2) check_data_values(is_string);
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
-      // first value; a string gives its first byte (0 when empty).
+      // first value; a string gives its first byte (0 when empty). A value
+      // wider than a word keeps its low 20 bits.
       result_.words = 1;
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
-                               : static_cast<uint32_t>(operands_.expr(0));
+                               : static_cast<uint32_t>(operands_.expr(0)) & 0xFFFFF;
     }
     if (result_.words != 0 && code && !code->text_word(result_.word)) out_of_memory();
     return;
@@ -374,7 +401,55 @@ void LineAssembler::store() {
   if (code && result_.data_count > 0 && !code->data_bytes(result_.bytes, result_.data_count)) out_of_memory();
 }
 
+void LineAssembler::check_data_values(bool is_string) {
+  if (loc_.section == Section::text) {
+    const size_t stored = is_string ? std::strlen(operands_.text) + (keyword_->token == tok_asciz ? 1 : 0)
+                                    : static_cast<size_t>(operands_.expression_count);
+    if (stored > 1) warning(msg_text_data_values);
+    const uint32_t first = static_cast<uint32_t>(operands_.expr(0));
+    if (!is_string && first > 0xFFFFF) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
+    return;
+  }
+  if (is_string) return;
+  int32_t low = 0, high = 0;
+  int message = 0;
+  if (result_.data_size == DataSize::byte) {
+    low = -128, high = 255, message = msg_byte_range;
+  } else if (result_.data_size == DataSize::half) {
+    low = -32768, high = 65535, message = msg_short_range;
+  } else {
+    return;
+  }
+  for (int i = 0; i < operands_.expression_count; ++i) {
+    const int32_t v = operands_.expressions[i];
+    if (v < low || v > high) {
+      warning(message, std::string_view(std::to_string(v)));  // once per line: the first value that does not fit
+      return;
+    }
+  }
+}
+
+// Code or data over an address that an earlier line of this run wrote: one
+// warning per run of such addresses, naming the line that wrote the first
+// of them. The first pass knows every address (an origin's value must be
+// known there) and every size.
+void LineAssembler::note_written() {
+  const bool text = loc_.section == Section::text;
+  const uint32_t count = text ? result_.words : result_.data_count;
+  if (count == 0 || setup_.pass != 1 || !setup_.products) return;
+  WrittenAddresses::Writer first;
+  const uint32_t start = text ? loc_.text_address : loc_.data_address;
+  if (!written_.write(text ? 0 : 1, start, count, file(), report_line(), first)) return;
+  char where[32];
+  std::snprintf(where, sizeof where, "0x%04X", static_cast<unsigned>(first.address));
+  std::string what = std::string(text ? "text address " : "data address ") + where + " first written in line " +
+                     std::to_string(first.line) + " of file: ";
+  what.append(first.file);
+  warning(msg_address_written, std::string_view(what));
+}
+
 void LineAssembler::advance() {
+  note_written();
   if (loc_.section == Section::data) {
     result_.list_address = loc_.data_address;
     const uint64_t end = uint64_t{loc_.data_address} + result_.data_count;

@@ -20,6 +20,7 @@
 #include "diag/report.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
+#include "driver/written_addresses.h"
 #include "encode/data_bytes.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
@@ -126,6 +127,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
              const Location& start);
   // Every line until the source ends.
   void run();
+  // Whether lines are left to read (after run() stopped at the error limit).
+  bool lines_left();
 
   // The steps of one line, for a layer with a line loop of its own:
   // next_line() reads the next line to assemble and classifies it (false
@@ -155,6 +158,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
 
   // LineErrors: an error of the current line.
   void error(int number, ReportText text = nullptr, int column = 0) override;
+  // A warning about the current line: reported, the line still assembled.
+  void warning(int number, ReportText text = nullptr);
 
  private:
   // Where lines come from: the stack of the main source, include files,
@@ -255,6 +260,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   size_t macro_depth() const;
   size_t repetition_depth() const;
   void report(int number, ReportText text, int flags, int column = 0);
+  // The line a report of the current line names (for a line an expansion
+  // produced, the line that started the outermost expansion).
+  uint32_t report_line() const;
+  // Warnings about values a data line cannot store as written (second
+  // pass), and about code or data written over earlier code or data
+  // (first pass, whose addresses are final).
+  void check_data_values(bool is_string);
+  void note_written();
   LineKind classify();
   void out_of_memory();
 
@@ -281,6 +294,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool from_expansion_ = false;      // the current line was produced by an expansion
   std::string directive_buffer_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
+  WrittenAddresses written_;         // first pass: who wrote each address
 
   const Keyword* mnemonics_ = kBaseMnemonics;
   int mnemonic_count_ = kBaseMnemonicCount;

@@ -178,6 +178,14 @@ bool start_up(const char* program) {
     return false;
   }
   ignore_file_size_signal();
+  // A console that is a pipe closed by its reader (vornasm ... | head -1):
+  // the write fails with EPIPE and takes the error path, instead of the
+  // process ending with its temporaries left behind.
+  struct sigaction ign;
+  std::memset(&ign, 0, sizeof ign);
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGPIPE, &ign, nullptr);
   install_interrupt_handlers();
   return true;
 }
@@ -211,6 +219,17 @@ bool settle_temporary(const std::string& temp, const std::string& final_path) {
   if (::rename(temp.c_str(), final_path.c_str()) != 0) return false;
   if (Slot* s = find_slot(temp.c_str())) s->used = false;
   return true;
+}
+
+size_t settle_temporaries(const std::vector<std::pair<std::string, std::string>>& moves) {
+  FileOperation op;
+  size_t done = 0;
+  for (const auto& [temp, final_path] : moves) {
+    if (::rename(temp.c_str(), final_path.c_str()) != 0) break;
+    if (Slot* s = find_slot(temp.c_str())) s->used = false;
+    ++done;
+  }
+  return done;
 }
 
 void remove_temporary(const std::string& path) {

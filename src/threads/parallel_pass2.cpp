@@ -193,8 +193,9 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
     }
     if (!stored) {
       // As the line would have reported it in one thread.
-      r.number = msg_out_of_memory;
-      r.text = "new code block structure";
+      const std::string limit = std::to_string(code.block_limit()) + " blocks of 256 bytes";
+      r.number = code.at_limit() ? msg_code_block_limit : msg_out_of_memory;
+      r.text = code.at_limit() ? ReportText(std::string_view(limit)) : ReportText("new code block structure");
       r.flags = kLineError;
       catch_up(e.log_pos);
       diag.report(r);
