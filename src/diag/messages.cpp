@@ -126,7 +126,7 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 166 */ ".byte value outside -128..255, only its low 8 bits are stored",
     /* 167 */ ".short value outside -32768..65535, only its low 16 bits are stored",
     /* 168 */ "data line in the text section stores only its first value",
-    /* 169 */ "text word wider than 20 bits, only its low 20 bits are stored",
+    /* 169 */ "text word wider than 20 bits",
     /* 170 */ "address already written in this run",
     /* 171 */ "code and data need more blocks than the code store may hold",
     /* 172 */ "more than 10000 reports on lines produced by expansions, the pass ends here",

@@ -19,6 +19,19 @@ LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
     : fs_(fs), reports_(reports), parser_(scanner_, *this, *this) {}
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
+  // Reports on lines that expansions produced are bounded: a source of a
+  // few bytes could otherwise write gigabytes of them.
+  const bool counted = (flags & rf_count) && ((flags & rf_error) || !setup_.warnings_silenced);
+  if (from_expansion_ && counted && number != msg_expansion_reports) {
+    if (loc_.expansion_reports >= setup_.max_expansion_reports) {
+      if (!halted_) {
+        halted_ = true;
+        report(msg_expansion_reports, nullptr, kLineError);
+      }
+      return;
+    }
+    ++loc_.expansion_reports;
+  }
   Report r;
   r.number = number;
   r.text = text;
@@ -376,10 +389,10 @@ void LineAssembler::store() {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
       // first value; a string gives its first byte (0 when empty). A value
-      // wider than a word keeps its low 20 bits.
+      // wider than 20 bits is stored whole (warning 169).
       result_.words = 1;
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
-                               : static_cast<uint32_t>(operands_.expr(0)) & 0xFFFFF;
+                               : static_cast<uint32_t>(operands_.expr(0));
     }
     if (result_.words != 0 && code && !code->text_word(result_.word)) out_of_memory();
     return;

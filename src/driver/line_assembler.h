@@ -78,6 +78,11 @@ struct PassSetup {
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
+  // The most reports on lines that expansions produced (error 172 past it,
+  // and the pass ends), and whether warnings are dropped (they then do not
+  // count).
+  uint32_t max_expansion_reports = 10000;
+  bool warnings_silenced = false;
 };
 
 // A first pass that defines into `products` (whose symbols hold what is

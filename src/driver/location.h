@@ -44,6 +44,7 @@ struct Location {
   std::vector<ConditionalGroup> conditions;
   uint32_t expansions = 0;
   uint64_t expanded_lines = 0;
+  uint32_t expansion_reports = 0;  // reports on lines expansions produced
   uint32_t definedness_asked = 0;
 
   uint32_t address() const { return section == Section::data ? data_address : text_address; }

@@ -69,6 +69,8 @@ PassSetup Assembler::run_setup() const {
   run.outputs = &output_names_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.max_expansion_reports = settings.max_expansion_reports;
+  run.warnings_silenced = options_.no_warnings;
   return run;
 }
 

@@ -40,6 +40,8 @@ struct RunSettings {
   // first pass (error 163 past it); the second pass, which runs only after
   // a clean first one, produces the same lines. Fuzzers lower it.
   uint64_t max_expanded_lines = 10000000;
+  // The most reports on lines that expansions produced (error 172 past it).
+  uint32_t max_expansion_reports = 10000;
 };
 
 // How the last run used the worker threads.

@@ -210,7 +210,10 @@ TEST(Hostile, CommentsOfRandomBytes) {
     std::string text = ";";
     text += noise(1 + i * 7 % 300, 77 + i, [](unsigned char b) { return b != '\n'; });
     source += text + "\n";
-    listing += hostile::list_plain('T', 0, text.substr(0, text.find('\xFF')));
+    std::string listed = text.substr(0, text.find('\xFF'));
+    // A carriage return right before the line feed is part of the line end.
+    if (listed.size() == text.size() && listed.back() == '\r') listed.pop_back();
+    listing += hostile::list_plain('T', 0, listed);
   }
   MemoryFileSystem fs;
   fs.files["c.s"] = source;
