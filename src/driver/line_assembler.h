@@ -132,6 +132,13 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
              const Location& start);
   // Every line until the source ends.
   void run();
+  // Closes every file the pass has open (after a pass that was cut short
+  // by an exception: its files would hold descriptors another thread needs).
+  void release_files() {
+    sources_.clear();
+    file_frame_ = 0;
+    open_expansions_ = 0;
+  }
   // Whether lines are left to read (after run() stopped at the error limit).
   bool lines_left();
 
