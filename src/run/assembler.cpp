@@ -492,8 +492,9 @@ int Assembler::main(int argc, const char* const* argv) {
     }
   }
   if (clash_after_pass1) {
+    // A usage error, found once the included files are known.
     facts_.errors = diag.errors() + 1;
-    return std::min<int32_t>(facts_.errors, 255);
+    return 1;
   }
   commit_outputs(diag, std::move(log), log_temp);
   // With -q a clean run prints nothing.
