@@ -22,6 +22,8 @@ namespace vorn {
 //  - SIGXFSZ is ignored: a write past a file-size limit (ulimit -f) fails
 //    with EFBIG and takes the program's error path instead of ending the
 //    process halfway;
+//  - under a limit on the address space, every thread allocates from one
+//    memory arena (see interrupt.cpp);
 //  - SIGPIPE is ignored: a write to a closed pipe fails with EPIPE and is
 //    a write error like any other;
 //  - SIGINT, SIGTERM and SIGHUP remove the temporaries not yet settled and

@@ -407,10 +407,17 @@ TEST(Limits, WorkersAgainstOneThread) {
   struct Case {
     const char* what;
     std::string limits;
+    const char* source;
   };
+  // The address-space limits lie where the worker budget allows one or two
+  // workers: each thread with a memory arena of its own took 64 MiB of the
+  // address space, and the run failed with 102 where one thread had room.
   const Case cases[] = {
-      {"nine descriptors, includes three deep", "ulimit -n 9;"},
-      {"twelve descriptors", "ulimit -n 12;"},
+      {"nine descriptors, includes three deep", "ulimit -n 9;", "m.s"},
+      {"twelve descriptors", "ulimit -n 12;", "m.s"},
+      {"address space 170,000 KiB, a million lines", "ulimit -v 170000;", "big.s"},
+      {"address space 190,000 KiB, a million lines", "ulimit -v 190000;", "big.s"},
+      {"address space 330,000 KiB, a million lines", "ulimit -v 330000;", "big.s"},
   };
   Folder f;
   ::mkdir(f.path("inc").c_str(), 0755);
@@ -421,17 +428,28 @@ TEST(Limits, WorkersAgainstOneThread) {
   for (int i = 0; i < 40000; ++i)
     source += i % 400 == 0 ? "        .include \"inc/a.inc\"\n" : "        move " + std::to_string(i % 500) + ", r1\n";
   write_file(f.path("m.s"), source);
+  // A million lines, an origin back to 0 every 60,000 words (-w: they
+  // write over each other).
+  std::string big;
+  big.reserve(22u << 20);
+  for (int i = 0; i < 1000000; ++i) {
+    if (i % 60000 == 0) big += "        .org 0\n";
+    big.append("        move ").append(std::to_string(i % 500)).append(", r1\n");
+  }
+  write_file(f.path("big.s"), big);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Folder::Run one = f.run("m.s", "VORNASM_THREADS=0", c.limits);
+    const std::string base = std::string(c.source).substr(0, std::string(c.source).size() - 2);
+    const std::string args = std::string("-w ") + c.source;
+    Folder::Run one = f.run(args, "VORNASM_THREADS=0", c.limits);
     ASSERT_EQ(one.status, 0) << one.out;
-    const std::string log = read_file(f.path("m.log")), cod = read_file(f.path("m.cod"));
-    for (const char* threads : {"VORNASM_THREADS=15", "VORNASM_THREADS=4"}) {
-      Folder::Run many = f.run("m.s", threads, c.limits);
+    const std::string log = read_file(f.path(base + ".log")), cod = read_file(f.path(base + ".cod"));
+    for (const char* threads : {"VORNASM_THREADS=15", "VORNASM_THREADS=4", ""}) {
+      Folder::Run many = f.run(args, threads, c.limits);
       EXPECT_EQ(many.status, 0) << threads << "\n" << many.out.substr(0, 2000);
       EXPECT_EQ(many.out, one.out) << threads;
-      EXPECT_TRUE(read_file(f.path("m.log")) == log) << threads;
-      EXPECT_TRUE(read_file(f.path("m.cod")) == cod) << threads;
+      EXPECT_TRUE(read_file(f.path(base + ".log")) == log) << threads;
+      EXPECT_TRUE(read_file(f.path(base + ".cod")) == cod) << threads;
     }
   }
 }
