@@ -2,9 +2,12 @@
 // run stops before anything is written), all outputs are put in place
 // together or none is, warnings and what the options make of them, and the
 // limits under which workers must give what one thread gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,8 +61,6 @@ struct Folder {
 bool has_temporary(const std::map<std::string, std::string>& files) {
   for (const auto& [name, text] : files)
     if (name.find(".vornasm-") != std::string::npos) return true;
-  for (const auto& [name, text] : files)
-    if (text == "<dir>" && name == "b") return false;
   return false;
 }
 
@@ -478,6 +479,53 @@ TEST(Limits, ReportsOnExpandedLinesAreBounded) {
       EXPECT_NE(c.find("  error(s):   10001\n"), std::string::npos);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM at any moment of a run: afterwards the folder holds either every
+// old output or every new one, never a mix, and no temporary.
+TEST(OutputCommit, TerminatedRunLeavesAllOldOrAllNewOutputs) {
+  Folder f;
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += "        move " + std::to_string(i % 500) + ", r1\n";
+  write_file(f.path("s.s"), source);
+  ASSERT_EQ(f.run("s.s").status, 0);
+  const std::string new_log = read_file(f.path("s.log")), new_cod = read_file(f.path("s.cod"));
+  int old_seen = 0, new_seen = 0;
+  for (int round = 0; round < 120; ++round) {
+    write_file(f.path("s.log"), "old log\n");
+    write_file(f.path("s.cod"), "old code\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(f.dir.c_str()) != 0) ::_exit(126);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::setenv("VORNASM_THREADS", "0", 1);
+      ::execl(VORNASM_BIN, "vornasm", "s.s", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Spread over the whole run, its end included (a run takes some tens
+    // of milliseconds).
+    ::usleep(static_cast<useconds_t>((round * 7919) % 60000));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string log = read_file(f.path("s.log")), cod = read_file(f.path("s.cod"));
+    const bool old_log = log == "old log\n", old_cod = cod == "old code\n";
+    EXPECT_TRUE(old_log || log == new_log) << "round " << round;
+    EXPECT_TRUE(old_cod || cod == new_cod) << "round " << round;
+    EXPECT_EQ(old_log, old_cod) << "round " << round << ": a new output beside an old one";
+    EXPECT_FALSE(has_temporary(contents(f.dir))) << "round " << round;
+    (old_log ? old_seen : new_seen) += 1;
+  }
+  // Both outcomes happened: the signals came before and after the commit.
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
 }
 
 }  // namespace
