@@ -218,7 +218,13 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
-  auto guess = [&](size_t i) { return i == 0 ? Location{} : checkpoints[i - 1].state; };
+  // The reports on expanded lines the first pass counted are not this
+  // pass's: a part is guessed to start with none before it.
+  auto guess = [&](size_t i) {
+    Location start = i == 0 ? Location{} : checkpoints[i - 1].state;
+    start.expansion_reports = 0;
+    return start;
+  };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
   const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2;
