@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -492,7 +493,12 @@ TEST(OutputCommit, TerminatedRunLeavesAllOldOrAllNewOutputs) {
   std::string source;
   for (int i = 0; i < 20000; ++i) source += "        move " + std::to_string(i % 500) + ", r1\n";
   write_file(f.path("s.s"), source);
+  const auto begin = std::chrono::steady_clock::now();
   ASSERT_EQ(f.run("s.s").status, 0);
+  // The signals are spread over one and a half times a whole run (its end
+  // included), however fast the build is.
+  const auto run_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
   const std::string new_log = read_file(f.path("s.log")), new_cod = read_file(f.path("s.cod"));
   int old_seen = 0, new_seen = 0;
   for (int round = 0; round < 120; ++round) {
@@ -509,9 +515,7 @@ TEST(OutputCommit, TerminatedRunLeavesAllOldOrAllNewOutputs) {
       ::execl(VORNASM_BIN, "vornasm", "s.s", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Spread over the whole run, its end included (a run takes some tens
-    // of milliseconds).
-    ::usleep(static_cast<useconds_t>((round * 7919) % 60000));
+    ::usleep(static_cast<useconds_t>(run_us * 3 / 2 * ((round * 37) % 120) / 120));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
