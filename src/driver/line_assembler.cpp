@@ -22,9 +22,13 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   // Reports on lines that expansions produced are bounded: a source of a
   // few bytes could otherwise write gigabytes of them.
   const bool counted = (flags & rf_count) && ((flags & rf_error) || !setup_.warnings_silenced);
+  // Past the bound the count stays one above it: the pass has ended, and a
+  // part of the second pass that starts from such a location reads nothing.
   if (from_expansion_ && counted && number != msg_expansion_reports) {
-    if (loc_.expansion_reports >= setup_.max_expansion_reports) {
-      if (!halted_) {
+    const uint32_t bound = setup_.max_expansion_reports;
+    if (loc_.expansion_reports >= bound) {
+      if (loc_.expansion_reports == bound) {
+        loc_.expansion_reports = bound + 1;
         halted_ = true;
         report(msg_expansion_reports, nullptr, kLineError);
       }
@@ -160,7 +164,7 @@ void LineAssembler::check_unchanged(const Frame& src) {
 
 bool LineAssembler::next_line() {
   for (;;) {
-    if (halted_ || !read_raw_line()) return false;
+    if (halted_ || loc_.expansion_reports > setup_.max_expansion_reports || !read_raw_line()) return false;
     if (recording_.kind != Recording::Kind::none) {
       record_line();
       continue;

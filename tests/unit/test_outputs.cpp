@@ -459,12 +459,18 @@ TEST(Limits, WorkersAgainstOneThread) {
 // ---- reports on expanded lines are bounded -------------------------------------
 
 TEST(Limits, ReportsOnExpandedLinesAreBounded) {
-  const char* sources[] = {
+  // Pass 1: a missing include in two nested repetitions of 65,535. Pass 2:
+  // undefined names in repetitions spread over many parts of the source,
+  // with the workers in parts of one line, as in one thread.
+  std::string spread;
+  for (int i = 0; i < 24; ++i) spread += "        stop\n        .rept 500\n        jpsr nowhere\n        .endr\n";
+  const std::string sources[] = {
       "        .rept 65535\n        .rept 65535\n        .include \"missing.inc\"\n        .endr\n        .endr\n",
-      "        .rept 30000\n        jpsr nowhere\n        .endr\n",
+      spread,
   };
-  for (const char* source : sources) {
-    SCOPED_TRACE(source);
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source.substr(0, 60));
+    std::string one_console, one_log;
     for (int threads : {0, 3}) {
       MemoryFileSystem fs;
       fs.files["r.s"] = source;
@@ -478,6 +484,16 @@ TEST(Limits, ReportsOnExpandedLinesAreBounded) {
       EXPECT_NE(c.find("#10001 error(172)"), std::string::npos);
       EXPECT_EQ(c.find("#10002 "), std::string::npos);
       EXPECT_NE(c.find("  error(s):   10001\n"), std::string::npos);
+      if (threads == 0) {
+        one_console = c;
+        one_log = fs.files["r.log"];
+      } else {
+        EXPECT_TRUE(c == one_console) << "workers and one thread differ on the console";
+        EXPECT_TRUE(fs.files["r.log"] == one_log) << "workers and one thread differ in the log";
+        if (source == spread) {
+          EXPECT_GT(a.facts().pass2_parts, 1u);
+        }
+      }
     }
   }
 }
