@@ -515,6 +515,7 @@ int Assembler::main(int argc, const char* const* argv) {
   console_.flush();
   errors_.flush();
   facts_.errors = diag.errors();
+  facts_.warnings = diag.warnings();
   // An exit status keeps 8 bits: 256 errors must not read as success.
   int status = std::min<int32_t>(diag.errors(), 255);
   // A console that cannot be written (a closed pipe) fails the run like any

@@ -47,6 +47,7 @@ struct RunSettings {
 // How the last run used the worker threads.
 struct RunFacts {
   int32_t errors = 0;          // errors reported
+  int32_t warnings = 0;        // warnings reported
   bool pass1_workers = false;  // the first pass ran as a trial on workers
   bool pass1_rerun = false;    // and had to run again in one thread
   uint32_t pass2_parts = 0;    // parts committed (0: the second pass ran in one thread)
