@@ -6,8 +6,9 @@
 #include <string>
 
 #include "diag/messages.h"
+#include "encode/encoders.h"
+#include "encode/format_check.h"
 #include "lex/charclass.h"
-#include "parse/format_check.h"
 
 namespace vorn {
 
