@@ -27,6 +27,10 @@ class Diagnostics final : public ReportSink {
   // Every report is also handed to `observer` as it is printed (null: to
   // none), for a program that shows the reports itself.
   void set_observer(ReportSink* observer) { observer_ = observer; }
+  // What becomes of a warning (a counted report without rf_error): printed
+  // as a warning, made an error (--fatal-warnings), or dropped (-w).
+  enum class Warnings { report, fatal, silent };
+  void set_warnings(Warnings w) { warnings_mode_ = w; }
   // After `n` errors the assembly is to stop.
   void set_error_limit(int32_t n) { error_limit_ = n; }
   bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
@@ -50,6 +54,7 @@ class Diagnostics final : public ReportSink {
   OutBuf* one_line_ = nullptr;
   ReportSink* observer_ = nullptr;
   int32_t error_limit_ = 0;
+  Warnings warnings_mode_ = Warnings::report;
   bool clean_ = true;
   int32_t errors_ = 0;
   int32_t warnings_ = 0;
