@@ -338,7 +338,9 @@ test('positions count UTF-16 code units, or bytes when the client asks for UTF-8
   };
   c.open(file, text);
   const d = await c.diagnosticsOf(file, 1);
-  assert.deepEqual(d.map((x) => [x.code, x.range.start.line, x.range.start.character]), [[113, 1, 13]]);
+  // A warning (a data line in the text section keeps its first value) is a warning, on the line without its comment.
+  assert.deepEqual(d.map((x) => [x.code, x.severity, x.range.start.line, x.range.start.character]), [[168, 2, 0, 8], [113, 1, 1, 13]]);
+  assert.equal(d[0].range.end.character, 20, 'the statement, not the comment');
   // .ascii, the string (quotes, a 2-byte and a 4-byte character: 5 UTF-16 units), the comment.
   assert.deepEqual(await tokensOf(c), [[8, 6], [15, 5], [21, 3]]);
   const hover = await c.request(lsp.HoverRequest.type, { textDocument: { uri: uri(file) }, position: { line: 0, character: 22 } });
