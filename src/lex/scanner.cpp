@@ -9,6 +9,7 @@
 #include "lex/scanner.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "lex/charclass.h"
 
@@ -59,6 +60,32 @@ void Scanner::set_line(const unsigned char* begin, const unsigned char* end_mark
 void Scanner::set_pos(const unsigned char* p) {
   read_pos = p > line_end ? line_end : p;
   pending = 0;
+}
+
+void Scanner::save(Saved& s) const {
+  s.read_pos = read_pos;
+  s.token_start = token_start_;
+  s.keyword_found = keyword_found;
+  s.pending = pending;
+  s.value = value;
+  s.token = token;
+  s.length = length;
+  s.error = error;
+  s.at_eol = at_eol_;
+  std::memcpy(s.token_text, token_text, std::strlen(token_text) + 1);
+}
+
+void Scanner::restore(const Saved& s) {
+  read_pos = s.read_pos;
+  token_start_ = s.token_start;
+  keyword_found = s.keyword_found;
+  pending = s.pending;
+  value = s.value;
+  token = s.token;
+  length = s.length;
+  error = s.error;
+  at_eol_ = s.at_eol;
+  std::memcpy(token_text, s.token_text, std::strlen(s.token_text) + 1);
 }
 
 int Scanner::scan() {

@@ -56,6 +56,24 @@ class Scanner {
     return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) : 0;
   }
 
+  // All that a scan reads or leaves behind, to go back to: a parse that
+  // tried the line one way can read it again from the same place, and
+  // leaves the scanner as if it had never read it.
+  struct Saved {
+    const unsigned char* read_pos;
+    const unsigned char* token_start;
+    const Keyword* keyword_found;
+    int32_t pending;
+    int32_t value;
+    uint16_t token;
+    int16_t length;
+    int16_t error;
+    bool at_eol;
+    char token_text[kTextMax + 1];
+  };
+  void save(Saved& s) const;
+  void restore(const Saved& s);
+
   // Scans the next token: 1 on success, 0 on failure (error number in
   // `error`). After the end-of-line token has been returned for a line,
   // every further call returns it again without reading.

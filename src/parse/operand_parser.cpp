@@ -8,8 +8,10 @@
 #include <string>
 
 #include "diag/messages.h"
+#include "parse/direct_parser.h"
 #include "parse/grammar.h"
 #include "parse/lr_engine_loop.h"
+#include "parse/operators.h"
 #include "symbols/symtab.h"
 
 namespace vorn {
@@ -17,10 +19,31 @@ namespace vorn {
 const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
+  scanner_.save(field_start_);
+  if (parse_direct(scanner_, symbols_, rules_, record_)) return record_;
+  scanner_.restore(field_start_);
+  record_.clear();
+  run_engine();
+  return record_;
+}
+
+const OperandRecord& OperandParser::parse_with_grammar(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
+  run_engine();
+  return record_;
+}
+
+bool OperandParser::parse_direct_only(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
+  return parse_direct(scanner_, symbols_, rules_, record_);
+}
+
+void OperandParser::run_engine() {
   const int r = engine_.parse_with(stack_, kStackLimit, *this);
   if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
   if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
-  return record_;
 }
 
 uint16_t OperandParser::next_token() {
@@ -98,30 +121,13 @@ int32_t OperandParser::local_label_value(bool backward) {
   return 0;
 }
 
-// Binary operators in grammar order: + - * / % & | ^ >> <<.
 int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
-  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-  switch (op) {
-    case 0: return static_cast<int32_t>(ua + ub);
-    case 1: return static_cast<int32_t>(ua - ub);
-    case 2: return static_cast<int32_t>(ua * ub);
-    case 3:
-    case 4:
-      if (b == 0) {
-        // A forward-referenced divisor is 0 throughout the first pass; only
-        // the second knows the real value.
-        if (rules_.final_values) errors_.error(msg_div_zero, nullptr, 0);
-        return 0;
-      }
-      if (a == INT32_MIN && b == -1) return op == 3 ? INT32_MIN : 0;
-      return op == 3 ? a / b : a % b;
-    case 5: return a & b;
-    case 6: return a | b;
-    case 7: return a ^ b;
-    case 8: return static_cast<int32_t>(ua >> (ub & 31));
-    case 9: return static_cast<int32_t>(ua << (ub & 31));
-  }
-  return 0;
+  bool by_zero = false;
+  const int32_t v = binary_value(op, a, b, by_zero);
+  // A forward-referenced divisor is 0 throughout the first pass; only the
+  // second knows the real value.
+  if (by_zero && rules_.final_values) errors_.error(msg_div_zero, nullptr, 0);
+  return v;
 }
 
 namespace {

@@ -48,7 +48,15 @@ class OperandParser final : private ParserHost {
 
   // Parses the operand field from the scanner's position to the end of the
   // line into the record. A parse that cannot go on is reported (106, 107).
+  // The common shapes are read directly (parse/direct_parser.h); any other
+  // field is parsed again by the engine from the same place.
   const OperandRecord& parse(const OperandRules& rules);
+  // The same with the engine alone: the definition the direct parse is
+  // held to (by the tests and the fuzzer).
+  const OperandRecord& parse_with_grammar(const OperandRules& rules);
+  // The direct parse alone: false when it declines the field (the record
+  // and the scanner are then in no particular state). Never reports.
+  bool parse_direct_only(const OperandRules& rules);
   // What the last parse found.
   const OperandRecord& record() const { return record_; }
 
@@ -57,6 +65,7 @@ class OperandParser final : private ParserHost {
   void perform_action() override;
 
  private:
+  void run_engine();
   void add_expression(int32_t value);
   void add_register(int token);
   void save_text();
@@ -72,6 +81,7 @@ class OperandParser final : private ParserHost {
   ParseStackEntry stack_[kStackLimit];
   OperandRules rules_;
   OperandRecord record_;
+  Scanner::Saved field_start_;  // where the field starts, for the engine after a declined direct parse
 };
 
 }  // namespace vorn

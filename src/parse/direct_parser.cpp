@@ -1,0 +1,408 @@
+// The direct operand parse. It follows the grammar's actions step for step
+// for the shapes it knows (see direct_parser.h): registers are stored as
+// their tokens are read, identifiers saved and looked up as they are read,
+// expressions stored left to right, so the record holds what the engine's
+// reductions would have put there, in the same order.
+//
+// What it knows of the grammar it reads off grammar.h where it can: the
+// binary operators and their precedence (operators.h), the precedence of
+// the unary minus, and which register tokens each register nonterminal
+// takes. The operand shapes themselves are the formats of operand_record.h.
+#include "parse/direct_parser.h"
+
+#include <array>
+#include <cstring>
+
+#include "lex/tokens.h"
+#include "parse/grammar.h"
+#include "parse/operand_parser.h"
+#include "parse/operators.h"
+#include "symbols/symtab.h"
+
+namespace vorn {
+namespace {
+
+// What a register token can stand for, read off the register productions.
+enum class RegisterKind : uint8_t { none, low, high, special, cond, isa };
+
+inline constexpr int kRegisterTokenFirst = 700;
+inline constexpr int kRegisterTokenCount = 64;
+
+constexpr std::array<RegisterKind, kRegisterTokenCount> make_register_kinds() {
+  using namespace grammar;
+  std::array<RegisterKind, kRegisterTokenCount> t{};
+  for (const Production& p : productions) {
+    if (p.length() != 1 || is_nonterminal(p.rhs[0])) continue;
+    const int i = p.rhs[0] - kRegisterTokenFirst;
+    if (i < 0 || i >= kRegisterTokenCount) continue;
+    // Only a production whose action stores the register.
+    if (register_of_action(p.action) != p.rhs[0]) continue;
+    switch (p.lhs) {
+      case nt_greg: t[i] = RegisterKind::low; break;
+      case nt_hreg: t[i] = RegisterKind::high; break;
+      case nt_sreg:
+      case nt_ureg: t[i] = RegisterKind::special; break;
+      case nt_cond: t[i] = RegisterKind::cond; break;
+      case nt_isaname: t[i] = RegisterKind::isa; break;
+      default: break;
+    }
+  }
+  return t;
+}
+inline constexpr std::array<RegisterKind, kRegisterTokenCount> kRegisterKinds = make_register_kinds();
+
+// The u registers are special registers and also what "(Rh, Un)*" takes;
+// the direct parse declines that shape, so it needs no kind of its own.
+static_assert(kRegisterKinds[grammar::t_r0 - kRegisterTokenFirst] == RegisterKind::low);
+static_assert(kRegisterKinds[grammar::t_r8 - kRegisterTokenFirst] == RegisterKind::high);
+static_assert(kRegisterKinds[grammar::t_u0 - kRegisterTokenFirst] == RegisterKind::special);
+
+constexpr RegisterKind register_kind(uint16_t tok) {
+  const int i = tok - kRegisterTokenFirst;
+  return i >= 0 && i < kRegisterTokenCount ? kRegisterKinds[i] : RegisterKind::none;
+}
+
+// The precedence of "- expr": the level of its last terminal, as the table
+// generator takes it.
+constexpr int make_negation_prec() {
+  using namespace grammar;
+  for (const Production& p : productions) {
+    if (p.action != act_neg) continue;
+    int prec = 0;
+    for (int i = 0; i < p.length(); ++i)
+      if (const SymbolInfo* s = find_symbol(p.rhs[i]); s && !is_nonterminal(p.rhs[i]) && s->prec) prec = s->prec;
+    return prec;
+  }
+  return 0;
+}
+inline constexpr int kNegationPrec = make_negation_prec();
+static_assert(kNegationPrec > 0);
+
+inline const BinaryOperator* binary_operator(uint16_t tok) {
+  if (tok >= kOperatorTokenLimit) return nullptr;
+  const BinaryOperator& b = kBinaryOperators[tok];
+  return b.op >= 0 ? &b : nullptr;
+}
+
+// The shape of one operand.
+enum class Shape : uint8_t {
+  reg_low,   // r0..r7
+  reg_high,  // r8..rf
+  sreg,      // a special register (u0..u3 among them)
+  cond,      // t, f
+  isa,       // base, dsp
+  expr,
+  string,
+  ind,   // (Rh)
+  pinc,  // (Rh)+
+  pdec,  // -(Rh)
+  pupd,  // (Rh)*
+  disp,  // (e, Rh)
+  idx,   // (Rl, Rh)
+};
+
+constexpr bool general(Shape s) { return s == Shape::reg_low || s == Shape::reg_high; }
+
+// The format of a field of one, two or three operands; -1 for a shape the
+// direct parse leaves to the grammar.
+int format_of(const Shape* s, int n) {
+  if (n == 1) {
+    switch (s[0]) {
+      case Shape::expr: return fmt_expr;
+      case Shape::string: return fmt_string;
+      case Shape::isa: return fmt_reg;
+      default: return general(s[0]) ? fmt_reg : -1;
+    }
+  }
+  if (n == 2) {
+    const Shape a = s[0], b = s[1];
+    if (general(a)) {
+      if (general(b)) return fmt_reg2;
+      switch (b) {
+        case Shape::sreg: return fmt_reg_sreg;
+        case Shape::expr: return fmt_reg_expr;
+        case Shape::ind: return fmt_reg_ind;
+        case Shape::pinc: return fmt_reg_pinc;
+        case Shape::pdec: return fmt_reg_pdec;
+        case Shape::pupd: return fmt_reg_pupd;
+        case Shape::disp: return fmt_reg_disp;
+        case Shape::idx: return fmt_reg_idx;
+        default: return -1;
+      }
+    }
+    if (general(b)) {
+      switch (a) {
+        case Shape::sreg: return fmt_sreg_reg;
+        case Shape::expr: return fmt_expr_reg;
+        case Shape::ind: return fmt_ind_reg;
+        case Shape::pinc: return fmt_pinc_reg;
+        case Shape::pdec: return fmt_pdec_reg;
+        case Shape::pupd: return fmt_pupd_reg;
+        case Shape::disp: return fmt_disp_reg;
+        case Shape::idx: return fmt_idx_reg;
+        default: return -1;
+      }
+    }
+    if (a == Shape::expr && b == Shape::expr) return fmt_expr_pair;
+    if (a == Shape::expr && b == Shape::cond) return fmt_expr_cond;
+    if (a == Shape::expr && b == Shape::sreg) return fmt_expr_sreg;
+    if (a == Shape::pinc && b == Shape::string) return fmt_pinc_list;
+    if (a == Shape::string && b == Shape::pinc) return fmt_list_pinc;
+    if (a == Shape::pdec && b == Shape::string) return fmt_pdec_list;
+    if (a == Shape::string && b == Shape::pdec) return fmt_list_pdec;
+    return -1;
+  }
+  if (n == 3) {
+    if (general(s[0]) && general(s[1]) && general(s[2])) return fmt_reg3;
+    if (s[0] == Shape::expr && general(s[1]) && general(s[2])) return fmt_expr_reg2;
+    if (s[0] == Shape::disp && general(s[1]) && general(s[2])) return fmt_disp_reg2;
+    if (s[0] == Shape::expr && s[1] == Shape::expr && s[2] == Shape::expr) return fmt_expr_list;
+    return -1;
+  }
+  return -1;
+}
+
+class DirectParse {
+ public:
+  DirectParse(Scanner& scanner, const SymbolLookup& symbols, const OperandRules& rules, OperandRecord& record)
+      : sc_(scanner), symbols_(symbols), rules_(rules), rec_(record) {}
+
+  bool field() {
+    if (!next()) return false;
+    if (tok_ == tok_eol) {
+      rec_.format = fmt_none;
+      return true;
+    }
+    Shape shapes[3];
+    int n = 0;
+    bool all_expressions = true;
+    for (;;) {
+      Shape s;
+      if (!operand(s)) return false;
+      if (n < 3) shapes[n] = s;
+      ++n;
+      all_expressions = all_expressions && s == Shape::expr;
+      if (!all_expressions && n > 3) return false;
+      if (tok_ == tok_eol) break;
+      if (tok_ != grammar::t_comma || !next()) return false;
+    }
+    if (n > 3) {
+      rec_.format = fmt_expr_list;  // a list of more than three expressions
+      return true;
+    }
+    const int f = format_of(shapes, n);
+    if (f < 0) return false;
+    rec_.format = static_cast<OperandFormat>(f);
+    return true;
+  }
+
+ private:
+  // The next token; false on a lexical error (which the grammar's parse
+  // would report).
+  bool next() {
+    if (!sc_.scan()) return false;
+    tok_ = sc_.token;
+    return true;
+  }
+
+  bool add_register(uint16_t tok) {
+    if (rec_.register_count >= OperandRecord::kMaxRegisters) return false;
+    rec_.registers[rec_.register_count++] = static_cast<int8_t>(tok - tok_r0);
+    return true;
+  }
+
+  bool add_expression(int32_t value) {
+    if (rec_.expression_count >= OperandRecord::kMaxExpressions) return false;  // error 108
+    rec_.expressions[rec_.expression_count++] = value;
+    return true;
+  }
+
+  void save_text() {
+    std::strcpy(rec_.text, sc_.token_text);
+    if (rec_.text_count == 0) {
+      size_t n = std::strlen(sc_.token_text);
+      if (n > OperandRecord::kNameMax) n = OperandRecord::kNameMax;
+      std::memcpy(rec_.first_text, sc_.token_text, n);
+      rec_.first_text[n] = '\0';
+    }
+    ++rec_.text_count;
+  }
+
+  // The value of the identifier just saved; false where the grammar's parse
+  // reports it undefined.
+  bool symbol_value(int32_t& v) {
+    v = 0;
+    if (!rules_.look_up) return true;
+    if (symbols_.lookup(rec_.text, v)) return true;
+    v = 0;
+    if (rules_.final_values) return false;
+    if (rules_.note_unresolved) rec_.unresolved.push_back({rec_.text, rec_.expression_count});
+    return true;
+  }
+
+  // "Nf" or "Nb" just scanned.
+  bool local_label_value(bool backward, int32_t& v) {
+    v = 0;
+    const int32_t d = sc_.value;
+    if (d >= 0 && d <= 9) {
+      local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), rec_.text);
+      if (!rules_.look_up) return true;
+      if (symbols_.lookup(rec_.text, v)) return true;
+      v = 0;
+    } else if (!rules_.look_up) {
+      return true;
+    }
+    if (rules_.final_values) return false;
+    if (rules_.note_unresolved) {
+      std::string written(sc_.token_text);
+      written += backward ? 'b' : 'f';
+      rec_.unresolved.push_back({std::move(written), rec_.expression_count});
+    }
+    return true;
+  }
+
+  // A number, a symbol or a local-label reference, and the token after it.
+  bool atom(int32_t& v) {
+    switch (tok_) {
+      case tok_number: v = sc_.value; break;
+      case tok_ident:
+        save_text();
+        if (!symbol_value(v)) return false;
+        break;
+      case tok_lfwd:
+      case tok_lbwd:
+        if (!local_label_value(tok_ == tok_lbwd, v)) return false;
+        break;
+      default: return false;
+    }
+    return next();
+  }
+
+  // An atom after a unary minus.
+  bool negated(int32_t& v) {
+    if (!atom(v)) return false;
+    v = static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+    // An operator that binds tighter than the minus takes the operand
+    // first: "-a * b" is -(a * b). Left to the grammar.
+    const BinaryOperator* b = binary_operator(tok_);
+    return !(b && b->prec > kNegationPrec);
+  }
+
+  // An atom, or a negated one.
+  bool primary(int32_t& v) {
+    if (tok_ != grammar::t_minus) return atom(v);
+    return next() && negated(v);
+  }
+
+  // Operators of at least `min_prec` after the operand `v` (left to right
+  // within a level, as the left-associative productions reduce).
+  bool rest(int32_t& v, int min_prec) {
+    for (;;) {
+      const BinaryOperator* b = binary_operator(tok_);
+      if (!b || b->prec < min_prec) return true;
+      const int op = b->op, prec = b->prec;
+      if (!next()) return false;
+      int32_t rhs;
+      if (!primary(rhs) || !rest(rhs, prec + 1)) return false;
+      bool by_zero = false;
+      v = binary_value(op, v, rhs, by_zero);
+      if (by_zero && rules_.final_values) return false;  // error 135
+    }
+  }
+
+  bool expression(int32_t& v) { return primary(v) && rest(v, 1); }
+
+  // ")" after the register of "(Rh" or "-(Rh".
+  bool close() { return tok_ == grammar::t_rpar && next(); }
+
+  bool operand(Shape& s) {
+    const RegisterKind k = register_kind(tok_);
+    if (k != RegisterKind::none) {
+      switch (k) {
+        case RegisterKind::low: s = Shape::reg_low; break;
+        case RegisterKind::high: s = Shape::reg_high; break;
+        case RegisterKind::special: s = Shape::sreg; break;
+        case RegisterKind::cond: s = Shape::cond; break;
+        default: s = Shape::isa; break;
+      }
+      return add_register(tok_) && next();
+    }
+    if (tok_ == tok_string) {
+      save_text();
+      s = Shape::string;
+      return next();
+    }
+    if (tok_ == grammar::t_lpar) return bracketed(s);
+    if (tok_ == grammar::t_minus) {
+      if (!next()) return false;
+      if (tok_ == grammar::t_lpar) {
+        // -(Rh)
+        if (!next() || register_kind(tok_) != RegisterKind::high) return false;
+        const uint16_t r = tok_;
+        if (!next() || !close()) return false;
+        s = Shape::pdec;
+        return add_register(r);
+      }
+      int32_t v;
+      if (!negated(v)) return false;
+      if (!rest(v, 1)) return false;
+      s = Shape::expr;
+      return add_expression(v);
+    }
+    int32_t v;
+    if (!expression(v)) return false;
+    s = Shape::expr;
+    return add_expression(v);
+  }
+
+  // An operand that starts with "(": (Rh), (Rh)+, (Rh)*, (Rl, Rh), (e, Rh).
+  bool bracketed(Shape& s) {
+    if (!next()) return false;
+    const RegisterKind k = register_kind(tok_);
+    if (k == RegisterKind::high) {
+      const uint16_t r = tok_;
+      if (!next() || !close()) return false;  // "(Rh, ..." is left to the grammar
+      if (!add_register(r)) return false;
+      if (tok_ == grammar::t_plus) {
+        s = Shape::pinc;
+        return next();
+      }
+      if (tok_ == grammar::t_star) {
+        s = Shape::pupd;
+        return next();
+      }
+      s = Shape::ind;
+      return true;
+    }
+    if (k == RegisterKind::low) {
+      const uint16_t base = tok_;
+      if (!next() || tok_ != grammar::t_comma || !next() || register_kind(tok_) != RegisterKind::high) return false;
+      const uint16_t index = tok_;
+      if (!next() || !close()) return false;
+      s = Shape::idx;
+      return add_register(base) && add_register(index);
+    }
+    if (k != RegisterKind::none) return false;
+    int32_t v;
+    if (!expression(v)) return false;
+    if (tok_ != grammar::t_comma || !next() || register_kind(tok_) != RegisterKind::high) return false;
+    const uint16_t r = tok_;
+    if (!next() || !close()) return false;
+    s = Shape::disp;
+    return add_register(r) && add_expression(v);
+  }
+
+  Scanner& sc_;
+  const SymbolLookup& symbols_;
+  const OperandRules& rules_;
+  OperandRecord& rec_;
+  uint16_t tok_ = tok_none;
+};
+
+}  // namespace
+
+bool parse_direct(Scanner& scanner, const SymbolLookup& symbols, const OperandRules& rules, OperandRecord& record) {
+  return DirectParse(scanner, symbols, rules, record).field();
+}
+
+}  // namespace vorn
