@@ -49,8 +49,12 @@ extern const unsigned char kKeywordFold[128];
 
 // Exact, case-insensitive search of `key` among the first `count` entries of
 // `table` (names of at most eight characters): a hash index for each whole
-// table above, a binary search otherwise. Returns the token and sets *keyword_found
+// table above (one slot to look at), a binary search otherwise. Returns the token and sets *keyword_found
 // to the entry on a hit; returns 0 and leaves *keyword_found unchanged otherwise.
 int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found);
+// The same for a key already made (keyword_key of the name folded to lower
+// case; 0 for one that is no keyword): a perfect hash for each whole table
+// above, a binary search otherwise.
+int find_keyword_key(const Keyword* table, int count, uint64_t key, const Keyword** keyword_found);
 
 }  // namespace vorn

@@ -113,10 +113,11 @@ int Scanner::scan() {
         scan_operator();
         return 1;
       case cls_ident:
-        scan_identifier();
         if (keywords != nullptr) {
-          const int kw = find_keyword(keywords, token_text, keyword_count, &keyword_found);
+          const int kw = find_keyword_key(keywords, keyword_count, scan_identifier(), &keyword_found);
           if (kw != 0) token = static_cast<uint16_t>(kw);
+        } else {
+          scan_identifier();
         }
         return error == 0;
       case cls_number:
@@ -195,24 +196,29 @@ void Scanner::scan_operator() {
 }
 
 // The identifier starting with cur. All of it is consumed; token_text keeps the
-// first kTextMax characters and len counts them all.
-void Scanner::scan_identifier() {
+// first kTextMax characters and len counts them all. Returns its keyword
+// key, folded to lower case as it is copied (0 when it cannot be a keyword).
+uint64_t Scanner::scan_identifier() {
   const unsigned char* p = read_pos;
   const unsigned char* const e = line_end;
+  while (p < e && kIdentifierChar[*p]) ++p;
+  const long n = 1 + (p - read_pos);
   char* const out = token_text;
   out[0] = static_cast<char>(pending);
-  long n = 1;
-  while (p < e && kIdentifierChar[*p]) {
-    if (n < kTextMax) out[n] = static_cast<char>(*p);
-    ++n;
-    ++p;
-  }
-  out[n < kTextMax ? n : kTextMax] = '\0';
+  const long kept = n < kTextMax ? n : kTextMax;
+  std::memcpy(out + 1, read_pos, static_cast<size_t>(kept - 1));
+  out[kept] = '\0';
   read_pos = p;
   read_char();
   token = tok_ident;
   length = clamp_len(n);
   if (n > kIdentMax) error = 4;
+  if (n > 8) return 0;
+  // Identifier characters are below 128 and fold to a byte other than 0;
+  // the first character of an identifier is one of them.
+  uint64_t key = 0;
+  for (long i = 0; i < n; ++i) key = key << 8 | kKeywordFold[static_cast<unsigned char>(out[i]) & 127];
+  return key << (8 * (8 - n));
 }
 
 // Reads the digits of a number from read_pos on: a byte whose entry in `digit`

@@ -82,7 +82,7 @@ class Scanner {
  private:
   // One routine per kind of token.
   void scan_space();
-  void scan_identifier();
+  uint64_t scan_identifier();
   void scan_operator();
   void scan_decimal();
   void scan_hex();
