@@ -43,7 +43,7 @@ struct Part {
   // The last part: what the whole main source gave, to be checked at its end.
   std::optional<Fingerprint> whole;
 
-  std::string log;         // listing text (reports not included)
+  TextBlock log;           // listing text (reports not included)
   std::vector<Event> events;
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data events
@@ -108,7 +108,7 @@ class Recorder final : public ReportSink, public CodeSink {
     e.kind = kind;
     e.file = static_cast<uint32_t>(part_.files.size() - 1);
     e.line = line;
-    e.log_pos = log_.str().size();
+    e.log_pos = log_.size();
     return e;
   }
   Part& part_;
@@ -159,8 +159,9 @@ struct Job final : PoolTask {
 
 // Prints and performs what a part produced. Its listing text goes to the
 // log in as few writes as possible: held back until a report is printed,
-// which must follow exactly the text before its event.
-void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+// which must follow exactly the text before its event; a text no report
+// cuts is handed over whole.
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
   size_t written = 0;  // of part.log
   auto catch_up = [&](size_t upto) {
     log.write(part.log.data() + written, upto - written);
@@ -200,7 +201,11 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
       diag.report(r);
     }
   }
-  catch_up(part.log.size());
+  if (written == 0) {
+    log.write_block(std::move(part.log));  // the whole text at once, not copied when it is large
+  } else {
+    catch_up(part.log.size());
+  }
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
