@@ -1,26 +1,43 @@
 #include "output/code_file.h"
 
+#include <cstring>
+
 namespace vorn {
 
+namespace {
+
+// The two hexadecimal digits of every byte.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair{} {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = hex[b >> 4];
+      pair[b][1] = hex[b & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+}  // namespace
+
 void put_record(OutBuf& out, char kind, const uint8_t* bytes, int count, uint32_t address) {
-  // Built whole, then written at once.
-  static constexpr char hex[] = "0123456789ABCDEF";
-  char rec[16 + 3 * 256 + 1];
+  // Formatted straight into the buffer.
+  char* const rec = out.room(16 + 3 * 256 + 1);
   char* p = rec;
   *p++ = kind;
   *p++ = '-';
-  for (int shift = 28; shift >= 0; shift -= 4) *p++ = hex[(address >> shift) & 15];
+  for (int shift = 24; shift >= 0; shift -= 8, p += 2) std::memcpy(p, kHexPairs.pair[(address >> shift) & 255], 2);
   *p++ = ' ';
   *p++ = static_cast<char>('0' + count / 10 % 10);
   *p++ = static_cast<char>('0' + count % 10);
   *p++ = ' ';
-  for (int i = 0; i < count; ++i) {
-    *p++ = ' ';
-    *p++ = hex[bytes[i] >> 4];
-    *p++ = hex[bytes[i] & 15];
+  for (int i = 0; i < count; ++i, p += 3) {
+    p[0] = ' ';
+    std::memcpy(p + 1, kHexPairs.pair[bytes[i]], 2);
   }
   *p++ = '\n';
-  out.write(rec, static_cast<size_t>(p - rec));
+  out.advance(static_cast<size_t>(p - rec));
 }
 
 void put_symbol_line(OutBuf& out, const SymbolTable& symbols, const Symbol& s) {
