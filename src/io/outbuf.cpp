@@ -90,8 +90,18 @@ OutBuf::OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
 OutBuf::~OutBuf() { close(); }
 
 void OutBuf::write_behind() {
+  // The thread starts once the text reaches a flush (of the larger blocks
+  // it writes): an output that ends smaller than that is written at close()
+  // without one.
+  if (!fp_ || closed_ || writer_) return;
+  behind_ = true;
+  flush_at_ = kFlushBehindAt;
+}
+
+void OutBuf::start_writer() {
+  behind_ = false;
+  flush_at_ = kFlushAt;  // unless the thread starts
   if (!fp_ || writer_ || closed_ || thread_budget() < 1) return;
-  flush();
   try {
     writer_ = std::make_unique<Writer>(fp_);
   } catch (const std::system_error&) {
@@ -127,6 +137,7 @@ void OutBuf::grow(size_t n) {
 
 void OutBuf::write_block(TextBlock&& block) {
   if (!fp_ || block.size() < kFlushAt) return write(std::string_view(block.data(), block.size()));
+  if (behind_) start_writer();
   flush();
   if (writer_) {
     writer_->push(std::move(block));
@@ -136,6 +147,7 @@ void OutBuf::write_block(TextBlock&& block) {
 }
 
 void OutBuf::write_through(std::string_view s) {
+  if (behind_) start_writer();
   flush();
   if (writer_) {
     writer_->push(TextBlock(s.begin(), s.end()));
@@ -146,6 +158,7 @@ void OutBuf::write_through(std::string_view s) {
 
 void OutBuf::flush() {
   if (!fp_ || len_ == 0) return;
+  if (behind_ && !closed_) start_writer();
   if (writer_) {
     TextBlock next = writer_->spare();
     buf_.resize(len_);

@@ -95,9 +95,11 @@ class OutBuf {
   // printf-style formatting for the few fixed formats of the listing.
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-  // From now on the stream is written by a thread of its own, in large
-  // blocks, so that the writer does not wait for the file system; close()
-  // waits for every block and reports a failed write like a direct one.
+  // The stream is written by a thread of its own, in large blocks, so that
+  // the writer does not wait for the file system; close() waits for every
+  // block and reports a failed write like a direct one. The thread starts
+  // only once the text reaches the first flush: a small output is written
+  // at close() without one.
   void write_behind();
   // Writes the buffered bytes to the stream (no-op in memory).
   void flush();
@@ -137,6 +139,7 @@ class OutBuf {
   void write_through(std::string_view s);
   // Makes room for `n` more bytes.
   void grow(size_t n);
+  void start_writer();
   class Writer;
   size_t flush_at_ = kFlushAt;
   std::unique_ptr<Writer> writer_;
@@ -148,6 +151,7 @@ class OutBuf {
   bool owns_ = false;
   bool failed_ = false;
   bool closed_ = false;
+  bool behind_ = false;  // write_behind() asked for; the thread not started yet
   std::function<void(const std::string&)> on_close_;
 };
 
