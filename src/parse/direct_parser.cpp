@@ -23,7 +23,8 @@ namespace vorn {
 namespace {
 
 // What a register token can stand for, read off the register productions.
-enum class RegisterKind : uint8_t { none, low, high, special, cond, isa };
+// `update`: u0..u3, which are special registers as well.
+enum class RegisterKind : uint8_t { none, low, high, special, update, cond, isa };
 
 inline constexpr int kRegisterTokenFirst = 700;
 inline constexpr int kRegisterTokenCount = 64;
@@ -40,8 +41,8 @@ constexpr std::array<RegisterKind, kRegisterTokenCount> make_register_kinds() {
     switch (p.lhs) {
       case nt_greg: t[i] = RegisterKind::low; break;
       case nt_hreg: t[i] = RegisterKind::high; break;
-      case nt_sreg:
-      case nt_ureg: t[i] = RegisterKind::special; break;
+      case nt_sreg: t[i] = RegisterKind::special; break;
+      case nt_ureg: t[i] = RegisterKind::update; break;
       case nt_cond: t[i] = RegisterKind::cond; break;
       case nt_isaname: t[i] = RegisterKind::isa; break;
       default: break;
@@ -51,11 +52,10 @@ constexpr std::array<RegisterKind, kRegisterTokenCount> make_register_kinds() {
 }
 inline constexpr std::array<RegisterKind, kRegisterTokenCount> kRegisterKinds = make_register_kinds();
 
-// The u registers are special registers and also what "(Rh, Un)*" takes;
-// the direct parse declines that shape, so it needs no kind of its own.
 static_assert(kRegisterKinds[grammar::t_r0 - kRegisterTokenFirst] == RegisterKind::low);
 static_assert(kRegisterKinds[grammar::t_r8 - kRegisterTokenFirst] == RegisterKind::high);
-static_assert(kRegisterKinds[grammar::t_u0 - kRegisterTokenFirst] == RegisterKind::special);
+static_assert(kRegisterKinds[grammar::t_cc - kRegisterTokenFirst] == RegisterKind::special);
+static_assert(kRegisterKinds[grammar::t_u0 - kRegisterTokenFirst] == RegisterKind::update);
 
 constexpr RegisterKind register_kind(uint16_t tok) {
   const int i = tok - kRegisterTokenFirst;
@@ -99,6 +99,8 @@ enum class Shape : uint8_t {
   pupd,  // (Rh)*
   disp,  // (e, Rh)
   idx,   // (Rl, Rh)
+  umod,  // (Rh, Un)*
+  cmod,  // (Rh, e)*
 };
 
 constexpr bool general(Shape s) { return s == Shape::reg_low || s == Shape::reg_high; }
@@ -156,6 +158,8 @@ int format_of(const Shape* s, int n) {
     if (general(s[0]) && general(s[1]) && general(s[2])) return fmt_reg3;
     if (s[0] == Shape::expr && general(s[1]) && general(s[2])) return fmt_expr_reg2;
     if (s[0] == Shape::disp && general(s[1]) && general(s[2])) return fmt_disp_reg2;
+    if (s[0] == Shape::umod && general(s[1]) && general(s[2])) return fmt_umod_reg2;
+    if (s[0] == Shape::cmod && general(s[1]) && general(s[2])) return fmt_cmod_reg2;
     if (s[0] == Shape::expr && s[1] == Shape::expr && s[2] == Shape::expr) return fmt_expr_list;
     return -1;
   }
@@ -261,7 +265,8 @@ class DirectParse {
     return true;
   }
 
-  // A number, a symbol or a local-label reference, and the token after it.
+  // A number, a symbol, a local-label reference or a parenthesised
+  // expression, and the token after it.
   bool atom(int32_t& v) {
     switch (tok_) {
       case tok_number: v = sc_.value; break;
@@ -273,9 +278,19 @@ class DirectParse {
       case tok_lbwd:
         if (!local_label_value(tok_ == tok_lbwd, v)) return false;
         break;
+      case grammar::t_lpar: return next() && parenthesised(v);
       default: return false;
     }
     return next();
+  }
+
+  // The expression after "(" to its ")", and the token after that.
+  bool parenthesised(int32_t& v) {
+    if (depth_ == kMaxDepth) return false;
+    ++depth_;
+    const bool ok = expression(v) && tok_ == grammar::t_rpar;
+    --depth_;
+    return ok && next();
   }
 
   // An atom after a unary minus.
@@ -288,10 +303,18 @@ class DirectParse {
     return !(b && b->prec > kNegationPrec);
   }
 
-  // An atom, or a negated one.
+  // An atom, a negated one, or "~" and the whole expression after it (the
+  // complement has no precedence of its own: it takes everything up to the
+  // end of the expression, "~a + b" is ~(a + b)).
   bool primary(int32_t& v) {
-    if (tok_ != grammar::t_minus) return atom(v);
-    return next() && negated(v);
+    if (tok_ == grammar::t_minus) return next() && negated(v);
+    if (tok_ != grammar::t_tilde) return atom(v);
+    if (depth_ == kMaxDepth || !next()) return false;
+    ++depth_;
+    const bool ok = expression(v);
+    --depth_;
+    v = ~v;
+    return ok;
   }
 
   // Operators of at least `min_prec` after the operand `v` (left to right
@@ -321,7 +344,8 @@ class DirectParse {
       switch (k) {
         case RegisterKind::low: s = Shape::reg_low; break;
         case RegisterKind::high: s = Shape::reg_high; break;
-        case RegisterKind::special: s = Shape::sreg; break;
+        case RegisterKind::special:
+        case RegisterKind::update: s = Shape::sreg; break;
         case RegisterKind::cond: s = Shape::cond; break;
         default: s = Shape::isa; break;
       }
@@ -336,12 +360,24 @@ class DirectParse {
     if (tok_ == grammar::t_minus) {
       if (!next()) return false;
       if (tok_ == grammar::t_lpar) {
-        // -(Rh)
-        if (!next() || register_kind(tok_) != RegisterKind::high) return false;
-        const uint16_t r = tok_;
-        if (!next() || !close()) return false;
-        s = Shape::pdec;
-        return add_register(r);
+        if (!next()) return false;
+        const RegisterKind k = register_kind(tok_);
+        if (k == RegisterKind::high) {
+          // -(Rh)
+          const uint16_t r = tok_;
+          if (!next() || !close()) return false;
+          s = Shape::pdec;
+          return add_register(r);
+        }
+        if (k != RegisterKind::none) return false;
+        // -(e) and what follows it
+        int32_t v;
+        if (!parenthesised(v)) return false;
+        v = static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+        const BinaryOperator* b = binary_operator(tok_);
+        if ((b && b->prec > kNegationPrec) || !rest(v, 1)) return false;
+        s = Shape::expr;
+        return add_expression(v);
       }
       int32_t v;
       if (!negated(v)) return false;
@@ -355,14 +391,16 @@ class DirectParse {
     return add_expression(v);
   }
 
-  // An operand that starts with "(": (Rh), (Rh)+, (Rh)*, (Rl, Rh), (e, Rh).
+  // An operand that starts with "(": (Rh), (Rh)+, (Rh)*, (Rl, Rh),
+  // (e, Rh), (Rh, Un)*, (Rh, e)*, or an expression that starts with (e).
   bool bracketed(Shape& s) {
     if (!next()) return false;
     const RegisterKind k = register_kind(tok_);
     if (k == RegisterKind::high) {
       const uint16_t r = tok_;
-      if (!next() || !close()) return false;  // "(Rh, ..." is left to the grammar
-      if (!add_register(r)) return false;
+      if (!next()) return false;
+      if (tok_ == grammar::t_comma) return modulo(r, s);
+      if (!close() || !add_register(r)) return false;
       if (tok_ == grammar::t_plus) {
         s = Shape::pinc;
         return next();
@@ -384,7 +422,16 @@ class DirectParse {
     }
     if (k != RegisterKind::none) return false;
     int32_t v;
-    if (!expression(v)) return false;
+    ++depth_;
+    const bool ok = expression(v);
+    --depth_;
+    if (!ok) return false;
+    if (tok_ == grammar::t_rpar) {
+      // (e) and what follows it: an expression operand
+      if (!next() || !rest(v, 1)) return false;
+      s = Shape::expr;
+      return add_expression(v);
+    }
     if (tok_ != grammar::t_comma || !next() || register_kind(tok_) != RegisterKind::high) return false;
     const uint16_t r = tok_;
     if (!next() || !close()) return false;
@@ -392,11 +439,38 @@ class DirectParse {
     return add_register(r) && add_expression(v);
   }
 
+  // (Rh, Un)* or (Rh, e)* after "(Rh" with "," the token.
+  bool modulo(uint16_t r, Shape& s) {
+    if (!next() || !add_register(r)) return false;
+    const RegisterKind k = register_kind(tok_);
+    if (k == RegisterKind::update) {
+      if (!add_register(tok_) || !next() || !close() || tok_ != grammar::t_star) return false;
+      s = Shape::umod;
+      return next();
+    }
+    if (k != RegisterKind::none) return false;
+    int32_t v;
+    ++depth_;
+    const bool ok = expression(v);
+    --depth_;
+    if (!ok || !close() || tok_ != grammar::t_star) return false;
+    s = Shape::cmod;
+    return add_expression(v) && next();
+  }
+
   Scanner& sc_;
   const SymbolLookup& symbols_;
   const OperandRules& rules_;
   OperandRecord& rec_;
   uint16_t tok_ = tok_none;
+  // Parentheses and complements open around the token (an operand's own
+  // parenthesis among them). The direct parse goes kMaxDepth deep: each
+  // level can hold a chain of operators waiting for their right operand on
+  // the engine's stack, and three such chains fit in it, four do not
+  // (tests/unit/test_direct_parse.cpp, DeepestNests). Deeper nests are the
+  // engine's.
+  static constexpr int kMaxDepth = 2;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -84,14 +84,23 @@ TEST(DirectParse, EveryFormat) {
       {"\"r1\", -(r9)", true, {}},
       {"(8, r9), r1, r2", true, {}},
       // Shapes of the DSP set and others the engine parses.
-      {"(r9, u1)*, r1, r2", false, {}, true},
-      {"(r9, 4)*, r1, r2", false, {}},
+      {"(r9, u1)*, r1, r2", true, {}, true},
+      {"(r9, u0)*, r1, r2", true, {}},
+      {"(r9, 4)*, r1, r2", true, {}},
+      {"(rf, -(a + 1))*, r1, r2", true, {}},
+      {"(5), r1", true, {}},
+      {"(a) + 1", true, {}},
+      {"(a + 1) * 2, r1", true, {}},
+      {"(-(3), r9), r1", true, {}},
+      {"-(5)", true, {}},
+      {"-(5) * 2", false, {}},
+      {"~a", true, {}},
+      {"~a + b, r1", true, {}},
+      {"a * ~b + 1", true, {}},
+      // Shapes the engine parses.
+      {"(r9, u1)*, r1", false, {59}, true},
       {"(r9, ra), r1", false, {52}},
       {"(r9, r10), r1", false, {113, 54}},  // r10 is a symbol
-      {"(5), r1", false, {}},
-      {"(a) + 1", false, {}},
-      {"-(5)", false, {}},
-      {"~a", false, {}},
       {"+a", false, {}},
   };
   for (const Case& c : cases) check_case(c);
@@ -130,6 +139,23 @@ TEST(DirectParse, EveryOperator) {
       {"2b - 1b", true, {}},
   };
   for (const Case& c : cases) check_case(c);
+}
+
+// The deepest nests the direct parse takes, each level holding the
+// longest chain of operators that wait for their right operand: the
+// engine's stack holds them without a report; one level more is the
+// engine's.
+TEST(DirectParse, DeepestNests) {
+  const std::string w = "a | b ^ a & b << 1 + 2 * ";
+  const std::string deep = w + "(" + w + "5)";
+  check_case({("(r9, " + deep + ")*, r1, r2").c_str(), true, {}});
+  check_case({("(" + deep + ", r9), r1, r2").c_str(), true, {}});
+  check_case({("r1, (" + w + "~" + w + "5, r9)").c_str(), true, {}});
+  check_case({(w + "(" + w + "(" + w + "5)), " + w + "1, 2").c_str(), true, {}});
+  check_case({("r1, " + w + "(" + w + "(" + w + "5))").c_str(), true, {}});
+  check_case({("1, 2, 3, " + w + "-(" + w + "~" + w + "5)").c_str(), true, {}});
+  check_case({(w + "(" + w + "(" + w + "(" + w + "5))), 1").c_str(), false, {107}});
+  check_case({"((((5)))), r1", false, {}});
 }
 
 // Every report an operand field can give: the direct parse declines each
