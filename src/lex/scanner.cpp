@@ -72,7 +72,6 @@ void Scanner::save(Saved& s) const {
   s.length = length;
   s.error = error;
   s.at_eol = at_eol_;
-  std::memcpy(s.token_text, token_text, std::strlen(token_text) + 1);
 }
 
 void Scanner::restore(const Saved& s) {
@@ -85,7 +84,21 @@ void Scanner::restore(const Saved& s) {
   length = s.length;
   error = s.error;
   at_eol_ = s.at_eol;
-  std::memcpy(token_text, s.token_text, std::strlen(s.token_text) + 1);
+}
+
+bool Scanner::next_is_char_constant() const {
+  if (at_eol_) return false;
+  // The steps of scan() up to the first character of the token.
+  const unsigned char* p = read_pos;
+  auto read = [&]() -> int { return p < line_end ? static_cast<signed char>(*p++) : kEndMark; };
+  int c = pending;
+  if (c == 0) c = read();
+  while (kTokenClass[static_cast<unsigned char>(c)] == cls_space) {
+    while (p < line_end && (*p == ' ' || *p == '\t')) ++p;  // scan_space
+    c = read();
+    if (c == 0) c = read();
+  }
+  return c == '\'';
 }
 
 int Scanner::scan() {

@@ -56,9 +56,12 @@ class Scanner {
     return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) : 0;
   }
 
-  // All that a scan reads or leaves behind, to go back to: a parse that
-  // tried the line one way can read it again from the same place, and
-  // leaves the scanner as if it had never read it.
+  // What a scan reads or leaves behind, to go back to: a parse that tried
+  // the line one way can read it again from the same place, and leaves the
+  // scanner as if it had never read it. The text of the last token is not
+  // kept: every scan writes it, except that of a character constant, so
+  // go back only to a place where the next token is none
+  // (next_is_char_constant()).
   struct Saved {
     const unsigned char* read_pos;
     const unsigned char* token_start;
@@ -69,10 +72,12 @@ class Scanner {
     int16_t length;
     int16_t error;
     bool at_eol;
-    char token_text[kTextMax + 1];
   };
   void save(Saved& s) const;
   void restore(const Saved& s);
+  // Whether the next scan starts a character constant (which leaves
+  // token_text as it is).
+  bool next_is_char_constant() const;
 
   // Scans the next token: 1 on success, 0 on failure (error number in
   // `error`). After the end-of-line token has been returned for a line,

@@ -40,6 +40,7 @@ struct FieldParse {
   OperandRecord record;
   std::vector<ErrorList::Entry> reports;
   Scanner::Saved end{};  // the scanner as the parse left it
+  std::string end_text;   // and its token_text
   const unsigned char* line = nullptr;
   bool accepted = true;  // the direct parse alone: whether it took the field
 };
@@ -64,6 +65,7 @@ inline FieldParse parse_field_way(const std::vector<unsigned char>& line, size_t
   out.record = parser.record();
   out.reports = errors.entries;
   scanner.save(out.end);
+  out.end_text = scanner.token_text;
   out.line = line.data();
   return out;
 }
@@ -100,7 +102,7 @@ inline std::string scanner_difference(const FieldParse& a, const FieldParse& b) 
   if (x.token_start - a.line != y.token_start - b.line) d << "token start; ";
   if (x.token != y.token || x.value != y.value || x.length != y.length || x.error != y.error ||
       x.pending != y.pending || x.at_eol != y.at_eol || x.keyword_found != y.keyword_found ||
-      std::strcmp(x.token_text, y.token_text) != 0)
+      a.end_text != b.end_text)
     d << "token state; ";
   return d.str();
 }
