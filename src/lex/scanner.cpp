@@ -219,7 +219,13 @@ uint64_t Scanner::scan_identifier() {
   char* const out = token_text;
   out[0] = static_cast<char>(pending);
   const long kept = n < kTextMax ? n : kTextMax;
-  std::memcpy(out + 1, read_pos, static_cast<size_t>(kept - 1));
+  // The line may be read up to its end mark at line_end: a short
+  // identifier is copied sixteen bytes at once where that many are there.
+  if (n <= 16 && e - read_pos >= 15) {
+    std::memcpy(out + 1, read_pos, 15);
+  } else {
+    std::memcpy(out + 1, read_pos, static_cast<size_t>(kept - 1));
+  }
   out[kept] = '\0';
   read_pos = p;
   read_char();
@@ -227,11 +233,17 @@ uint64_t Scanner::scan_identifier() {
   length = clamp_len(n);
   if (n > kIdentMax) error = 4;
   if (n > 8) return 0;
-  // Identifier characters are below 128 and fold to a byte other than 0;
-  // the first character of an identifier is one of them.
-  uint64_t key = 0;
-  for (long i = 0; i < n; ++i) key = key << 8 | kKeywordFold[static_cast<unsigned char>(out[i]) & 127];
-  return key << (8 * (8 - n));
+  // The keyword key: the first n bytes, upper-case letters folded to lower
+  // case, the first byte most significant. Identifier characters are
+  // letters, digits and "_", all below 0x80, so no byte's sum carries into
+  // the next one.
+  uint64_t x;
+  std::memcpy(&x, out, 8);
+  if (n < 8) x &= (uint64_t{1} << (8 * n)) - 1;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t upper = (x + 0x3F * kOnes) & ~(x + 0x25 * kOnes) & (0x80 * kOnes);  // 'A' <= byte <= 'Z'
+  x |= upper >> 2;
+  return __builtin_bswap64(x);
 }
 
 // Reads the digits of a number from read_pos on: a byte whose entry in `digit`
