@@ -225,7 +225,7 @@ namespace {
 // of its keys different slots, so a key has one slot to look at and one
 // comparison tells whether it is the keyword there. find_keyword_key uses
 // it when asked for all entries of one of the tables above.
-constexpr int kMaxSlotBits = 10;
+constexpr int kMaxSlotBits = 11;
 constexpr int kMaxSlots = 1 << kMaxSlotBits;
 
 // The multipliers tried, in order: odd numbers from a 64-bit mixing sequence.
@@ -244,14 +244,17 @@ struct PerfectIndex {
   constexpr unsigned slot(uint64_t k) const { return static_cast<unsigned>((k * multiplier) >> shift); }
 };
 
-// The smallest number of slots (a power of two) for which one of the first
-// multipliers gives every key of the table a slot of its own.
+// The first multiplier that gives every key of the table a slot of its own,
+// in a power of two of slots at least eight times the keys (where about
+// one multiplier in thirty does; more slots if none of the first does).
 template <std::size_t N>
 constexpr PerfectIndex perfect_index(const Keyword (&t)[N]) {
   static_assert(N < 128 && N <= kMaxSlots);
   PerfectIndex ix;
   for (int8_t& s : ix.slots) s = -1;
-  for (int bits = 6; bits <= kMaxSlotBits; ++bits) {
+  int first_bits = 1;
+  while ((std::size_t{1} << first_bits) < 8 * N) ++first_bits;
+  for (int bits = first_bits; bits <= kMaxSlotBits; ++bits) {
     ix.shift = 64 - bits;
     for (uint64_t i = 0; i < 2048; ++i) {
       ix.multiplier = candidate_multiplier(i);
