@@ -223,10 +223,7 @@ namespace {
 // A perfect hash of each whole keyword table, built at compile time: the
 // multiplier of each table is the first of a fixed sequence that gives all
 // of its keys different slots, so a key has one slot to look at and one
-// comparison tells whether it is the keyword there. find_keyword_key uses
-// it when asked for all entries of one of the tables above.
-constexpr int kMaxSlotBits = 11;
-constexpr int kMaxSlots = 1 << kMaxSlotBits;
+// comparison tells whether it is the keyword there (KeywordIndex).
 
 // The multipliers tried, in order: odd numbers from a 64-bit mixing sequence.
 constexpr uint64_t candidate_multiplier(uint64_t i) {
@@ -236,25 +233,17 @@ constexpr uint64_t candidate_multiplier(uint64_t i) {
   return (z ^ (z >> 31)) | 1;
 }
 
-struct PerfectIndex {
-  uint64_t multiplier = 0;  // 0: none found (the build stops)
-  int shift = 64;           // 64 minus the number of slot bits
-  std::array<int8_t, kMaxSlots> slots{};  // entry of each slot, -1 for none
-
-  constexpr unsigned slot(uint64_t k) const { return static_cast<unsigned>((k * multiplier) >> shift); }
-};
-
 // The first multiplier that gives every key of the table a slot of its own,
 // in a power of two of slots at least eight times the keys (where about
 // one multiplier in thirty does; more slots if none of the first does).
 template <std::size_t N>
-constexpr PerfectIndex perfect_index(const Keyword (&t)[N]) {
-  static_assert(N < 128 && N <= kMaxSlots);
-  PerfectIndex ix;
+constexpr KeywordIndex perfect_index(const Keyword (&t)[N]) {
+  static_assert(N < 128 && N <= KeywordIndex::kMaxSlots);
+  KeywordIndex ix;
   for (int8_t& s : ix.slots) s = -1;
   int first_bits = 1;
   while ((std::size_t{1} << first_bits) < 8 * N) ++first_bits;
-  for (int bits = first_bits; bits <= kMaxSlotBits; ++bits) {
+  for (int bits = first_bits; bits <= KeywordIndex::kMaxSlotBits; ++bits) {
     ix.shift = 64 - bits;
     for (uint64_t i = 0; i < 2048; ++i) {
       ix.multiplier = candidate_multiplier(i);
@@ -274,7 +263,7 @@ constexpr PerfectIndex perfect_index(const Keyword (&t)[N]) {
 struct TableIndex {
   const Keyword* table;
   int count;
-  PerfectIndex index;
+  KeywordIndex index;
 };
 
 // In the order of how often the scanner asks: registers, mnemonics, directives.
@@ -293,15 +282,15 @@ static_assert([] {
 
 }  // namespace
 
+const KeywordIndex* keyword_index(const Keyword* table, int count) {
+  for (const TableIndex& ix : kTableIndex)
+    if (ix.table == table && ix.count == count) return &ix.index;
+  return nullptr;
+}
+
 int find_keyword_key(const Keyword* table, int count, uint64_t k, const Keyword** keyword_found) {
+  if (const KeywordIndex* ix = keyword_index(table, count)) return ix->find(table, k, keyword_found);
   if (k == 0 || count <= 0) return 0;
-  for (const TableIndex& ix : kTableIndex) {
-    if (ix.table != table || ix.count != count) continue;
-    const int i = ix.index.slots[ix.index.slot(k)];
-    if (i < 0 || table[i].key != k) return 0;
-    *keyword_found = &table[i];
-    return table[i].token;
-  }
   // Any other table, or part of one: binary search for the first entry
   // whose key is not below k, which is always within [first, first + len].
   const Keyword* first = table;

@@ -86,21 +86,6 @@ void Scanner::restore(const Saved& s) {
   at_eol_ = s.at_eol;
 }
 
-bool Scanner::next_is_char_constant() const {
-  if (at_eol_) return false;
-  // The steps of scan() up to the first character of the token.
-  const unsigned char* p = read_pos;
-  auto read = [&]() -> int { return p < line_end ? static_cast<signed char>(*p++) : kEndMark; };
-  int c = pending;
-  if (c == 0) c = read();
-  while (kTokenClass[static_cast<unsigned char>(c)] == cls_space) {
-    while (p < line_end && (*p == ' ' || *p == '\t')) ++p;  // scan_space
-    c = read();
-    if (c == 0) c = read();
-  }
-  return c == '\'';
-}
-
 int Scanner::scan() {
   error = 0;
   if (at_eol_) {
@@ -127,7 +112,14 @@ int Scanner::scan() {
         return 1;
       case cls_ident:
         if (keywords != nullptr) {
-          const int kw = find_keyword_key(keywords, keyword_count, scan_identifier(), &keyword_found);
+          if (keywords != indexed_table_ || keyword_count != indexed_count_) {
+            index_ = keyword_index(keywords, keyword_count);
+            indexed_table_ = keywords;
+            indexed_count_ = keyword_count;
+          }
+          const uint64_t key = scan_identifier();
+          const int kw = index_ ? index_->find(keywords, key, &keyword_found)
+                                : find_keyword_key(keywords, keyword_count, key, &keyword_found);
           if (kw != 0) token = static_cast<uint16_t>(kw);
         } else {
           scan_identifier();

@@ -59,9 +59,9 @@ class Scanner {
   // What a scan reads or leaves behind, to go back to: a parse that tried
   // the line one way can read it again from the same place, and leaves the
   // scanner as if it had never read it. The text of the last token is not
-  // kept: every scan writes it, except that of a character constant, so
-  // go back only to a place where the next token is none
-  // (next_is_char_constant()).
+  // kept: every scan writes it, except that of a character constant, so a
+  // parse that goes back must not have read past a first token that is a
+  // character constant (last_was_char_constant()).
   struct Saved {
     const unsigned char* read_pos;
     const unsigned char* token_start;
@@ -75,9 +75,9 @@ class Scanner {
   };
   void save(Saved& s) const;
   void restore(const Saved& s);
-  // Whether the next scan starts a character constant (which leaves
-  // token_text as it is).
-  bool next_is_char_constant() const;
+  // Whether the last token scanned was a character constant (which leaves
+  // token_text as it was).
+  bool last_was_char_constant() const { return token_start_ && token_start_[-1] == '\'' && token == tok_number; }
 
   // Scans the next token: 1 on success, 0 on failure (error number in
   // `error`). After the end-of-line token has been returned for a line,
@@ -96,6 +96,11 @@ class Scanner {
   void scan_string();
   int read_char();  // reads the byte at read_pos into pending (never past line_end)
   void scan_digits(const unsigned char* digit, uint32_t base, uint32_t v);
+  // The index of the keyword table last searched (keyword_index), and for
+  // which table and count it was found.
+  const KeywordIndex* index_ = nullptr;
+  const Keyword* indexed_table_ = nullptr;
+  int32_t indexed_count_ = -1;
   const unsigned char* line_begin_ = nullptr;
   const unsigned char* token_start_ = nullptr;  // just past the first character of the last token
   bool at_eol_ = false;

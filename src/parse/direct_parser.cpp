@@ -172,7 +172,10 @@ class DirectParse {
       : sc_(scanner), symbols_(symbols), rules_(rules), rec_(record) {}
 
   bool field() {
-    if (!next()) return false;
+    // A field that starts with a character constant goes to the engine at
+    // once: the constant leaves the scanner's text as it was before the
+    // field, which the engine's parse must find there too.
+    if (!next() || sc_.last_was_char_constant()) return false;
     if (tok_ == tok_eol) {
       rec_.format = fmt_none;
       return true;

@@ -19,14 +19,10 @@ namespace vorn {
 const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
-  // A field that starts with a character constant goes to the engine at
-  // once: the scanner could not go back to its start with the text it had.
-  if (!scanner_.next_is_char_constant()) {
-    scanner_.save(field_start_);
-    if (parse_direct(scanner_, symbols_, rules_, record_)) return record_;
-    scanner_.restore(field_start_);
-    record_.clear();
-  }
+  scanner_.save(field_start_);
+  if (parse_direct(scanner_, symbols_, rules_, record_)) return record_;
+  scanner_.restore(field_start_);
+  record_.clear();
   run_engine();
   return record_;
 }

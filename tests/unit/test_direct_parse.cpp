@@ -134,7 +134,8 @@ TEST(DirectParse, EveryOperator) {
       {"a * -b + 1", true, {}},
       {"a - -b * 2", false, {}},
       {"0x7fffffff * 0xffff", true, {}},
-      {"'a' + 1", true, {}},
+      {"'a' + 1", false, {}},  // a first character constant goes to the engine
+      {"1 + 'a', r1", true, {}},
       {"1f - 1b", false, {113}},
       {"2b - 1b", true, {}},
   };
