@@ -111,15 +111,10 @@ int Scanner::scan() {
         scan_operator();
         return 1;
       case cls_ident:
-        if (keywords != nullptr) {
-          if (keywords != indexed_table_ || keyword_count != indexed_count_) {
-            index_ = keyword_index(keywords, keyword_count);
-            indexed_table_ = keywords;
-            indexed_count_ = keyword_count;
-          }
+        if (keywords_ != nullptr) {
           const uint64_t key = scan_identifier();
-          const int kw = index_ ? index_->find(keywords, key, &keyword_found)
-                                : find_keyword_key(keywords, keyword_count, key, &keyword_found);
+          const int kw = keyword_index_ ? keyword_index_->find(keywords_, key, &keyword_found)
+                                        : find_keyword_key(keywords_, keyword_count_, key, &keyword_found);
           if (kw != 0) token = static_cast<uint16_t>(kw);
         } else {
           scan_identifier();

@@ -18,10 +18,6 @@ class Scanner {
   static constexpr int kIdentMax = 81;
   static constexpr int kStringMax = 255;
 
-  // Keyword table that identifiers are looked up in (null: none is), and
-  // how many of its entries count.
-  const Keyword* keywords = nullptr;
-  int32_t keyword_count = 0;
   // Character read from the line but not yet part of a token (sign-extended;
   // the end mark is -1); 0 means the next scan reads a fresh byte.
   int32_t pending = 0;
@@ -48,9 +44,14 @@ class Scanner {
   void set_pos(const unsigned char* p);
   // The table identifiers are looked up in from now on.
   void use_keywords(const Keyword* table, int count) {
-    keywords = table;
-    keyword_count = count;
+    keywords_ = table;
+    keyword_count_ = count;
+    keyword_index_ = table ? keyword_index(table, count) : nullptr;
   }
+  // Keyword table that identifiers are looked up in (null: none is), and
+  // how many of its entries count.
+  const Keyword* keywords() const { return keywords_; }
+  int32_t keyword_count() const { return keyword_count_; }
   // Column (1 = the line's first byte) where the last token started.
   int token_column() const {
     return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) : 0;
@@ -96,11 +97,9 @@ class Scanner {
   void scan_string();
   int read_char();  // reads the byte at read_pos into pending (never past line_end)
   void scan_digits(const unsigned char* digit, uint32_t base, uint32_t v);
-  // The index of the keyword table last searched (keyword_index), and for
-  // which table and count it was found.
-  const KeywordIndex* index_ = nullptr;
-  const Keyword* indexed_table_ = nullptr;
-  int32_t indexed_count_ = -1;
+  const Keyword* keywords_ = nullptr;
+  int32_t keyword_count_ = 0;
+  const KeywordIndex* keyword_index_ = nullptr;  // of the table (null: a binary search)
   const unsigned char* line_begin_ = nullptr;
   const unsigned char* token_start_ = nullptr;  // just past the first character of the last token
   bool at_eol_ = false;
