@@ -78,7 +78,8 @@ class Scanner {
   void restore(const Saved& s);
   // Whether the last token scanned was a character constant (which leaves
   // token_text as it was).
-  bool last_was_char_constant() const { return token_start_ && token_start_[-1] == '\'' && token == tok_number; }
+  // A number's first character is the byte before token_start_.
+  bool last_was_char_constant() const { return token == tok_number && token_start_[-1] == '\''; }
 
   // Scans the next token: 1 on success, 0 on failure (error number in
   // `error`). After the end-of-line token has been returned for a line,

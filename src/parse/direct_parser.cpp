@@ -70,7 +70,7 @@ constexpr int make_negation_prec() {
     if (p.action != act_neg) continue;
     int prec = 0;
     for (int i = 0; i < p.length(); ++i)
-      if (const SymbolInfo* s = find_symbol(p.rhs[i]); s && !is_nonterminal(p.rhs[i]) && s->prec) prec = s->prec;
+      if (!is_nonterminal(p.rhs[i]) && terminal_prec(p.rhs[i]) != 0) prec = terminal_prec(p.rhs[i]);
     return prec;
   }
   return 0;

@@ -43,6 +43,20 @@ struct BinaryOperator {
   uint8_t prec = 0;
 };
 
+// The precedence level of a terminal (0: none) and whether it groups to
+// the left. (Searched by value: a pointer compared in a constant
+// expression trips the undefined-behaviour sanitizer's checks.)
+constexpr uint8_t terminal_prec(uint16_t sym) {
+  for (const grammar::SymbolInfo& t : grammar::terminals)
+    if (t.sym == sym) return t.prec;
+  return 0;
+}
+constexpr bool terminal_left(uint16_t sym) {
+  for (const grammar::SymbolInfo& t : grammar::terminals)
+    if (t.sym == sym) return t.assoc == grammar::assoc_left;
+  return false;
+}
+
 // Token codes below this bound can be looked up in kBinaryOperators.
 inline constexpr int kOperatorTokenLimit = 512;
 
@@ -55,9 +69,8 @@ constexpr std::array<BinaryOperator, kOperatorTokenLimit> make_binary_operators(
     if (p.lhs != nt_expr || p.length() != 3 || p.rhs[0] != nt_expr || p.rhs[2] != nt_expr) continue;
     if (p.action < act_add || p.action > act_shl || (p.action - act_add) % 2 != 0) continue;
     const uint16_t tok = p.rhs[1];
-    const SymbolInfo* s = find_symbol(tok);
-    if (tok >= kOperatorTokenLimit || !s || s->prec == 0 || s->assoc != assoc_left) continue;
-    t[tok] = {static_cast<int8_t>((p.action - act_add) / 2), s->prec};
+    if (tok >= kOperatorTokenLimit || terminal_prec(tok) == 0 || !terminal_left(tok)) continue;
+    t[tok] = {static_cast<int8_t>((p.action - act_add) / 2), terminal_prec(tok)};
   }
   return t;
 }
