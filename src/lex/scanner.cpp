@@ -201,6 +201,27 @@ void Scanner::scan_operator() {
 uint64_t Scanner::scan_identifier() {
   const unsigned char* p = read_pos;
   const unsigned char* const e = line_end;
+  const unsigned char first = static_cast<unsigned char>(pending);
+  // Identifiers of one and two characters (registers, mostly) take the
+  // short way; what they leave is what the general way below leaves.
+  if (!(p < e && kIdentifierChar[*p])) {
+    token_text[0] = static_cast<char>(first);
+    token_text[1] = '\0';
+    read_char();
+    token = tok_ident;
+    length = 1;
+    return uint64_t{kKeywordFold[first & 127]} << 56;
+  }
+  if (!(p + 1 < e && kIdentifierChar[p[1]])) {
+    token_text[0] = static_cast<char>(first);
+    token_text[1] = static_cast<char>(*p);
+    token_text[2] = '\0';
+    read_pos = p + 1;
+    read_char();
+    token = tok_ident;
+    length = 2;
+    return uint64_t{kKeywordFold[first & 127]} << 56 | uint64_t{kKeywordFold[*p & 127]} << 48;
+  }
   while (p < e && kIdentifierChar[*p]) ++p;
   const long n = 1 + (p - read_pos);
   char* const out = token_text;
