@@ -1,14 +1,27 @@
-// The direct operand parse. It follows the grammar's actions step for step
-// for the shapes it knows (see direct_parser.h): registers are stored as
-// their tokens are read, identifiers saved and looked up as they are read,
-// expressions stored left to right, so the record holds what the engine's
-// reductions would have put there, in the same order.
+// The direct operand parse: the common operand shapes read straight off the
+// tokens, without the shift/reduce engine.
+//
+// The grammar stays the definition of the operand field. This parse takes
+// only fields that the grammar accepts without a single report, and leaves
+// for them exactly the record the grammar's actions leave; anything else —
+// a token or a shape it does not know, a lexical error, an undefined symbol
+// or a division by zero that would be reported — it declines, and
+// OperandParser::parse parses the field again with the engine. It never
+// reports.
+//
+// It reads its tokens through the parser's next_token() and carries out
+// the actions with the parser's own routines (registers, texts, symbol
+// values, local labels, operators, expressions), so whatever they do for
+// the engine they do here; a report they would make ends the direct parse
+// instead. Registers are stored as their tokens are read, identifiers
+// saved and looked up as they are read, expressions stored left to right:
+// the record holds what the engine's reductions would have put there, in
+// the same order.
 //
 // What it knows of the grammar it reads off grammar.h where it can: the
 // binary operators and their precedence (operators.h), the precedence of
 // the unary minus, and which register tokens each register nonterminal
 // takes. The operand shapes themselves are the formats of operand_record.h.
-#include "parse/direct_parser.h"
 
 #include <array>
 #include <cstring>
@@ -17,7 +30,6 @@
 #include "parse/grammar.h"
 #include "parse/operand_parser.h"
 #include "parse/operators.h"
-#include "symbols/symtab.h"
 
 namespace vorn {
 namespace {
@@ -166,16 +178,17 @@ int format_of(const Shape* s, int n) {
   return -1;
 }
 
+}  // namespace
+
 class DirectParse {
  public:
-  DirectParse(Scanner& scanner, const SymbolLookup& symbols, const OperandRules& rules, OperandRecord& record)
-      : sc_(scanner), symbols_(symbols), rules_(rules), rec_(record) {}
+  explicit DirectParse(OperandParser& parser) : p_(parser), rec_(parser.record_) {}
 
   bool field() {
     // A field that starts with a character constant goes to the engine at
     // once: the constant leaves the scanner's text as it was before the
     // field, which the engine's parse must find there too.
-    if (!next() || sc_.last_was_char_constant()) return false;
+    if (!next() || p_.scanner_.last_was_char_constant()) return false;
     if (tok_ == tok_eol) {
       rec_.format = fmt_none;
       return true;
@@ -204,75 +217,45 @@ class DirectParse {
   }
 
  private:
-  // The next token; false on a lexical error (which the grammar's parse
-  // would report).
+  // The next token, as the engine reads it; false on a lexical error
+  // (which the engine's parse would report).
   bool next() {
-    if (!sc_.scan()) return false;
-    tok_ = sc_.token;
-    return true;
+    tok_ = p_.next_token();
+    return !p_.declined_;
   }
 
   bool add_register(uint16_t tok) {
-    if (rec_.register_count >= OperandRecord::kMaxRegisters) return false;
-    rec_.registers[rec_.register_count++] = static_cast<int8_t>(tok - tok_r0);
+    p_.add_register(tok);
     return true;
   }
 
   bool add_expression(int32_t value) {
-    if (rec_.expression_count >= OperandRecord::kMaxExpressions) return false;  // error 108
-    rec_.expressions[rec_.expression_count++] = value;
-    return true;
+    p_.add_expression(value);  // error 120 past the last one
+    return !p_.declined_;
   }
 
-  void save_text() {
-    std::strcpy(rec_.text, sc_.token_text);
-    if (rec_.text_count == 0) {
-      size_t n = std::strlen(sc_.token_text);
-      if (n > OperandRecord::kNameMax) n = OperandRecord::kNameMax;
-      std::memcpy(rec_.first_text, sc_.token_text, n);
-      rec_.first_text[n] = '\0';
-    }
-    ++rec_.text_count;
-  }
+  void save_text() { p_.save_text(); }
 
-  // The value of the identifier just saved; false where the grammar's parse
+  // The value of the identifier just saved; false where the engine's parse
   // reports it undefined.
   bool symbol_value(int32_t& v) {
-    v = 0;
-    if (!rules_.look_up) return true;
-    if (symbols_.lookup(rec_.text, v)) return true;
-    v = 0;
-    if (rules_.final_values) return false;
-    if (rules_.note_unresolved) rec_.unresolved.push_back({rec_.text, rec_.expression_count});
-    return true;
+    v = p_.resolve(rec_.text, rec_.text, rec_.text);
+    return !p_.declined_;
   }
 
   // "Nf" or "Nb" just scanned.
   bool local_label_value(bool backward, int32_t& v) {
-    v = 0;
-    const int32_t d = sc_.value;
-    if (d >= 0 && d <= 9) {
-      local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), rec_.text);
-      if (!rules_.look_up) return true;
-      if (symbols_.lookup(rec_.text, v)) return true;
-      v = 0;
-    } else if (!rules_.look_up) {
-      return true;
-    }
-    if (rules_.final_values) return false;
-    if (rules_.note_unresolved) {
-      std::string written(sc_.token_text);
-      written += backward ? 'b' : 'f';
-      rec_.unresolved.push_back({std::move(written), rec_.expression_count});
-    }
-    return true;
+    v = p_.local_label_value(backward);
+    return !p_.declined_;
   }
+
+  int32_t value_of_number() const { return p_.scanner_.value; }
 
   // A number, a symbol, a local-label reference or a parenthesised
   // expression, and the token after it.
   bool atom(int32_t& v) {
     switch (tok_) {
-      case tok_number: v = sc_.value; break;
+      case tok_number: v = value_of_number(); break;
       case tok_ident:
         save_text();
         if (!symbol_value(v)) return false;
@@ -330,9 +313,8 @@ class DirectParse {
       if (!next()) return false;
       int32_t rhs;
       if (!primary(rhs) || !rest(rhs, prec + 1)) return false;
-      bool by_zero = false;
-      v = binary_value(op, v, rhs, by_zero);
-      if (by_zero && rules_.final_values) return false;  // error 135
+      v = p_.binary(op, v, rhs);  // error 135 for a division by zero in the second pass
+      if (p_.declined_) return false;
     }
   }
 
@@ -461,9 +443,7 @@ class DirectParse {
     return add_expression(v) && next();
   }
 
-  Scanner& sc_;
-  const SymbolLookup& symbols_;
-  const OperandRules& rules_;
+  OperandParser& p_;
   OperandRecord& rec_;
   uint16_t tok_ = tok_none;
   // Parentheses and complements open around the token (an operand's own
@@ -476,10 +456,12 @@ class DirectParse {
   int depth_ = 0;
 };
 
-}  // namespace
-
-bool parse_direct(Scanner& scanner, const SymbolLookup& symbols, const OperandRules& rules, OperandRecord& record) {
-  return DirectParse(scanner, symbols, rules, record).field();
+bool OperandParser::run_direct() {
+  direct_ = true;
+  declined_ = false;
+  const bool taken = DirectParse(*this).field() && !declined_;
+  direct_ = false;
+  return taken;
 }
 
 }  // namespace vorn

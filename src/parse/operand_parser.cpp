@@ -8,7 +8,6 @@
 #include <string>
 
 #include "diag/messages.h"
-#include "parse/direct_parser.h"
 #include "parse/grammar.h"
 #include "parse/lr_engine_loop.h"
 #include "parse/operators.h"
@@ -20,7 +19,7 @@ const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
   scanner_.save(field_start_);
-  if (parse_direct(scanner_, symbols_, rules_, record_)) return record_;
+  if (run_direct()) return record_;
   scanner_.restore(field_start_);
   record_.clear();
   run_engine();
@@ -37,7 +36,15 @@ const OperandRecord& OperandParser::parse_with_grammar(const OperandRules& rules
 bool OperandParser::parse_direct_only(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
-  return parse_direct(scanner_, symbols_, rules_, record_);
+  return run_direct();
+}
+
+void OperandParser::report(int number, ReportText text, int column) {
+  if (direct_) {
+    declined_ = true;  // the direct parse takes no field that gives a report
+    return;
+  }
+  errors_.error(number, text, column);
 }
 
 void OperandParser::run_engine() {
@@ -46,25 +53,7 @@ void OperandParser::run_engine() {
   if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
 }
 
-uint16_t OperandParser::next_token() {
-  if (!scanner_.scan()) errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column());
-  return scanner_.token;
-}
-
-void OperandParser::add_expression(int32_t value) {
-  OperandRecord& rec = record_;
-  if (rec.expression_count < OperandRecord::kMaxExpressions) {
-    rec.expressions[rec.expression_count++] = value;
-  } else {
-    errors_.error(msg_too_many_expressions, nullptr, scanner_.token_column());
-  }
-}
-
-void OperandParser::add_register(int token) {
-  OperandRecord& rec = record_;
-  if (rec.register_count < OperandRecord::kMaxRegisters)
-    rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
-}
+void OperandParser::scan_error() { report(scanner_.error, scanner_.token_text, scanner_.token_column()); }
 
 void OperandParser::save_text() {
   OperandRecord& rec = record_;
@@ -86,7 +75,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
   if (rules_.final_values) {
-    errors_.error(msg_undefined, final_name, scanner_.token_column());
+    report(msg_undefined, final_name, scanner_.token_column());
   } else if (rules_.note_unresolved) {
     record_.unresolved.push_back({first_name, record_.expression_count});
   }
@@ -114,7 +103,7 @@ int32_t OperandParser::local_label_value(bool backward) {
   written[n] = backward ? 'b' : 'f';
   written[n + 1] = '\0';
   if (rules_.final_values) {
-    errors_.error(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
+    report(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
   } else if (rules_.note_unresolved) {
     record_.unresolved.push_back({written, record_.expression_count});
   }
@@ -126,7 +115,7 @@ int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
   const int32_t v = binary_value(op, a, b, by_zero);
   // A forward-referenced divisor is 0 throughout the first pass; only the
   // second knows the real value.
-  if (by_zero && rules_.final_values) errors_.error(msg_div_zero, nullptr, 0);
+  if (by_zero && rules_.final_values) report(msg_div_zero, nullptr, 0);
   return v;
 }
 
