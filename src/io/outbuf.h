@@ -38,6 +38,25 @@ struct UninitialisedAllocator : std::allocator<T> {
   }
 };
 
+// The two upper-case hexadecimal digits of every byte.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair{} {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = hex[b >> 4];
+      pair[b][1] = hex[b & 15];
+    }
+  }
+};
+inline constexpr HexPairs kHexPairs;
+
+// Writes the two hexadecimal digits of `b` at `p`.
+inline char* put_hex_pair(char* p, uint32_t b) {
+  std::memcpy(p, kHexPairs.pair[b & 255], 2);
+  return p + 2;
+}
+
 // A block of output text, handed between buffers and the writer thread.
 using TextBlock = std::vector<char, UninitialisedAllocator<char>>;
 

@@ -4,37 +4,20 @@
 
 namespace vorn {
 
-namespace {
-
-// The two hexadecimal digits of every byte.
-struct HexPairs {
-  char pair[256][2];
-  constexpr HexPairs() : pair{} {
-    constexpr char hex[] = "0123456789ABCDEF";
-    for (int b = 0; b < 256; ++b) {
-      pair[b][0] = hex[b >> 4];
-      pair[b][1] = hex[b & 15];
-    }
-  }
-};
-constexpr HexPairs kHexPairs;
-
-}  // namespace
-
 void put_record(OutBuf& out, char kind, const uint8_t* bytes, int count, uint32_t address) {
   // Formatted straight into the buffer.
   char* const rec = out.room(16 + 3 * 256 + 1);
   char* p = rec;
   *p++ = kind;
   *p++ = '-';
-  for (int shift = 24; shift >= 0; shift -= 8, p += 2) std::memcpy(p, kHexPairs.pair[(address >> shift) & 255], 2);
+  for (int shift = 24; shift >= 0; shift -= 8) p = put_hex_pair(p, address >> shift);
   *p++ = ' ';
   *p++ = static_cast<char>('0' + count / 10 % 10);
   *p++ = static_cast<char>('0' + count % 10);
   *p++ = ' ';
   for (int i = 0; i < count; ++i, p += 3) {
     p[0] = ' ';
-    std::memcpy(p + 1, kHexPairs.pair[bytes[i]], 2);
+    put_hex_pair(p + 1, bytes[i]);
   }
   *p++ = '\n';
   out.advance(static_cast<size_t>(p - rec));

@@ -64,10 +64,16 @@ void list_line(OutBuf& log, const ListedLine& line) {
     char* p = start;
     const bool text = line.section == Section::text;
     *p++ = text ? 'T' : 'D';
-    p = OutBuf::put_hex(p, line.address & (text ? 0xFFFF : 0xFFFE), 4);
+    const uint32_t address = line.address & (text ? 0xFFFF : 0xFFFE);
+    p = put_hex_pair(put_hex_pair(p, address >> 8), address);
     *p++ = ' ';
     if (line.code == ListedLine::Code::word) {
-      p = OutBuf::put_hex(p, line.word, 5);
+      if (line.word < 0x100000) {  // five digits
+        *p++ = "0123456789ABCDEF"[line.word >> 16];
+        p = put_hex_pair(put_hex_pair(p, line.word >> 8), line.word);
+      } else {
+        p = OutBuf::put_hex(p, line.word, 5);
+      }
       *p++ = ' ';
       *p++ = line.expanded ? '+' : ' ';
     } else {
