@@ -283,7 +283,7 @@ pair_ratio() {
 target_line() {
   say "$(awk -v name="$1" -v v="$2" -v op="$3" -v goal="$4" -v note="${5:-}" 'BEGIN {
     ok = (op == ">=") ? v >= goal : (op == "<") ? v < goal : v <= goal
-    printf "- %s = %.2f (target %s %s%s): %s", name, v, op, goal, note, ok ? "met" : "NOT met"
+    printf (v >= 100 ? "- %s = %.0f (target %s %s%s): %s" : "- %s = %.2f (target %s %s%s): %s"), name, v, op, goal, note, ok ? "met" : "NOT met"
   }')"
 }
 # Instructions per line of one run of "$@" (one thread) under callgrind.
