@@ -136,7 +136,8 @@ void OutBuf::grow(size_t n) {
 }
 
 void OutBuf::write_block(TextBlock&& block) {
-  if (!fp_ || block.size() < kFlushAt) return write(std::string_view(block.data(), block.size()));
+  // A block smaller than what the stream writes at once is copied in.
+  if (!fp_ || block.size() < flush_at_) return write(std::string_view(block.data(), block.size()));
   if (behind_) start_writer();
   flush();
   if (writer_) {

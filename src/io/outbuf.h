@@ -126,6 +126,9 @@ class OutBuf {
   // close failed.
   bool close();
   bool failed() const { return failed_; }
+  // Whether the writer thread has started (write_behind() and the first
+  // large block).
+  bool writing_behind() const { return writer_ != nullptr; }
   bool in_memory() const { return fp_ == nullptr; }
   // Everything written so far (in memory) or not yet flushed (stream), as
   // a copy that stays until the next call.
