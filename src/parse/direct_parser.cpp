@@ -64,10 +64,10 @@ constexpr std::array<RegisterKind, kRegisterTokenCount> make_register_kinds() {
 }
 inline constexpr std::array<RegisterKind, kRegisterTokenCount> kRegisterKinds = make_register_kinds();
 
-static_assert(kRegisterKinds[grammar::t_r0 - kRegisterTokenFirst] == RegisterKind::low);
-static_assert(kRegisterKinds[grammar::t_r8 - kRegisterTokenFirst] == RegisterKind::high);
-static_assert(kRegisterKinds[grammar::t_cc - kRegisterTokenFirst] == RegisterKind::special);
-static_assert(kRegisterKinds[grammar::t_u0 - kRegisterTokenFirst] == RegisterKind::update);
+static_assert(kRegisterKinds[tok_r0 - kRegisterTokenFirst] == RegisterKind::low);
+static_assert(kRegisterKinds[tok_r8 - kRegisterTokenFirst] == RegisterKind::high);
+static_assert(kRegisterKinds[tok_cc - kRegisterTokenFirst] == RegisterKind::special);
+static_assert(kRegisterKinds[tok_u0 - kRegisterTokenFirst] == RegisterKind::update);
 
 constexpr RegisterKind register_kind(uint16_t tok) {
   const int i = tok - kRegisterTokenFirst;
