@@ -49,7 +49,17 @@ class Scanner {
   void use_keywords(const Keyword* table, int count) {
     keywords_ = table;
     keyword_count_ = count;
-    keyword_index_ = table ? keyword_index(table, count) : nullptr;
+    // A line's keyword and its operands are looked up in two tables in
+    // turn: the indexes of the last two are kept.
+    if (table == recent_[0].table && count == recent_[0].count) {
+      keyword_index_ = recent_[0].index;
+    } else if (table == recent_[1].table && count == recent_[1].count) {
+      keyword_index_ = recent_[1].index;
+    } else {
+      keyword_index_ = table ? keyword_index(table, count) : nullptr;
+      recent_[1] = recent_[0];
+      recent_[0] = {table, count, keyword_index_};
+    }
   }
   // Keyword table that identifiers are looked up in (null: none is), and
   // how many of its entries count.
@@ -104,6 +114,12 @@ class Scanner {
   const Keyword* keywords_ = nullptr;
   int32_t keyword_count_ = 0;
   const KeywordIndex* keyword_index_ = nullptr;  // of the table (null: a binary search)
+  struct RecentIndex {
+    const Keyword* table = nullptr;
+    int32_t count = -1;
+    const KeywordIndex* index = nullptr;
+  };
+  RecentIndex recent_[2];
   const unsigned char* line_begin_ = nullptr;
   const unsigned char* token_start_ = nullptr;  // just past the first character of the last token
   bool at_eol_ = false;

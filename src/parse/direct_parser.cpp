@@ -456,6 +456,18 @@ class DirectParse {
   int depth_ = 0;
 };
 
+// Here, beside the direct parse, so that it is one call.
+const OperandRecord& OperandParser::parse(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
+  scanner_.save(field_start_);
+  if (run_direct()) return record_;
+  scanner_.restore(field_start_);
+  record_.clear();
+  run_engine();
+  return record_;
+}
+
 bool OperandParser::run_direct() {
   direct_ = true;
   declined_ = false;

@@ -15,17 +15,6 @@
 
 namespace vorn {
 
-const OperandRecord& OperandParser::parse(const OperandRules& rules) {
-  rules_ = rules;
-  record_.clear();
-  scanner_.save(field_start_);
-  if (run_direct()) return record_;
-  scanner_.restore(field_start_);
-  record_.clear();
-  run_engine();
-  return record_;
-}
-
 const OperandRecord& OperandParser::parse_with_grammar(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
