@@ -67,30 +67,6 @@ void Scanner::set_pos(const unsigned char* p) {
   pending = 0;
 }
 
-void Scanner::save(Saved& s) const {
-  s.read_pos = read_pos;
-  s.token_start = token_start_;
-  s.keyword_found = keyword_found;
-  s.pending = pending;
-  s.value = value;
-  s.token = token;
-  s.length = length;
-  s.error = error;
-  s.at_eol = at_eol_;
-}
-
-void Scanner::restore(const Saved& s) {
-  read_pos = s.read_pos;
-  token_start_ = s.token_start;
-  keyword_found = s.keyword_found;
-  pending = s.pending;
-  value = s.value;
-  token = s.token;
-  length = s.length;
-  error = s.error;
-  at_eol_ = s.at_eol;
-}
-
 int Scanner::scan() {
   error = kNoError;
   if (at_eol_) {

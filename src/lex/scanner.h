@@ -87,8 +87,20 @@ class Scanner {
     int16_t error;
     bool at_eol;
   };
-  void save(Saved& s) const;
-  void restore(const Saved& s);
+  void save(Saved& s) const {
+    s = {read_pos, token_start_, keyword_found, pending, value, token, length, error, at_eol_};
+  }
+  void restore(const Saved& s) {
+    read_pos = s.read_pos;
+    token_start_ = s.token_start;
+    keyword_found = s.keyword_found;
+    pending = s.pending;
+    value = s.value;
+    token = s.token;
+    length = s.length;
+    error = s.error;
+    at_eol_ = s.at_eol;
+  }
   // Whether the last token scanned was a character constant (which leaves
   // token_text as it was).
   // A number's first character is the byte before token_start_.
