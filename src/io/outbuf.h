@@ -129,6 +129,9 @@ class OutBuf {
   // Whether the writer thread has started (write_behind() and the first
   // large block).
   bool writing_behind() const { return writer_ != nullptr; }
+  // Marks a write as lost: close() will report failure (for the in-memory
+  // file system, which plays a full disk).
+  void mark_failed() { failed_ = true; }
   bool in_memory() const { return fp_ == nullptr; }
   // Everything written so far (in memory) or not yet flushed (stream), as
   // a copy that stays until the next call.
