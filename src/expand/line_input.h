@@ -165,11 +165,7 @@ class LineInput {
   const InputState& state() const { return state_; }
   // The file being read: the innermost file's name.
   const std::string& file_name() const { return file_source().name; }
-  // The name of the file the current line was read from; null for a line
-  // an expansion produced.
-  const std::string* reading_file() const {
-    return top().file() ? &static_cast<const FileSource&>(top()).name : nullptr;
-  }
+
   // Lines read and produced so far, of every source.
   uint64_t lines_read() const { return lines_read_; }
 
