@@ -163,11 +163,6 @@ class LineInput {
 
   const Origin& origin() const { return origin_; }
   const InputState& state() const { return state_; }
-  // The file being read: the innermost file's name.
-  const std::string& file_name() const { return file_source().name; }
-
-  // Lines read and produced so far, of every source.
-  uint64_t lines_read() const { return lines_read_; }
 
  private:
   // Lines being collected: a macro's body up to .endm, a repetition's up
