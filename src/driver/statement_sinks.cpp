@@ -20,7 +20,7 @@ Report code_store_full(const Origin& origin, std::string& context) {
   return r;
 }
 
-void CodeWriter::statement(const Statement& s) {
+void CodeWriter::perform(const Statement& s) {
   if (s.code.apply(code_)) return;
   std::string context;
   reports_.report(code_store_full(*s.origin, context));
