@@ -92,7 +92,9 @@ int32_t OperandParser::local_label_value(bool backward) {
   written[n + 1] = '\0';
   if (rules_.final_values) {
     errors_.error(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
-  } else if (rules_.note_unresolved) {
+  } else if (rules_.note_unresolved && d >= 0 && d <= 9) {
+    // A reference past 9 names no label at all, not one defined further
+    // down: value 0 in the first pass, 113 in the second, as elsewhere.
     record_.unresolved.push_back({written, record_.expression_count});
   }
   return 0;
@@ -143,7 +145,7 @@ constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
       t[a] = {Does::format, static_cast<int16_t>(f)};
     } else if (uint16_t r = register_of_action(a); r != 0) {
       t[a] = {Does::reg, static_cast<int16_t>(r)};
-    } else if (int m = report_of_action(a); m != 0) {
+    } else if (int m = report_of_action(a); m >= 0) {
       t[a] = {Does::report, static_cast<int16_t>(m)};
     } else if (a >= act_add && a <= act_shl) {
       // Binary operators come in grammar order, each followed by its error code.
