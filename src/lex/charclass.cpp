@@ -36,8 +36,8 @@ constexpr bool one_of(int b, const char* set) {
 constexpr unsigned char token_class(int b) {
   if (is_upper(b) || is_lower(b) || b == '_') return 3;
   if (is_digit(b)) return 4;
-  if (one_of(b, "!#%&()*+,-./:=[]^|~")) return 1;
-  if (b == '<' || b == '>') return 2;
+  if (one_of(b, "#%()*+,-./:[]^~")) return 1;
+  if (one_of(b, "<>=!&|")) return 2;  // alone, or the first of a two-character operator
   if (b == '"') return 5;
   if (b == '\'') return 7;
   if (b == '\t' || b == '\n' || b == '\r' || b == ' ') return 6;
@@ -90,6 +90,12 @@ static_assert(kIdentifierChar[0xFF] == 0 && kDecimalDigit[0xFF] == kNotDigit && 
 constexpr Keyword kTwoCharOperators[] = {
     {nullptr, "<<", tok_shl, 0},
     {nullptr, ">>", tok_shr, 0},
+    {nullptr, "<=", tok_le, 0},
+    {nullptr, ">=", tok_ge, 0},
+    {nullptr, "==", tok_eq, 0},
+    {nullptr, "!=", tok_ne, 0},
+    {nullptr, "&&", tok_land, 0},
+    {nullptr, "||", tok_lor, 0},
     {nullptr, "", 0, 0},  // end of the list
 };
 

@@ -17,6 +17,13 @@ enum : uint16_t {
   tok_lbwd = 262,     // digits directly followed by "b"
   tok_shr = 300,      // ">>"
   tok_shl = 301,      // "<<"
+  tok_eq = 320,       // "=="
+  tok_ne = 321,       // "!="
+  tok_le = 322,       // "<="
+  tok_ge = 323,       // ">="
+  tok_land = 324,     // "&&"
+  tok_lor = 325,      // "||"
+  tok_defined = 326,  // the identifier "defined" in an operand field
   tok_eol = 65535,    // end of line (also a ";" comment)
 };
 

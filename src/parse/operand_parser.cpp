@@ -14,6 +14,8 @@
 
 namespace vorn {
 
+int SymbolLookup::undefined_message(std::string_view) const { return msg_undefined; }
+
 const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
@@ -25,6 +27,10 @@ const OperandRecord& OperandParser::parse(const OperandRules& rules) {
 
 uint16_t OperandParser::next_token() {
   if (!scanner_.scan()) errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column());
+  // "defined" is an identifier to the scanner; the grammar gives it a
+  // symbol of its own, for defined(NAME).
+  if (scanner_.token == tok_ident && scanner_.length == 7 && std::memcmp(scanner_.token_text, "defined", 7) == 0)
+    return tok_defined;
   return scanner_.token;
 }
 
@@ -43,14 +49,16 @@ void OperandParser::add_register(int token) {
     rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
 }
 
-void OperandParser::save_text() {
+void OperandParser::save_text() { save_text(scanner_.token_text); }
+
+void OperandParser::save_text(const char* s) {
   OperandRecord& rec = record_;
-  std::strcpy(rec.text, scanner_.token_text);
+  std::strcpy(rec.text, s);
   if (rec.text_count == 0) {
     // The first text of the line names what .set defines: at most 81 characters.
-    size_t n = std::strlen(scanner_.token_text);
+    size_t n = std::strlen(s);
     if (n > OperandRecord::kNameMax) n = OperandRecord::kNameMax;
-    std::memcpy(rec.first_text, scanner_.token_text, n);
+    std::memcpy(rec.first_text, s, n);
     rec.first_text[n] = '\0';
   }
   ++rec.text_count;
@@ -63,7 +71,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
   if (rules_.final_values) {
-    errors_.error(msg_undefined, final_name, scanner_.token_column());
+    errors_.error(symbols_.undefined_message(name), final_name, scanner_.token_column());
   } else if (rules_.note_unresolved) {
     record_.unresolved.push_back({first_name, record_.expression_count});
   }
@@ -76,7 +84,11 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
 int32_t OperandParser::local_label_value(bool backward) {
   const int32_t d = scanner_.value;
   if (d >= 0 && d <= 9) {
-    local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
+    if (rules_.local_scopes) {
+      rules_.local_scopes->reference_name(static_cast<int>(d), backward, record_.text);
+    } else {
+      local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
+    }
     if (!rules_.look_up) return 0;
     int32_t value = 0;
     if (symbols_.lookup(record_.text, value)) return value;
@@ -98,7 +110,8 @@ int32_t OperandParser::local_label_value(bool backward) {
   return 0;
 }
 
-// Binary operators in grammar order: + - * / % & | ^ >> <<.
+// Binary operators in grammar order: + - * / % & | ^ >> <<, then
+// == != < <= > >= && || (signed, 1 or 0).
 int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
   const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
@@ -120,6 +133,14 @@ int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
     case 7: return a ^ b;
     case 8: return static_cast<int32_t>(ua >> (ub & 31));
     case 9: return static_cast<int32_t>(ua << (ub & 31));
+    case 10: return a == b;
+    case 11: return a != b;
+    case 12: return a < b;
+    case 13: return a <= b;
+    case 14: return a > b;
+    case 15: return a >= b;
+    case 16: return a != 0 && b != 0;
+    case 17: return a != 0 || b != 0;
   }
   return 0;
 }
@@ -148,6 +169,8 @@ constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
     } else if (a >= act_add && a <= act_shl) {
       // Binary operators come in grammar order, each followed by its error code.
       t[a] = {Does::binop, static_cast<int16_t>((a - act_add) / 2)};
+    } else if (a >= act_eq && a <= act_lor) {
+      t[a] = {Does::binop, static_cast<int16_t>(10 + (a - act_eq) / 2)};
     }
   }
   return t;
@@ -167,7 +190,16 @@ void OperandParser::perform_action() {
     case Does::format: record_.format = static_cast<OperandFormat>(info.arg); return;
     case Does::reg: add_register(info.arg); return;
     case Does::report: syntax_error(info.arg); return;
-    case Does::binop: value = binary(info.arg, top[-2].value, top[0].value); return;
+    case Does::binop:
+      value = binary(info.arg, top[-2].value, top[0].value);
+      if (info.arg >= 10 && info.arg <= 15) {
+        // Kept for the report of a failed assertion; any other operator
+        // applied to the result makes it no comparison.
+        record_.comparison = {true, static_cast<uint16_t>(info.arg), top[-2].value, top[0].value};
+      } else {
+        record_.comparison.valid = false;
+      }
+      return;
     case Does::other: break;
   }
   switch (a) {
@@ -186,7 +218,21 @@ void OperandParser::perform_action() {
     case act_neg: value = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
     case act_pos: value = top[0].value; break;
     case act_not: value = ~top[0].value; break;
+    case act_lnot: value = top[0].value == 0; break;
+    case act_here: value = rules_.here; break;
+    case act_defined: value = rules_.look_up && symbols_.defined_above(record_.text); break;
+    case act_defined_name:
+      // A symbol that happens to be named "defined" (its token was read
+      // after the name: the text is no longer the scanner's).
+      save_text("defined");
+      value = resolve(record_.text, record_.text, record_.text);
+      break;
     default: break;
+  }
+  // A value made by anything but a comparison (or brackets around one) is
+  // no comparison.
+  if (a != act_term && a != act_paren && a != act_pos && a != act_expr1 && a != act_expr2) {
+    record_.comparison.valid = false;
   }
 }
 

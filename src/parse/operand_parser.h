@@ -22,6 +22,23 @@ class SymbolLookup {
   virtual ~SymbolLookup() = default;
   // Sets `value` and returns true when `name` is defined.
   virtual bool lookup(std::string_view name, int32_t& value) const = 0;
+  // defined(NAME): whether `name` is defined above the line being parsed.
+  virtual bool defined_above(std::string_view name) const {
+    int32_t value = 0;
+    return lookup(name, value);
+  }
+  // The message for `name` undefined where every value is final.
+  virtual int undefined_message(std::string_view name) const;
+};
+
+// The generated names that "Nb" and "Nf" stand for where the numeric local
+// labels are not simply those of the source (inside a macro expansion).
+class LocalLabelScopes {
+ public:
+  virtual ~LocalLabelScopes() = default;
+  // Writes into `name` (room for kLocalLabelNameMax + 1 characters) the
+  // generated name of the label a reference to `digit` finds.
+  virtual void reference_name(int digit, bool backward, char* name) const = 0;
 };
 
 // How the symbols of one operand field are resolved.
@@ -37,6 +54,10 @@ struct OperandRules {
   // Definitions met so far of each local-label digit, for the generated
   // names of "1f" and "1b".
   const int32_t* local_label_counts = nullptr;
+  // When set, the names of "1f" and "1b" come from here instead.
+  const LocalLabelScopes* local_scopes = nullptr;
+  // The value of ".": the address of the line.
+  int32_t here = 0;
 };
 
 class OperandParser final : private ParserHost {
@@ -60,6 +81,7 @@ class OperandParser final : private ParserHost {
   void add_expression(int32_t value);
   void add_register(int token);
   void save_text();
+  void save_text(const char* s);
   int32_t resolve(const char* name, const char* final_name, const char* first_name);
   int32_t local_label_value(bool backward);
   int32_t binary(int op, int32_t a, int32_t b);
