@@ -8,7 +8,7 @@ namespace vorn {
 namespace {
 constexpr const char* kLex = "lexical error: ";
 constexpr const char* kSyn = "syntax error: ";
-const char* const kMessages[kLastMessage + 1] = {
+constexpr const char* kMessages[kLastMessage + 1] = {
     /* 0 */ "lexical error: illegal first character of token",
     /* 1 */ "lexical error: unexpected end of file within comment",
     /* 2 */ "lexical error: unexpected end of file within string",
@@ -123,7 +123,18 @@ const char* const kMessages[kLastMessage + 1] = {
     /* 163 */ "macro expansions and repetitions produced more than 10000000 lines",
     /* 164 */ "line made by an expansion longer than 1048576 characters",
     /* 165 */ "repetitions nested more than 64 deep",
+    /* 166-184 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 185 */ "name is both a variable and a label or constant",
+    /* 186 */ "assertion failed",
+    /* 187 */ "warning reported by .warning",
+    /* 188 */ "can not open included binary file",
+    /* 189 */ "offset or length beyond the end of the included binary file",
+    /* 190 */ "included word wider than 20 bits",
+    /* 191 */ "included length not a multiple of 4 in the text section",
+    /* 192 */ "space count out of range (0..65536)",
 };
+static_assert(kMessages[kFirstUnusedMessage - 1] != nullptr && kMessages[kLastUnusedMessage + 1] != nullptr);
 
 }  // namespace
 

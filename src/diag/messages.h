@@ -6,7 +6,11 @@
 
 namespace vorn {
 
-inline constexpr int kLastMessage = 165;  // highest message number in the table
+inline constexpr int kLastMessage = 192;  // highest message number in the table
+// Numbers kept free between the messages of conditional assembly and those
+// of the language additions (they have no text).
+inline constexpr int kFirstUnusedMessage = 166;
+inline constexpr int kLastUnusedMessage = 184;
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);
@@ -65,6 +69,14 @@ enum Message : int {
   msg_expansion_limit = 163,
   msg_expanded_line_length = 164,
   msg_repetition_depth = 165,
+  msg_variable_clash = 185,
+  msg_assert_failed = 186,
+  msg_warning_directive = 187,
+  msg_incbin_open = 188,
+  msg_incbin_range = 189,
+  msg_incbin_word = 190,
+  msg_incbin_length = 191,
+  msg_space_count = 192,
 };
 
 }  // namespace vorn

@@ -1,11 +1,15 @@
 // The directives that steer the assembly: origins, address offsets,
-// alignment, constants, the instruction set and include files.
+// alignment, constants, variables, the instruction set, include files,
+// assertions and warnings.
 #include <strings.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
+#include "lex/charclass.h"
 
 namespace vorn {
 
@@ -51,9 +55,14 @@ void LineAssembler::align_directive() {
 }
 
 void LineAssembler::constant_directive() {
+  ++loc_.symbols_defined;
   if (setup_.pass != 1 || !setup_.definitions) return;
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
+    return;
+  }
+  if (!loc_.variables.empty() && find_variable(operands_.first_text)) {
+    error(msg_variable_clash, operands_.first_text);
     return;
   }
   auto [s, created] = setup_.definitions->define(operands_.first_text);
@@ -86,6 +95,24 @@ void LineAssembler::isa_directive() {
 // folder, in order. `opened` is the path that opened.
 std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
                                                           bool& refused) {
+  std::unique_ptr<SourceReader> found;
+  search_include(name, refused, [&](const std::string& path) {
+    auto stream = fs_.open_read(path);
+    if (!stream) return false;
+    auto reader = std::make_unique<SourceReader>(std::move(stream), path);
+    if (!reader->prime()) return false;
+    opened = path;
+    found = std::move(reader);
+    return true;
+  });
+  return found;
+}
+
+// Tries `try_path` on each place an included file named `name` may be, in
+// order, until one answers true; true then. `refused` when a place is one
+// of the run's outputs.
+bool LineAssembler::search_include(const std::string& name, bool& refused,
+                                   const std::function<bool(const std::string&)>& try_path) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
     const std::string& including = sources_.back().name;
@@ -107,18 +134,13 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
       for (const std::string& out : *setup_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
-          return nullptr;
+          return false;
         }
       }
     }
-    if (auto stream = fs_.open_read(path)) {
-      auto reader = std::make_unique<SourceReader>(std::move(stream), path);
-      if (!reader->prime()) continue;
-      opened = path;
-      return reader;
-    }
+    if (try_path(path)) return true;
   }
-  return nullptr;
+  return false;
 }
 
 void LineAssembler::include_directive() {
@@ -159,6 +181,173 @@ void LineAssembler::include_directive() {
   f.line_before = loc_.line;
   push_frame(std::move(f));
   loc_.line = 0;
+}
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (blank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The field up to a comment: a ";" outside strings and character constants.
+std::string_view before_comment(std::string_view s) {
+  char quote = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      return s.substr(0, i);
+    }
+  }
+  return s;
+}
+
+// A value as a report shows it: hexadecimal, with a sign when negative.
+std::string shown_value(int32_t v) {
+  char buf[16];
+  if (v < 0) {
+    std::snprintf(buf, sizeof buf, "-0x%" PRIX32, static_cast<uint32_t>(0u - static_cast<uint32_t>(v)));
+  } else {
+    std::snprintf(buf, sizeof buf, "0x%" PRIX32, static_cast<uint32_t>(v));
+  }
+  return buf;
+}
+
+constexpr const char* kComparisonText[] = {"==", "!=", "<", "<=", ">", ">="};
+
+}  // namespace
+
+bool LineAssembler::reads_own_operands(int token) const {
+  return token == tok_assign || token == tok_assert || token == tok_warning || token == tok_incbin;
+}
+
+// A directive that reads its operand field itself, from what follows its
+// name.
+void LineAssembler::own_operands_directive() {
+  const std::string_view rest = directive_operands(keyword_->name);
+  switch (keyword_->token) {
+    case tok_assign: assign_directive(rest); break;
+    case tok_assert: assert_directive(rest); break;
+    case tok_warning: warning_directive(rest); break;
+    default: incbin_directive(rest); break;
+  }
+}
+
+// .assign NAME, EXPR: NAME has the value from this line on. Its value
+// comes from lines above, as a constant's does, so both passes give it
+// the same values; they are part of the location, which a part of the
+// second pass starts from.
+void LineAssembler::assign_directive(std::string_view rest) {
+  std::string_view field = rest;
+  while (!field.empty() && blank(field.front())) field.remove_prefix(1);
+  size_t n = 0;
+  while (n < field.size() && kIdentifierChar[static_cast<unsigned char>(field[n])]) ++n;
+  const std::string_view name = field.substr(0, n);
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) {
+    error(msg_identifier_expected, trim(before_comment(field)));
+    return;
+  }
+  std::string_view after = field.substr(n);
+  while (!after.empty() && blank(after.front())) after.remove_prefix(1);
+  if (after.empty() || after.front() != ',') {
+    error(msg_addressing_mode, trim(before_comment(after)));
+    return;
+  }
+  int32_t value = 0;
+  if (!expression_value(after.substr(1), value)) return;
+  if (setup_.pass == 1) {
+    if (name.size() > SymbolTable::kNameMax) {
+      error(msg_name_too_long, name);
+      return;
+    }
+    if (setup_.symbols && setup_.symbols->find(name)) {
+      error(msg_variable_clash, name);
+      return;
+    }
+    if (setup_.products) setup_.products->variable_names.emplace(name);
+  }
+  for (Variable& v : loc_.variables) {
+    if (v.name == name) {
+      v.value = value;
+      return;
+    }
+  }
+  loc_.variables.push_back({std::string(name), value});
+}
+
+// .assert EXPR[, "TEXT"]: checked in the second pass, when every label is
+// known; the first pass checks the syntax only.
+void LineAssembler::assert_directive(std::string_view rest) {
+  // The text, if any: a string after the last comma outside brackets, with
+  // nothing but a comment after it.
+  scan_field(rest, nullptr, 0);
+  const unsigned char* comma = nullptr;
+  std::string text;
+  bool has_text = false;
+  int depth = 0;
+  bool scanned = scanner_.scan();
+  while (scanned && scanner_.token != tok_eol) {
+    if (scanner_.token == '(') ++depth;
+    if (scanner_.token == ')') --depth;
+    if (scanner_.token == ',' && depth == 0) {
+      const unsigned char* at = line_.data() + scanner_.token_column() - 1;
+      scanned = scanner_.scan();
+      if (scanned && scanner_.token == tok_string) {
+        std::string s = scanner_.token_text;
+        scanned = scanner_.scan();
+        if (scanned && scanner_.token == tok_eol) {
+          comma = at;
+          text = std::move(s);
+          has_text = true;
+          break;
+        }
+      }
+      continue;  // the token after the comma is looked at as any other
+    }
+    scanned = scanner_.scan();
+  }
+  std::string_view expression = rest;
+  if (comma) expression = rest.substr(0, static_cast<size_t>(reinterpret_cast<const char*>(comma) - rest.data()));
+  bool known = true;
+  const uint64_t reports_before = reports_made_;
+  const OperandRecord& ops = parse_field(expression, nullptr, setup_.pass == 2, known);
+  if (ops.format != fmt_expr) {
+    error(msg_addressing_mode);
+    return;
+  }
+  // An expression that could not be evaluated (an undefined symbol, a
+  // division by zero) was reported as such: it is no failed assertion.
+  if (setup_.pass != 2 || reports_made_ != reports_before || ops.expr(0) != 0) return;
+  std::string report = has_text ? text : std::string(trim(before_comment(expression)));
+  if (ops.comparison.valid) {
+    report += ": " + shown_value(ops.comparison.left) + " " + kComparisonText[ops.comparison.op - 10] + " " +
+              shown_value(ops.comparison.right) + " is false";
+  }
+  error(msg_assert_failed, std::string_view(report));
+}
+
+// .warning "TEXT": a warning with TEXT, given once, in the first pass.
+void LineAssembler::warning_directive(std::string_view rest) {
+  scan_field(rest, nullptr, 0);
+  if (scanner_.scan() && scanner_.token == tok_string) {
+    const std::string text = scanner_.token_text;
+    if (scanner_.scan() && scanner_.token == tok_eol) {
+      if (setup_.pass == 1) report(msg_warning_directive, std::string_view(text), kLineWarning);
+      return;
+    }
+  }
+  error(msg_addressing_mode);
 }
 
 }  // namespace vorn

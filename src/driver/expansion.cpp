@@ -70,6 +70,7 @@ void LineAssembler::push_frame(Frame f) {
     file_frame_ = sources_.size() - 1;
   } else {
     ++open_expansions_;
+    if (sources_.back().kind == Frame::Kind::macro) ++open_macros_;
   }
 }
 
@@ -79,6 +80,7 @@ void LineAssembler::pop_frame() {
   const uint32_t serial = sources_.back().serial;
   while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
   if (sources_.back().kind != Frame::Kind::file) --open_expansions_;
+  if (sources_.back().kind == Frame::Kind::macro) --open_macros_;
   sources_.pop_back();
   file_frame_ = 0;
   for (size_t i = sources_.size(); i-- > 0;) {
@@ -419,7 +421,7 @@ bool LineAssembler::expansion_directive() {
 // Sets the scanner to `field`, the rest of the current line, in place (so
 // that reports give the columns of the line), with the keywords `keywords`.
 void LineAssembler::scan_field(std::string_view field, const Keyword* keywords, int count) {
-  scanner_.set_line(line_.data(), line_.data() + line_length_);
+  scanner_.set_line(line_.data(), reinterpret_cast<const unsigned char*>(field.data() + field.size()));
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
   scanner_.use_keywords(keywords, count);
 }
@@ -427,23 +429,38 @@ void LineAssembler::scan_field(std::string_view field, const Keyword* keywords, 
 // The value of an expression of symbols defined above the line (142 for
 // any other); false, after the report, when the field is no expression.
 bool LineAssembler::expression_value(std::string_view field, int32_t& value) {
-  scan_field(field, registers_, register_count_);
-  OperandRules rules;
-  rules.final_values = setup_.pass == 2;
-  rules.note_unresolved = setup_.pass == 1;
-  rules.local_label_counts = loc_.local_label_counts;
-  const OperandRecord& ops = parser_.parse(rules);
   bool known = true;
-  for (const UnresolvedUse& u : ops.unresolved) {
-    error(msg_used_before_definition, std::string_view(u.name));
-    known = false;
-  }
+  const OperandRecord& ops = parse_field(field, nullptr, true, known);
   if (ops.format != fmt_expr) {
     error(msg_addressing_mode);
     return false;
   }
   value = ops.expr(0);
   return known;
+}
+
+// Parses `field`, up to `end` (null: to the end of the line), as the
+// operands of a directive whose values the first pass needs: each symbol
+// not defined above the line is error 142 there and makes `known` false.
+// With `look_up` false only the syntax is checked.
+const OperandRecord& LineAssembler::parse_field(std::string_view field, const unsigned char* end, bool look_up,
+                                                bool& known) {
+  if (end) field = field.substr(0, static_cast<size_t>(reinterpret_cast<const char*>(end) - field.data()));
+  scan_field(field, registers_, register_count_);
+  OperandRules rules;
+  rules.look_up = look_up;
+  rules.final_values = look_up && setup_.pass == 2;
+  rules.note_unresolved = look_up && setup_.pass == 1;
+  rules.local_label_counts = loc_.local_label_counts;
+  if (open_macros_ > 0) rules.local_scopes = this;
+  rules.here = static_cast<int32_t>(loc_.address() & 0xFFFF);
+  const OperandRecord& ops = parser_.parse(rules);
+  known = true;
+  for (const UnresolvedUse& u : ops.unresolved) {
+    error(msg_used_before_definition, std::string_view(u.name));
+    known = false;
+  }
+  return ops;
 }
 
 // .ifdef NAME: whether NAME stood defined above the line in the first pass
@@ -457,7 +474,8 @@ bool LineAssembler::defined_above(std::string_view rest, bool& defined) {
     return false;
   }
   if (setup_.pass == 1) {
-    defined = setup_.symbols && setup_.symbols->find(name) != nullptr;
+    defined = (setup_.symbols && setup_.symbols->find(name) != nullptr) ||
+              (!loc_.variables.empty() && find_variable(name) != nullptr);
     if (setup_.products) setup_.products->definedness.push_back(defined ? 1 : 0);
   } else {
     const uint32_t i = loc_.definedness_asked;
@@ -660,6 +678,7 @@ bool LineAssembler::macro_invocation() {
     f.name = m->name;
     f.macro = m;
     f.origin_line = loc_.line;
+    f.expansion_number = loc_.expansions;
     f.number = std::to_string(loc_.expansions++);
     for (size_t i = 0; i < m->parameters.size(); ++i) {
       f.values.push_back(i < args.size() && !args[i].empty() ? args[i] : m->parameters[i].default_value);

@@ -39,6 +39,7 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
     r.context = std::string_view(where);
     r.place.column = 0;  // a column of the expanded text, not of the line written
   }
+  ++reports_made_;
   reports_.report(r);
 }
 
@@ -48,9 +49,71 @@ void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block s
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
-  if (!s) return false;
+  if (!s) {
+    // A name is a variable or a symbol, never both: variables are looked
+    // for only where no symbol has the name.
+    const Variable* v = loc_.variables.empty() ? nullptr : find_variable(name);
+    if (!v) return false;
+    value = v->value;
+    return true;
+  }
   value = static_cast<int32_t>(s->value);
   return true;
+}
+
+const Variable* LineAssembler::find_variable(std::string_view name) const {
+  for (const Variable& v : loc_.variables)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// A name .assign gives a value to somewhere in the source (in the first
+// pass: above the line).
+bool LineAssembler::is_variable(std::string_view name) const {
+  if (find_variable(name)) return true;
+  const std::set<std::string>* names =
+      setup_.pass == 1 ? (setup_.products ? &setup_.products->variable_names : nullptr) : setup_.variable_names;
+  return names && names->count(std::string(name)) != 0;
+}
+
+// defined(NAME): the first pass has in its table what is defined above the
+// line; the second has every symbol, of which those created before the
+// line's are above it (lines create symbols in the same order in both
+// passes). A variable counts once assigned.
+bool LineAssembler::defined_above(std::string_view name) const {
+  if (!setup_.symbols) return false;
+  const Symbol* s = setup_.symbols->find(name);
+  if (!s) return !loc_.variables.empty() && find_variable(name) != nullptr;
+  if (setup_.pass == 1) return true;
+  const size_t index = static_cast<size_t>(s - setup_.symbols->nodes().data());
+  return index < size_t{setup_.predefined_symbols} + loc_.symbols_defined;
+}
+
+int LineAssembler::undefined_message(std::string_view name) const {
+  // A variable used above its first assignment.
+  return is_variable(name) ? msg_used_before_definition : msg_undefined;
+}
+
+// "Nb" and "Nf" inside a macro expansion: the labels of the innermost
+// expansion first, then those of the expansion (or source) that invoked
+// it, level by level. An expansion's lines stand where its invocation
+// stands, so the invoking level's count has not moved since then: its
+// latest label is before the invocation and its next one after it.
+void LineAssembler::reference_name(int digit, bool backward, char* name) const {
+  for (size_t i = sources_.size(); i-- > 0;) {
+    const Frame& f = sources_[i];
+    if (f.kind != Frame::Kind::macro) continue;
+    const int32_t count = f.local_label_counts[digit];
+    if (backward) {
+      if (count > 0) return local_label_name_in(digit, f.expansion_number, count - 1, name);
+      continue;
+    }
+    // The next one of this expansion exists once the first pass has
+    // defined it.
+    local_label_name_in(digit, f.expansion_number, count, name);
+    if (setup_.symbols && setup_.symbols->find(name)) return;
+  }
+  local_label_name(digit, loc_.local_label_counts[digit] - (backward ? 1 : 0), name);
 }
 
 void LineAssembler::select_isa(InstructionSet isa) {
@@ -75,6 +138,7 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   sources_.push_back(std::move(main));
   file_frame_ = 0;
   open_expansions_ = 0;
+  open_macros_ = 0;
   next_serial_ = 1;
   recording_ = Recording{};
   halted_ = false;
@@ -151,6 +215,7 @@ void LineAssembler::start_line() {
   scanner_.set_line(line_.data(), line_.data() + line_length_);
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
+  block_.active = false;
 }
 
 LineKind LineAssembler::classify() {
@@ -160,9 +225,18 @@ LineKind LineAssembler::classify() {
   if (line[0] >= '0' && line[0] <= '9') {
     if (line[1] == ':') {
       const int d = line[0] - '0';
-      local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
-      define_label(kLocalLabel);
-      ++loc_.local_label_counts[d];
+      if (open_macros_ > 0) {
+        // A label of the innermost macro expansion.
+        Frame* m = &sources_.back();
+        while (m->kind != Frame::Kind::macro) --m;
+        local_label_name_in(d, m->expansion_number, m->local_label_counts[d], scanner_.token_text);
+        define_label(kLocalLabel);
+        ++m->local_label_counts[d];
+      } else {
+        local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
+        define_label(kLocalLabel);
+        ++loc_.local_label_counts[d];
+      }
       pos = 2;
     } else {
       error(msg_label_start, line_view());
@@ -194,8 +268,12 @@ void LineAssembler::finish_line() {
     case LineKind::instruction:
     case LineKind::directive:
       if (scan_keyword()) {
-        parse_operands();
-        carry_out();
+        if (kind_ == LineKind::directive && reads_own_operands(keyword_->token)) {
+          own_operands_directive();
+        } else {
+          parse_operands();
+          carry_out();
+        }
         store();
         advance();
       }
@@ -267,6 +345,8 @@ void LineAssembler::parse_operands() {
   // defined above them.
   rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
+  if (open_macros_ > 0) rules.local_scopes = this;
+  rules.here = static_cast<int32_t>(loc_.address() & 0xFFFF);
   parser_.parse(rules);
 }
 
@@ -290,7 +370,7 @@ void LineAssembler::carry_out() {
 }
 
 bool LineAssembler::needs_values(int token) {
-  return token == tok_org || token == tok_p2align || token == tok_set;
+  return token == tok_org || token == tok_p2align || token == tok_set || token == tok_space;
 }
 
 // Each symbol a directive needs the value of but that is defined only
@@ -300,6 +380,8 @@ bool LineAssembler::values_known() {
   for (const UnresolvedUse& u : operands_.unresolved) {
     // The name .set defines is no use of a value.
     if (keyword_->token == tok_set && u.expression == 0 && u.name == operands_.first_text) continue;
+    // The value of .space may come from further down; its count may not.
+    if (keyword_->token == tok_space && u.expression > 0) continue;
     error(msg_used_before_definition, std::string_view(u.name));
     known = false;
   }
@@ -337,6 +419,7 @@ void LineAssembler::carry_out_directive() {
     case tok_set: constant_directive(); break;
     case tok_p2align: align_directive(); break;
     case tok_adrofs: address_offset_directive(); break;
+    case tok_space: space_directive(); break;
     default: break;
   }
 }
@@ -344,6 +427,7 @@ void LineAssembler::carry_out_directive() {
 // What the line contributes to the code: a text word, data bytes or
 // nothing; and how far it moves the data location.
 void LineAssembler::store() {
+  if (block_.active) return store_block();
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
   CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
   if (loc_.section == Section::text) {
@@ -393,6 +477,11 @@ void LineAssembler::advance() {
       if (loc_.text_wrapped && !loc_.text_overflow_reported) {
         loc_.text_overflow_reported = true;
         if (setup_.pass == 1) error(msg_text_overflow);
+      } else if (result_.words > 1 && loc_.text_address + result_.words > 0x10000 &&
+                 !loc_.text_overflow_reported) {
+        // A block of words that runs past the end itself.
+        loc_.text_overflow_reported = true;
+        if (setup_.pass == 1) error(msg_text_overflow);
       }
       if (loc_.text_address + result_.words > 0xFFFF) loc_.text_wrapped = true;
     }
@@ -407,7 +496,21 @@ void LineAssembler::list() {
   l.address = result_.list_address;
   l.source = line();
   l.expanded = from_expansion_;
-  if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
+  if (block_.active) {
+    // A block: its first word, or the first row of its bytes, and a line
+    // that says how many it holds.
+    l.block = true;
+    l.block_count = block_.count;
+    l.block_included = block_.included;
+    if (block_.count > 0 && loc_.section == Section::text) {
+      l.code = ListedLine::Code::word;
+      l.word = result_.word;
+    } else if (block_.count > 0) {
+      l.code = ListedLine::Code::bytes;
+      l.bytes = result_.bytes;
+      l.byte_count = std::min<uint32_t>(block_.count, (l.address & 1) ? 1 : 2);
+    }
+  } else if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
   } else if (kind_ == LineKind::data) {
@@ -419,8 +522,13 @@ void LineAssembler::list() {
 }
 
 bool LineAssembler::define_label(uint8_t kind) {
+  ++loc_.symbols_defined;
   if (setup_.pass != 1 || !setup_.definitions) return false;  // the second pass uses what the first defined
   std::string_view name(scanner_.token_text);
+  if (kind == kGlobalLabel && !loc_.variables.empty() && find_variable(name)) {
+    error(msg_variable_clash, name);
+    return false;
+  }
   auto [s, created] = setup_.definitions->define(name);
   bool colon = false;
   if (!created) {
@@ -445,6 +553,7 @@ bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, 
   setup_ = PassSetup{};
   setup_.pass = 1;
   sources_.clear();
+  open_macros_ = 0;
   from_expansion_ = false;
   select_isa(isa);
   line_.assign(line.begin(), line.end());

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,12 @@ struct PassSetup {
   // the first pass makes them into `products`).
   const MacroTable* macros = nullptr;
   const std::vector<uint8_t>* definedness = nullptr;
+  // The names of the variables and what .incbin read in the first pass
+  // (second pass only).
+  const std::set<std::string>* variable_names = nullptr;
+  const Fingerprints* first_binary_reads = nullptr;
+  // How many symbols the table held before line 1 (-D constants).
+  uint32_t predefined_symbols = 0;
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
@@ -103,6 +111,8 @@ inline PassSetup second_pass_setup(const Pass1Products& products, CodeSink& code
   setup.first_reads = &products.fingerprints;
   setup.macros = &products.macros;
   setup.definedness = &products.definedness;
+  setup.variable_names = &products.variable_names;
+  setup.first_binary_reads = &products.binaries;
   return setup;
 }
 
@@ -115,7 +125,7 @@ inline constexpr size_t kMaxExpandedLineLength = 1 << 20;
 inline constexpr size_t kMaxCheckpointGroups = 64;
 inline constexpr int kMaxIncludeDepth = 16;
 
-class LineAssembler final : private LineErrors, private SymbolLookup {
+class LineAssembler final : private LineErrors, private SymbolLookup, private LocalLabelScopes {
  public:
   LineAssembler(FileSystem& fs, ReportSink& reports);
   LineAssembler(const LineAssembler&) = delete;
@@ -181,6 +191,19 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     uint32_t iterations = 0, done = 0;
     uint32_t origin_line = 0;        // the file line of the invocation or the .rept
     uint32_t origin_body_line = 0;   // the .rept's body line, when it stands in a body
+    // A macro expansion: its number (\@) and the numeric local labels
+    // defined in it so far, by digit (they belong to this expansion).
+    uint32_t expansion_number = 0;
+    int32_t local_label_counts[10] = {};
+  };
+  // The code of a line that fills many words or bytes (.space, .incbin).
+  struct Block {
+    bool active = false;
+    bool included = false;         // read from a file (the listing says so)
+    uint32_t count = 0;            // words in the text section, bytes in the data section
+    uint32_t fill = 0;             // every word, when `words` is empty
+    std::vector<uint32_t> words;   // the words, in the text section
+    std::vector<uint8_t> bytes;    // the bytes, in the data section
   };
   // Lines being collected: a macro's body up to .endm, a repetition's up
   // to its .endr.
@@ -198,8 +221,13 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     std::vector<std::string> items;
   };
 
-  // SymbolLookup, for the operand parser.
+  // SymbolLookup and LocalLabelScopes, for the operand parser.
   bool lookup(std::string_view name, int32_t& value) const override;
+  bool defined_above(std::string_view name) const override;
+  int undefined_message(std::string_view name) const override;
+  void reference_name(int digit, bool backward, char* name) const override;
+  const Variable* find_variable(std::string_view name) const;
+  bool is_variable(std::string_view name) const;
 
   void start_line();
   void select_isa(InstructionSet isa);
@@ -243,6 +271,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void exit_macro();
   void scan_field(std::string_view field, const Keyword* keywords, int count);
   bool expression_value(std::string_view field, int32_t& value);
+  const OperandRecord& parse_field(std::string_view field, const unsigned char* end, bool look_up,
+                                   bool& known);
   bool defined_above(std::string_view rest, bool& defined);
   void list_plain();
   std::string_view directive_operands(std::string_view name) const;
@@ -265,6 +295,18 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void constant_directive();
   void isa_directive();
   void include_directive();
+  bool reads_own_operands(int token) const;
+  void own_operands_directive();
+  void assign_directive(std::string_view rest);
+  void assert_directive(std::string_view rest);
+  void warning_directive(std::string_view rest);
+  void space_directive();
+  void incbin_directive(std::string_view rest);
+  bool read_binary(const std::string& name, int64_t offset, int64_t length, std::vector<uint8_t>& bytes,
+                   std::string& opened);
+  void store_block();
+  bool search_include(const std::string& name, bool& refused,
+                      const std::function<bool(const std::string&)>& try_path);
   std::unique_ptr<SourceReader> open_include(const std::string& name, std::string& opened, bool& refused);
 
   FileSystem& fs_;
@@ -275,12 +317,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   std::vector<Frame> sources_;       // the main source, then includes and expansions
   size_t file_frame_ = 0;            // the innermost file of sources_
   size_t open_expansions_ = 0;       // macro expansions and repetitions in sources_
+  size_t open_macros_ = 0;           // macro expansions in sources_
   uint32_t next_serial_ = 1;
   Recording recording_;
   bool halted_ = false;              // the expansions produced too many lines
   bool from_expansion_ = false;      // the current line was produced by an expansion
   std::string directive_buffer_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
+  uint64_t reports_made_ = 0;        // reports of this core so far
 
   const Keyword* mnemonics_ = kBaseMnemonics;
   int mnemonic_count_ = kBaseMnemonicCount;
@@ -297,6 +341,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   OperandParser parser_;
   const OperandRecord& operands_ = parser_.record();  // of the line's operand field
   StatementResult result_;
+  Block block_;
 };
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "output/code_sink.h"
@@ -22,6 +23,13 @@ struct ConditionalGroup {
   bool else_seen = false;
   bool parent_active = true;  // the group stands in lines that are assembled
   bool operator==(const ConditionalGroup&) const = default;
+};
+
+// A variable of .assign and the value its latest assignment gave it.
+struct Variable {
+  std::string name;
+  int32_t value = 0;
+  bool operator==(const Variable&) const = default;
 };
 
 struct Location {
@@ -45,6 +53,11 @@ struct Location {
   uint32_t expansions = 0;
   uint64_t expanded_lines = 0;
   uint32_t definedness_asked = 0;
+  // The variables assigned so far, in the order of their first assignment,
+  // and how many labels and constants the lines so far have defined (for
+  // defined(NAME) in the second pass, which has every symbol in its table).
+  std::vector<Variable> variables;
+  uint32_t symbols_defined = 0;
 
   uint32_t address() const { return section == Section::data ? data_address : text_address; }
   bool operator==(const Location&) const = default;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,17 @@ using Fingerprints = std::map<std::string, Fingerprint>;
 struct Pass1Products {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;
-  std::vector<std::string> included;  // every file opened by .include
+  std::vector<std::string> included;  // every file opened by .include or .incbin
   Fingerprints fingerprints;          // of every file read to its end
+  Fingerprints binaries;              // of what .incbin read of each file
   MacroTable macros;                  // every macro defined
   // The answers of .ifdef and .ifndef in order: whether the name was
   // defined above the line. The second pass, which knows every symbol,
   // gives the same answers from here.
   std::vector<uint8_t> definedness;
+  // The names .assign gave a value to: a use of one before its first
+  // assignment is error 142 in the second pass too.
+  std::set<std::string> variable_names;
 };
 
 }  // namespace vorn

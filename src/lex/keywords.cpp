@@ -177,11 +177,15 @@ constexpr Keyword kDspRegisters[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER
 // Directives (written with a leading "." in the source), in name order.
 // The macro, conditional and repetition directives are carried out by the
 // expansion layer of the line loop, which reads their operands itself;
-// their patterns say what the operand parser would see.
+// their patterns say what the operand parser would see. .assert, .assign,
+// .incbin and .warning read their operands themselves too (a text after an
+// expression, a name that is no use of a value).
 constexpr Keyword kDirectives[] = {
     {directive_formats<3>.s, "adrofs", 692, 0},
     {directive_formats<2>.s, "ascii", 688, 0},
     {directive_formats<2>.s, "asciz", 689, 0},
+    {directive_formats<>.s, "assert", 695, 0},
+    {directive_formats<>.s, "assign", 694, 0},
     {directive_formats<1, 3, 5>.s, "byte", 685, 0},
     {directive_formats<0>.s, "data", 681, 0},
     {directive_formats<3>.s, "elif", 764, 0},
@@ -194,6 +198,7 @@ constexpr Keyword kDirectives[] = {
     {directive_formats<3>.s, "if", 763, 0},
     {directive_formats<3>.s, "ifdef", 767, 0},
     {directive_formats<3>.s, "ifndef", 768, 0},
+    {directive_formats<>.s, "incbin", 697, 0},
     {directive_formats<2>.s, "include", 683, 0},
     {directive_formats<>.s, "irp", 770, 0},
     {directive_formats<2, 6>.s, "isa", 684, 0},
@@ -204,7 +209,9 @@ constexpr Keyword kDirectives[] = {
     {directive_formats<3>.s, "rept", 769, 0},
     {directive_formats<5>.s, "set", 690, 0},
     {directive_formats<1, 3, 5>.s, "short", 686, 0},
+    {directive_formats<3, 5>.s, "space", 693, 0},
     {directive_formats<0>.s, "text", 680, 0},
+    {directive_formats<2>.s, "warning", 696, 0},
 };
 
 template <std::size_t N>

@@ -52,6 +52,11 @@ enum : uint16_t {
   tok_set = 690,
   tok_p2align = 691,
   tok_adrofs = 692,
+  tok_space = 693,
+  tok_assign = 694,
+  tok_assert = 695,
+  tok_warning = 696,
+  tok_incbin = 697,
   // The directives of macros, conditional assembly and repetition.
   tok_macro = 760,
   tok_endm = 761,

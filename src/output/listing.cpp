@@ -79,6 +79,13 @@ void list_line(OutBuf& log, const ListedLine& line) {
       list_source(log, line.source);
       break;
   }
+  if (line.block) {
+    log.fill(' ', 13);
+    log.printf("; %lu %s%s\n", static_cast<unsigned long>(line.block_count),
+               line.section == Section::text ? (line.block_count == 1 ? "word" : "words")
+                                             : (line.block_count == 1 ? "byte" : "bytes"),
+               line.block_included ? " included" : "");
+  }
 }
 
 void list_labels(OutBuf& log, const SymbolTable& symbols) {
