@@ -16,6 +16,8 @@
 //   === stderr         the whole standard error, exactly
 //   === output NAME    the whole file NAME, exactly
 //   === no-output NAME no file NAME may exist
+//   === binary NAME    a further file of exactly the bytes given in hex,
+//                      separated by blanks and line ends ("01 00 0a ff")
 //   === same-cod NAME  the code file equals the one file NAME (one of the
 //                      case's files) gives when assembled on its own
 // Lines of a section starting with "#|" are comments of the case itself.
@@ -67,6 +69,14 @@ std::vector<Section> parse_case(const std::string& text) {
     out.back().body += replace_all(replace_all(line, "<CR>", "\r"), "<FF>", "\xFF") + "\n";
   }
   return out;
+}
+
+// The bytes of a binary section: hexadecimal numbers separated by white space.
+std::string binary_bytes(const std::string& body) {
+  std::istringstream in(body);
+  std::string bytes, hex;
+  while (in >> hex) bytes.push_back(static_cast<char>(std::stoul(hex, nullptr, 16)));
+  return bytes;
 }
 
 std::vector<std::string> split_lines(const std::string& s) {
@@ -127,6 +137,10 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   vorn::MemoryFileSystem fs;
   std::string main_name;
   for (const Section& s : sections) {
+    if (s.kind == "binary") {
+      fs.files[s.arg] = binary_bytes(s.body);
+      continue;
+    }
     if (s.kind != "file") continue;
     fs.files[s.arg] = s.body;
     if (main_name.empty()) main_name = s.arg;
@@ -160,7 +174,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     return it == fs.files.end() ? nullptr : &it->second;
   };
   for (const Section& s : sections) {
-    if (s.kind == "file" || s.kind == "args") continue;
+    if (s.kind == "file" || s.kind == "args" || s.kind == "binary") continue;
     if (s.kind == "status") {
       int want = std::stoi(s.arg);
       if (status != want) {
@@ -227,6 +241,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
       vorn::MemoryFileSystem other_fs;
       for (const Section& f : sections) {
         if (f.kind == "file") other_fs.files[f.arg] = f.body;
+        if (f.kind == "binary") other_fs.files[f.arg] = binary_bytes(f.body);
       }
       vorn::OutBuf other_console, other_errors;
       vorn::Assembler other(other_fs, other_console, &other_errors);
