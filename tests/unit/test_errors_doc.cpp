@@ -11,6 +11,8 @@
 //                                heading (for .include)
 //   ```vorn ok                   a corrected source that must assemble
 //                                without any error
+//   ```vorn warning              an example that must report warning(<number>)
+//                                and still assemble (exit status 0)
 // Any other "## " heading that starts with a digit is an error of the page.
 #include <gtest/gtest.h>
 
@@ -232,6 +234,13 @@ TEST(ErrorsDoc, ExamplesRaiseTheirMessage) {
             << "message " << e.number << " not reported by the example:\n"
             << b.body << "console:\n"
             << r.console;
+      } else if (b.info == "vorn warning") {
+        Result r = assemble(b.body, extra);
+        EXPECT_EQ(r.status, 0) << "message " << e.number << ", example:\n" << b.body << r.console;
+        EXPECT_NE(r.console.find("warning(" + std::to_string(e.number) + ")"), std::string::npos)
+            << "message " << e.number << " not reported by the example:\n"
+            << b.body << "console:\n"
+            << r.console;
       } else if (b.info == "vorn ok") {
         Result r = assemble(b.body, extra);
         EXPECT_EQ(r.status, 0) << "message " << e.number << ", corrected source:\n"
@@ -247,7 +256,7 @@ TEST(ErrorsDoc, ExamplesRaiseTheirMessage) {
 TEST(ErrorsDoc, MessagesASourceCanCauseHaveAnExample) {
   for (const Entry& e : parsed().entries) {
     int examples = 0;
-    for (const Block& b : e.blocks) examples += b.info == "vorn";
+    for (const Block& b : e.blocks) examples += b.info == "vorn" || b.info == "vorn warning";
     if (kNoSourceExample.count(e.number)) {
       EXPECT_EQ(examples, 0) << "message " << e.number << " is listed as having no source example";
     } else {
