@@ -61,7 +61,7 @@ std::map<std::string, std::string> example_files() {
   for (const auto& entry : std::filesystem::directory_iterator(kRoot + "/examples")) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
-    if (ext != ".s" && ext != ".inc") continue;
+    if (ext != ".s" && ext != ".inc" && ext != ".bin") continue;
     files["examples/" + entry.path().filename().string()] = read_file(entry.path().string());
   }
   return files;
@@ -253,7 +253,7 @@ TEST(Examples, EveryExampleProgramAssembles) {
     ASSERT_TRUE(r.files.count(cod)) << name << ": no code file";
     EXPECT_FALSE(r.files[cod].empty()) << name << ": empty code file";
   }
-  EXPECT_GE(programs, 3);
+  EXPECT_GE(programs, 4);
 }
 
 TEST(LanguageDoc, ReferenceExamplesEncodeAsDocumented) {
