@@ -67,6 +67,7 @@ PassSetup Assembler::run_setup() const {
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.predefined_symbols = static_cast<uint32_t>(predefined_.symbols());
   return run;
 }
 
