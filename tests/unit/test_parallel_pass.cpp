@@ -173,6 +173,57 @@ TEST(ParallelPass2, FilesChangedBetweenThePassesAreReported) {
   }
 }
 
+// A file of .incbin is checked like an include: other bytes in pass 2 than
+// in pass 1 (the same size, or another) end the run with 145 on the line
+// that read them; so do other bytes when pass 1 reads it a second time.
+TEST(ParallelPass2, BinaryFilesChangedDuringTheRunAreReported) {
+  std::string src = "        .data\n";
+  for (int i = 0; i < 6; ++i) src += "        .byte " + std::to_string(i) + "\n";
+  src += "        .incbin \"blob.bin\"\n";
+  for (int i = 0; i < 6; ++i) src += "        .byte " + std::to_string(i) + "\n";
+  const std::string twice = src + "        .incbin \"blob.bin\"\n";
+  struct Case {
+    const char* what;
+    std::string source, changed;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"same size, pass 2", src, "ABCE", "error(145) in line 8 of file: main.s\n"},
+      {"longer, pass 2", src, "ABCDE", "error(145) in line 8 of file: main.s\n"},
+      {"read again in pass 1", twice, "ABCE", "#1 error(145) in line 15 of file: main.s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files = {{"main.s", c.source}, {"blob.bin", "ABCD"}};
+    fs.changes["blob.bin"] = {2, c.changed};
+    // (With workers the first pass of the last case runs as a trial first,
+    // whose report of the change makes it run again: the file then gives the
+    // changed bytes from the start, to both passes.)
+    for (int threads : {0, 3}) {
+      if (threads != 0 && c.source == twice) continue;
+      MemoryFileSystem run = fs;
+      OutBuf console;
+      Assembler a(run, console);
+      a.settings.worker_threads = threads;
+      a.settings.part_lines = 1;
+      EXPECT_NE(a.run_source("main.s"), 0) << threads;
+      EXPECT_NE(console.str().find(std::string(c.report) + "  source file changed during the assembly\n  blob.bin\n"),
+                std::string::npos)
+          << threads << "\n" << console.str();
+      EXPECT_EQ(run.files.count("main.cod"), 0u);
+    }
+  }
+  // Unchanged, both passes and every part read the same bytes.
+  MemoryFileSystem same;
+  same.files = {{"main.s", twice}, {"blob.bin", "ABCD"}};
+  OutBuf console;
+  Assembler a(same, console);
+  a.settings.worker_threads = 3;
+  a.settings.part_lines = 1;
+  EXPECT_EQ(a.run_source("main.s"), 0) << console.str();
+}
+
 TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
   // Undefined symbols are found in pass 2 only: the reports are numbered
   // across parts and printed before the listing line they belong to.
