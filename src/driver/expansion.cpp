@@ -452,8 +452,7 @@ const OperandRecord& LineAssembler::parse_field(std::string_view field, const un
   rules.final_values = look_up && setup_.pass == 2;
   rules.note_unresolved = look_up && setup_.pass == 1;
   rules.local_label_counts = loc_.local_label_counts;
-  if (open_macros_ > 0) rules.local_scopes = this;
-  rules.here = static_cast<int32_t>(loc_.address() & 0xFFFF);
+  rules.note_comparison = keyword_ && keyword_->token == tok_assert;  // its report shows the values
   const OperandRecord& ops = parser_.parse(rules);
   known = true;
   for (const UnresolvedUse& u : ops.unresolved) {

@@ -99,21 +99,25 @@ int LineAssembler::undefined_message(std::string_view name) const {
 // it, level by level. An expansion's lines stand where its invocation
 // stands, so the invoking level's count has not moved since then: its
 // latest label is before the invocation and its next one after it.
-void LineAssembler::reference_name(int digit, bool backward, char* name) const {
+bool LineAssembler::local_label_reference(int digit, bool backward, char* name) const {
+  if (open_macros_ == 0) return false;
   for (size_t i = sources_.size(); i-- > 0;) {
     const Frame& f = sources_[i];
     if (f.kind != Frame::Kind::macro) continue;
     const int32_t count = f.local_label_counts[digit];
     if (backward) {
-      if (count > 0) return local_label_name_in(digit, f.expansion_number, count - 1, name);
+      if (count > 0) {
+        local_label_name_in(digit, f.expansion_number, count - 1, name);
+        return true;
+      }
       continue;
     }
     // The next one of this expansion exists once the first pass has
     // defined it.
     local_label_name_in(digit, f.expansion_number, count, name);
-    if (setup_.symbols && setup_.symbols->find(name)) return;
+    if (setup_.symbols && setup_.symbols->find(name)) return true;
   }
-  local_label_name(digit, loc_.local_label_counts[digit] - (backward ? 1 : 0), name);
+  return false;  // the labels of the source
 }
 
 void LineAssembler::select_isa(InstructionSet isa) {
@@ -345,8 +349,6 @@ void LineAssembler::parse_operands() {
   // defined above them.
   rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
-  if (open_macros_ > 0) rules.local_scopes = this;
-  rules.here = static_cast<int32_t>(loc_.address() & 0xFFFF);
   parser_.parse(rules);
 }
 

@@ -125,7 +125,7 @@ inline constexpr size_t kMaxExpandedLineLength = 1 << 20;
 inline constexpr size_t kMaxCheckpointGroups = 64;
 inline constexpr int kMaxIncludeDepth = 16;
 
-class LineAssembler final : private LineErrors, private SymbolLookup, private LocalLabelScopes {
+class LineAssembler final : private LineErrors, private SymbolLookup {
  public:
   LineAssembler(FileSystem& fs, ReportSink& reports);
   LineAssembler(const LineAssembler&) = delete;
@@ -221,11 +221,12 @@ class LineAssembler final : private LineErrors, private SymbolLookup, private Lo
     std::vector<std::string> items;
   };
 
-  // SymbolLookup and LocalLabelScopes, for the operand parser.
+  // SymbolLookup, for the operand parser.
   bool lookup(std::string_view name, int32_t& value) const override;
   bool defined_above(std::string_view name) const override;
   int undefined_message(std::string_view name) const override;
-  void reference_name(int digit, bool backward, char* name) const override;
+  int32_t current_address() const override { return static_cast<int32_t>(loc_.address() & 0xFFFF); }
+  bool local_label_reference(int digit, bool backward, char* name) const override;
   const Variable* find_variable(std::string_view name) const;
   bool is_variable(std::string_view name) const;
 

@@ -25,13 +25,12 @@ const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   return record_;
 }
 
-uint16_t OperandParser::next_token() {
-  if (!scanner_.scan()) errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column());
-  // "defined" is an identifier to the scanner; the grammar gives it a
-  // symbol of its own, for defined(NAME).
-  if (scanner_.token == tok_ident && scanner_.length == 7 && std::memcmp(scanner_.token_text, "defined", 7) == 0)
-    return tok_defined;
-  return scanner_.token;
+void OperandParser::scan_error() { errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column()); }
+
+// "defined" is an identifier to the scanner; the grammar gives it a symbol
+// of its own, for defined(NAME).
+uint16_t OperandParser::identifier_of_length_7() const {
+  return std::memcmp(scanner_.token_text, "defined", 7) == 0 ? tok_defined : tok_ident;
 }
 
 void OperandParser::add_expression(int32_t value) {
@@ -84,11 +83,8 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
 int32_t OperandParser::local_label_value(bool backward) {
   const int32_t d = scanner_.value;
   if (d >= 0 && d <= 9) {
-    if (rules_.local_scopes) {
-      rules_.local_scopes->reference_name(static_cast<int>(d), backward, record_.text);
-    } else {
+    if (!symbols_.local_label_reference(static_cast<int>(d), backward, record_.text))
       local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
-    }
     if (!rules_.look_up) return 0;
     int32_t value = 0;
     if (symbols_.lookup(record_.text, value)) return value;
@@ -179,7 +175,7 @@ constexpr std::array<ActionInfo, grammar::act_count> kActions = make_actions();
 
 }  // namespace
 
-void OperandParser::perform_action() {
+__attribute__((always_inline)) inline void OperandParser::act() {
   using namespace grammar;
   const int a = engine_.action_code;
   const ParseStackEntry* top = engine_.top_entry;  // top[-k]: k-th symbol from the end
@@ -190,16 +186,7 @@ void OperandParser::perform_action() {
     case Does::format: record_.format = static_cast<OperandFormat>(info.arg); return;
     case Does::reg: add_register(info.arg); return;
     case Does::report: syntax_error(info.arg); return;
-    case Does::binop:
-      value = binary(info.arg, top[-2].value, top[0].value);
-      if (info.arg >= 10 && info.arg <= 15) {
-        // Kept for the report of a failed assertion; any other operator
-        // applied to the result makes it no comparison.
-        record_.comparison = {true, static_cast<uint16_t>(info.arg), top[-2].value, top[0].value};
-      } else {
-        record_.comparison.valid = false;
-      }
-      return;
+    case Does::binop: value = binary(info.arg, top[-2].value, top[0].value); return;
     case Does::other: break;
   }
   switch (a) {
@@ -219,7 +206,7 @@ void OperandParser::perform_action() {
     case act_pos: value = top[0].value; break;
     case act_not: value = ~top[0].value; break;
     case act_lnot: value = top[0].value == 0; break;
-    case act_here: value = rules_.here; break;
+    case act_here: value = symbols_.current_address(); break;
     case act_defined: value = rules_.look_up && symbols_.defined_above(record_.text); break;
     case act_defined_name:
       // A symbol that happens to be named "defined" (its token was read
@@ -229,9 +216,36 @@ void OperandParser::perform_action() {
       break;
     default: break;
   }
-  // A value made by anything but a comparison (or brackets around one) is
-  // no comparison.
-  if (a != act_term && a != act_paren && a != act_pos && a != act_expr1 && a != act_expr2) {
+}
+
+
+void OperandParser::perform_action() {
+  if (rules_.note_comparison) [[unlikely]]
+    return perform_action_noting_comparison();
+  act();
+}
+
+// An action, and what it makes of the comparison noted so far: a
+// comparison notes its operands; any other operator applied to the result,
+// or a new operand, makes the value no comparison (brackets and the end of
+// the expression keep it).
+void OperandParser::perform_action_noting_comparison() {
+  using namespace grammar;
+  const int a = engine_.action_code;
+  const ParseStackEntry* top = engine_.top_entry;
+  const int32_t left = a >= 0 && a < act_count && kActions[a].does == Does::binop ? top[-2].value : 0;
+  const int32_t right = top[0].value;
+  act();
+  if (a < 0 || a >= act_count) return;
+  const ActionInfo& info = kActions[a];
+  if (info.does == Does::binop) {
+    if (info.arg >= 10 && info.arg <= 15) {
+      record_.comparison = {true, static_cast<uint16_t>(info.arg), left, right};
+    } else {
+      record_.comparison.valid = false;
+    }
+  } else if (info.does == Does::other && a != act_term && a != act_paren && a != act_pos && a != act_expr1 &&
+             a != act_expr2) {
     record_.comparison.valid = false;
   }
 }

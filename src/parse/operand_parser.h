@@ -29,16 +29,14 @@ class SymbolLookup {
   }
   // The message for `name` undefined where every value is final.
   virtual int undefined_message(std::string_view name) const;
-};
-
-// The generated names that "Nb" and "Nf" stand for where the numeric local
-// labels are not simply those of the source (inside a macro expansion).
-class LocalLabelScopes {
- public:
-  virtual ~LocalLabelScopes() = default;
-  // Writes into `name` (room for kLocalLabelNameMax + 1 characters) the
-  // generated name of the label a reference to `digit` finds.
-  virtual void reference_name(int digit, bool backward, char* name) const = 0;
+  // The value of ".": the address of the line being parsed.
+  virtual int32_t current_address() const { return 0; }
+  // Where the numeric local labels are not simply those of the source
+  // (inside a macro expansion): writes into `name` (room for
+  // kLocalLabelNameMax + 1 characters) the generated name of the label a
+  // reference "Nb" or "Nf" to `digit` finds, and returns true. False: the
+  // name follows from OperandRules::local_label_counts.
+  virtual bool local_label_reference(int /*digit*/, bool /*backward*/, char* /*name*/) const { return false; }
 };
 
 // How the symbols of one operand field are resolved.
@@ -54,10 +52,9 @@ struct OperandRules {
   // Definitions met so far of each local-label digit, for the generated
   // names of "1f" and "1b".
   const int32_t* local_label_counts = nullptr;
-  // When set, the names of "1f" and "1b" come from here instead.
-  const LocalLabelScopes* local_scopes = nullptr;
-  // The value of ".": the address of the line.
-  int32_t here = 0;
+  // Note in record.comparison the comparison that gives the value of the
+  // latest expression, if one does.
+  bool note_comparison = false;
 };
 
 class OperandParser final : private ParserHost {
@@ -74,10 +71,21 @@ class OperandParser final : private ParserHost {
   const OperandRecord& record() const { return record_; }
 
   // ParserHost, for the engine.
-  uint16_t next_token() override;
+  uint16_t next_token() override {
+    if (!scanner_.scan()) [[unlikely]]
+      scan_error();
+    const uint16_t token = scanner_.token;
+    if (token == tok_ident && scanner_.length == 7) [[unlikely]]
+      return identifier_of_length_7();
+    return token;
+  }
   void perform_action() override;
 
  private:
+  void act();
+  void perform_action_noting_comparison();
+  void scan_error();
+  uint16_t identifier_of_length_7() const;
   void add_expression(int32_t value);
   void add_register(int token);
   void save_text();

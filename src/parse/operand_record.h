@@ -62,7 +62,8 @@ struct UnresolvedUse {
 };
 
 // The comparison that produced the value of the latest expression, when a
-// comparison did (for the report of a failed assertion).
+// comparison did and the parse was asked to note it (for the report of a
+// failed assertion).
 struct Comparison {
   bool valid = false;
   uint16_t op = 0;  // 10..15: == != < <= > >= (the parser's operator index)

@@ -316,7 +316,7 @@ TEST(LanguageDoc, ExpressionExamplesHaveTheirValues) {
     std::string expr = code(row[0]);
     for (size_t at; (at = expr.find("\\|")) != std::string::npos;) expr.erase(at, 1);  // "\|" in a table cell
     std::string shown = row[1].substr(0, row[1].find(" ("));
-    if (shown.rfind("\u2212", 0) == 0) shown = "-" + shown.substr(3);  // a minus sign
+    if (shown.rfind("\u2212", 0) == 0) shown.replace(0, 3, "-");  // a minus sign
     const int64_t want = std::stoll(shown, nullptr, 0);
     Outcome r = assemble("        .data\n        .long " + expr + "\n");
     ASSERT_EQ(r.status, 0) << expr << "\n" << r.console;
