@@ -134,24 +134,32 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
         "console does not end with the error count");
 
   // In memory every report has a headline and reaches the console: the
-  // console's lines that start with "#" are the headlines #1 .. #errors in
-  // order, each followed by its message from the table. (A report's text
-  // can hold a line break from the escape \n of a string; sources that can
-  // make one are left out of this check.)
+  // console's lines that start with "#" are the headlines of the errors
+  // #1 .. #errors in order, and those of the warnings (.warning) numbered
+  // #1, #2, ... of their own, each followed by its message from the table.
+  // (A report's text can hold a line break from the escape \n of a string;
+  // sources that can make one are left out of this check.)
   bool single_line_texts = true;
   for (const auto& src : sources) single_line_texts = single_line_texts && !may_hold_line_break(src.second);
   check(!single_line_texts || con.find("\nerror number > ") == std::string::npos,
         "report with an unknown message number");
-  int seen = 0;
+  int seen = 0, warnings = 0;
   for (size_t at = 0; single_line_texts && at < con.size();) {
     size_t end = con.find('\n', at);
     if (end == std::string::npos) end = con.size();
     if (con[at] == '#') {
-      ++seen;
-      const std::string head = "#" + std::to_string(seen) + " error(";
+      const std::string warning = "#" + std::to_string(warnings + 1) + " warning(";
+      const bool is_warning = con.compare(at, warning.size(), warning) == 0;
+      if (is_warning) {
+        ++warnings;
+      } else {
+        ++seen;
+      }
+      const std::string head = is_warning ? warning : "#" + std::to_string(seen) + " error(";
       check(con.compare(at, head.size(), head) == 0, "headlines not numbered 1, 2, 3, ...");
       const int number = std::atoi(con.c_str() + at + head.size());
-      check(number >= 0 && number <= vorn::kLastMessage, "message number out of range");
+      check(number >= 0 && number <= vorn::kLastMessage && vorn::message_text(number) != nullptr,
+            "message number out of range");
       const std::string msg = std::string("\n  ") + vorn::message_text(number) + "\n";
       check(con.compare(end, msg.size(), msg) == 0, "headline not followed by its message");
     }
