@@ -452,6 +452,7 @@ const OperandRecord& LineAssembler::parse_field(std::string_view field, const un
   rules.final_values = look_up && setup_.pass == 2;
   rules.note_unresolved = look_up && setup_.pass == 1;
   rules.local_label_counts = loc_.local_label_counts;
+  rules.scoped_local_labels = open_macros_ > 0;
   rules.note_comparison = keyword_ && keyword_->token == tok_assert;  // its report shows the values
   const OperandRecord& ops = parser_.parse(rules);
   known = true;

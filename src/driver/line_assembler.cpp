@@ -49,15 +49,18 @@ void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block s
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
-  if (!s) {
-    // A name is a variable or a symbol, never both: variables are looked
-    // for only where no symbol has the name.
-    const Variable* v = loc_.variables.empty() ? nullptr : find_variable(name);
-    if (!v) return false;
-    value = v->value;
-    return true;
-  }
+  if (!s) [[unlikely]]
+    return !loc_.variables.empty() && variable_value(name, value);
   value = static_cast<int32_t>(s->value);
+  return true;
+}
+
+// A name is a variable or a symbol, never both: variables are looked for
+// only where no symbol has the name.
+bool LineAssembler::variable_value(std::string_view name, int32_t& value) const {
+  const Variable* v = find_variable(name);
+  if (!v) return false;
+  value = v->value;
   return true;
 }
 
@@ -349,6 +352,7 @@ void LineAssembler::parse_operands() {
   // defined above them.
   rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
+  rules.scoped_local_labels = open_macros_ > 0;
   parser_.parse(rules);
 }
 

@@ -228,6 +228,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   int32_t current_address() const override { return static_cast<int32_t>(loc_.address() & 0xFFFF); }
   bool local_label_reference(int digit, bool backward, char* name) const override;
   const Variable* find_variable(std::string_view name) const;
+  [[gnu::noinline]] bool variable_value(std::string_view name, int32_t& value) const;
   bool is_variable(std::string_view name) const;
 
   void start_line();

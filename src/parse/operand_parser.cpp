@@ -19,10 +19,15 @@ int SymbolLookup::undefined_message(std::string_view) const { return msg_undefin
 const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
-  const int r = engine_.parse_with(stack_, kStackLimit, *this);
+  const int r = rules.note_comparison ? parse_noting_comparison() : engine_.parse_with(stack_, kStackLimit, *this);
   if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
   if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
   return record_;
+}
+
+int OperandParser::parse_noting_comparison() {
+  NotingHost noting{*this};
+  return engine_.parse_with(stack_, kStackLimit, noting);
 }
 
 void OperandParser::scan_error() { errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column()); }
@@ -48,8 +53,6 @@ void OperandParser::add_register(int token) {
     rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
 }
 
-void OperandParser::save_text() { save_text(scanner_.token_text); }
-
 void OperandParser::save_text(const char* s) {
   OperandRecord& rec = record_;
   std::strcpy(rec.text, s);
@@ -61,6 +64,15 @@ void OperandParser::save_text(const char* s) {
     rec.first_text[n] = '\0';
   }
   ++rec.text_count;
+}
+
+void OperandParser::save_text() { save_text(scanner_.token_text); }
+
+// A symbol that happens to be named "defined" (its token was read after the
+// name: the text is no longer the scanner's).
+int32_t OperandParser::symbol_named_defined() {
+  save_text("defined");
+  return resolve(record_.text, record_.text, record_.text);
 }
 
 // The value of the symbol `name`; 0 while it is not defined. Reports name
@@ -83,7 +95,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
 int32_t OperandParser::local_label_value(bool backward) {
   const int32_t d = scanner_.value;
   if (d >= 0 && d <= 9) {
-    if (!symbols_.local_label_reference(static_cast<int>(d), backward, record_.text))
+    if (!rules_.scoped_local_labels || !symbols_.local_label_reference(static_cast<int>(d), backward, record_.text))
       local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
     if (!rules_.look_up) return 0;
     int32_t value = 0;
@@ -175,7 +187,7 @@ constexpr std::array<ActionInfo, grammar::act_count> kActions = make_actions();
 
 }  // namespace
 
-__attribute__((always_inline)) inline void OperandParser::act() {
+void OperandParser::perform_action() {
   using namespace grammar;
   const int a = engine_.action_code;
   const ParseStackEntry* top = engine_.top_entry;  // top[-k]: k-th symbol from the end
@@ -208,22 +220,11 @@ __attribute__((always_inline)) inline void OperandParser::act() {
     case act_lnot: value = top[0].value == 0; break;
     case act_here: value = symbols_.current_address(); break;
     case act_defined: value = rules_.look_up && symbols_.defined_above(record_.text); break;
-    case act_defined_name:
-      // A symbol that happens to be named "defined" (its token was read
-      // after the name: the text is no longer the scanner's).
-      save_text("defined");
-      value = resolve(record_.text, record_.text, record_.text);
-      break;
+    case act_defined_name: value = symbol_named_defined(); break;
     default: break;
   }
 }
 
-
-void OperandParser::perform_action() {
-  if (rules_.note_comparison) [[unlikely]]
-    return perform_action_noting_comparison();
-  act();
-}
 
 // An action, and what it makes of the comparison noted so far: a
 // comparison notes its operands; any other operator applied to the result,
@@ -235,7 +236,7 @@ void OperandParser::perform_action_noting_comparison() {
   const ParseStackEntry* top = engine_.top_entry;
   const int32_t left = a >= 0 && a < act_count && kActions[a].does == Does::binop ? top[-2].value : 0;
   const int32_t right = top[0].value;
-  act();
+  perform_action();
   if (a < 0 || a >= act_count) return;
   const ActionInfo& info = kActions[a];
   if (info.does == Does::binop) {

@@ -52,6 +52,9 @@ struct OperandRules {
   // Definitions met so far of each local-label digit, for the generated
   // names of "1f" and "1b".
   const int32_t* local_label_counts = nullptr;
+  // Ask the symbol lookup for the names of "Nb" and "Nf"
+  // (SymbolLookup::local_label_reference): inside a macro expansion.
+  bool scoped_local_labels = false;
   // Note in record.comparison the comparison that gives the value of the
   // latest expression, if one does.
   bool note_comparison = false;
@@ -82,14 +85,22 @@ class OperandParser final : private ParserHost {
   void perform_action() override;
 
  private:
-  void act();
+  // The engine's host for a parse that notes comparisons (a host of its
+  // own, so that the plain parse pays nothing for it).
+  struct NotingHost {
+    OperandParser& parser;
+    uint16_t next_token() { return parser.next_token(); }
+    void perform_action() { parser.perform_action_noting_comparison(); }
+  };
   void perform_action_noting_comparison();
   void scan_error();
   uint16_t identifier_of_length_7() const;
+  [[gnu::noinline]] int parse_noting_comparison();
   void add_expression(int32_t value);
   void add_register(int token);
   void save_text();
   void save_text(const char* s);
+  int32_t symbol_named_defined();
   int32_t resolve(const char* name, const char* final_name, const char* first_name);
   int32_t local_label_value(bool backward);
   int32_t binary(int op, int32_t a, int32_t b);
