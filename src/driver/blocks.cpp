@@ -36,15 +36,28 @@ void LineAssembler::space_directive() {
   block_.active = true;
   block_.included = false;
   block_.count = static_cast<uint32_t>(count);
-  block_.words.clear();
-  if (loc_.section == Section::text) {
-    block_.fill = static_cast<uint32_t>(value);
+  block_.bytes.clear();
+  const bool text = loc_.section == Section::text;
+  // The bytes themselves are needed only where they are stored.
+  if (final_) {
+    if (text) {
+      const uint32_t w = static_cast<uint32_t>(value);
+      block_.bytes.resize(size_t{block_.count} * 4);
+      for (size_t i = 0; i < block_.bytes.size(); i += 4) {
+        block_.bytes[i] = static_cast<uint8_t>(w);
+        block_.bytes[i + 1] = static_cast<uint8_t>(w >> 8);
+        block_.bytes[i + 2] = static_cast<uint8_t>(w >> 16);
+        block_.bytes[i + 3] = static_cast<uint8_t>(w >> 24);
+      }
+    } else {
+      block_.bytes.assign(block_.count, static_cast<uint8_t>(value));
+    }
+  }
+  if (text) {
     result_.words = block_.count;
-    result_.word = block_.fill;
+    result_.word = static_cast<uint32_t>(value);
     return;
   }
-  // The bytes themselves are needed only where they are stored.
-  if (setup_.pass == 2) block_.bytes.assign(block_.count, static_cast<uint8_t>(value));
   result_.data_count = block_.count;
   result_.bytes = block_.bytes.data();
 }
@@ -92,15 +105,15 @@ bool LineAssembler::read_binary(const std::string& name, int64_t offset, int64_t
   const Fingerprint seen{all.size(), hash, stream->modified()};
   const std::string key = opened + '\n' + std::to_string(offset) + ',' + std::to_string(length);
   bool changed = false;
-  if (setup_.pass == 1 && setup_.products) {
-    auto [at, first] = setup_.products->binaries.emplace(key, seen);
+  if (products_) {
+    auto [at, first] = products_->binaries.emplace(key, seen);
     changed = !first && !(at->second == seen);
     bool listed = false;
-    for (const std::string& f : setup_.products->included) listed = listed || f == opened;
-    if (!listed) setup_.products->included.push_back(opened);
-  } else if (setup_.first_binary_reads) {
-    auto at = setup_.first_binary_reads->find(key);
-    changed = at != setup_.first_binary_reads->end() && !(at->second == seen);
+    for (const std::string& f : products_->included) listed = listed || f == opened;
+    if (!listed) products_->included.push_back(opened);
+  } else if (first_binaries_) {
+    auto at = first_binaries_->find(key);
+    changed = at != first_binaries_->end() && !(at->second == seen);
   }
   if (changed) {
     error(msg_source_changed, opened.c_str());
@@ -119,7 +132,9 @@ bool LineAssembler::read_binary(const std::string& name, int64_t offset, int64_t
 // of them or LENGTH; in the text section a word of every four bytes, the
 // least significant first.
 void LineAssembler::incbin_directive(std::string_view rest) {
-  scan_field(rest, nullptr, 0);
+  scanner_.set_line(line_.begin(), line_.end());
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
+  scanner_.use_keywords(nullptr, 0);
   if (!scanner_.scan()) {
     error(scanner_.error, scanner_.token_text, scanner_.token_column());
     return;
@@ -137,9 +152,9 @@ void LineAssembler::incbin_directive(std::string_view rest) {
   if (scanner_.token == ',') {
     // The offset and the length: values the first pass needs.
     const char* from = reinterpret_cast<const char*>(scanner_.read_pos);
-    const std::string_view field(from, static_cast<size_t>(line_.data() + line_length_ - scanner_.read_pos));
+    const std::string_view field(from, static_cast<size_t>(line_.end() - scanner_.read_pos));
     bool known = true;
-    const OperandRecord& ops = parse_field(field, nullptr, true, known);
+    const OperandRecord& ops = parse_field(field, true, known);
     if (ops.format != fmt_expr && ops.format != fmt_expr_pair) {
       error(msg_addressing_mode);
       return;
@@ -158,10 +173,9 @@ void LineAssembler::incbin_directive(std::string_view rest) {
   std::vector<uint8_t> bytes;
   std::string opened;
   if (!read_binary(name, offset, length, bytes, opened)) return;
-  block_.words.clear();
   if (loc_.section == Section::text) {
     const size_t words = bytes.size() / 4;
-    block_.words.reserve(words);
+    uint32_t first = 0;
     for (size_t i = 0; i < words; ++i) {
       const uint8_t* b = bytes.data() + 4 * i;
       const uint32_t w = b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
@@ -169,17 +183,18 @@ void LineAssembler::incbin_directive(std::string_view rest) {
         error(msg_incbin_word, std::string_view(at_offset(opened, offset + 4 * static_cast<int64_t>(i))));
         return;
       }
-      block_.words.push_back(w);
+      if (i == 0) first = w;
     }
     if (bytes.size() % 4 != 0) {
       error(msg_incbin_length, std::string_view(at_offset(opened, offset + 4 * static_cast<int64_t>(words))));
       return;
     }
+    block_.bytes = std::move(bytes);
     block_.active = true;
     block_.included = true;
     block_.count = static_cast<uint32_t>(words);
     result_.words = block_.count;
-    result_.word = words > 0 ? block_.words[0] : 0;
+    result_.word = first;
     return;
   }
   block_.bytes = std::move(bytes);
@@ -190,20 +205,12 @@ void LineAssembler::incbin_directive(std::string_view rest) {
   result_.bytes = block_.bytes.data();
 }
 
-// The words or bytes of a block, to the code sink.
+// The code effect of a block: its words (four bytes each) or its bytes.
 void LineAssembler::store_block() {
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
-  if (!code || block_.count == 0) return;
-  if (loc_.section == Section::text) {
-    for (uint32_t i = 0; i < block_.count; ++i) {
-      if (!code->text_word(block_.words.empty() ? block_.fill : block_.words[i])) {
-        out_of_memory();
-        return;
-      }
-    }
-    return;
-  }
-  if (!code->data_bytes(result_.bytes, block_.count)) out_of_memory();
+  if (block_.count == 0) return;
+  effect_.kind = loc_.section == Section::text ? CodeEffect::Kind::text_words : CodeEffect::Kind::data_bytes;
+  effect_.bytes = block_.bytes.data();
+  effect_.count = block_.count;
 }
 
 }  // namespace vorn

@@ -16,27 +16,30 @@ namespace vorn {
 void LineAssembler::origin_directive() {
   loc_.origin_seen = true;
   const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  effect_.kind = CodeEffect::Kind::origin;
+  effect_.section = loc_.section;
   if (loc_.section == Section::text) {
     // A new region: its end is counted afresh.
     loc_.text_wrapped = false;
     loc_.text_overflow_reported = false;
     loc_.text_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::text, v * 4)) out_of_memory();
+    effect_.value = v * 4;
   } else {
     loc_.data_overflow_reported = false;
     loc_.data_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::data, v)) out_of_memory();
+    effect_.value = v;
   }
 }
 
 void LineAssembler::address_offset_directive() {
   if (!loc_.origin_seen) {
     error(msg_adrofs_without_org);
-  } else if (setup_.pass == 2 && setup_.code) {
-    setup_.code->address_offset(loc_.section, operands_.expr(0));
+  } else {
+    effect_.kind = CodeEffect::Kind::address_offset;
+    effect_.section = loc_.section;
+    effect_.offset = operands_.expr(0);
   }
 }
 
@@ -56,7 +59,7 @@ void LineAssembler::align_directive() {
 
 void LineAssembler::constant_directive() {
   ++loc_.symbols_defined;
-  if (setup_.pass != 1 || !setup_.definitions) return;
+  if (!definitions_) return;  // defined in the first pass
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
     return;
@@ -65,7 +68,7 @@ void LineAssembler::constant_directive() {
     error(msg_variable_clash, operands_.first_text);
     return;
   }
-  auto [s, created] = setup_.definitions->define(operands_.first_text);
+  auto [s, created] = definitions_->define(operands_.first_text);
   if (!created) {
     error(msg_redefinition, operands_.first_text);
     return;
@@ -115,11 +118,13 @@ bool LineAssembler::search_include(const std::string& name, bool& refused,
                                    const std::function<bool(const std::string&)>& try_path) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
-    const std::string& including = sources_.back().name;
-    const size_t slash = including.rfind('/');
-    if (slash != std::string::npos) candidates.push_back(including.substr(0, slash + 1) + name);
-    if (setup_.include_dirs) {
-      for (const std::string& dir : *setup_.include_dirs) {
+    // The folder of the file being read (none for a line an expansion
+    // produced: its text stands in no folder).
+    const std::string* including = input_.reading_file();
+    const size_t slash = including ? including->rfind('/') : std::string::npos;
+    if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
+    if (run_.include_dirs) {
+      for (const std::string& dir : *run_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
       }
     }
@@ -128,10 +133,10 @@ bool LineAssembler::search_include(const std::string& name, bool& refused,
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
     if (i > 0 && path == candidates[0]) continue;
-    if (setup_.outputs) {
+    if (run_.outputs) {
       // Reading the log or the code file while it is written would never
       // end, or read what this run is about to replace.
-      for (const std::string& out : *setup_.outputs) {
+      for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
           return false;
@@ -145,12 +150,7 @@ bool LineAssembler::search_include(const std::string& name, bool& refused,
 
 void LineAssembler::include_directive() {
   const std::string name = operands_.text;
-  size_t files = 0;
-  for (const Frame& f : sources_) files += f.kind == Frame::Kind::file;
-  if (files > static_cast<size_t>(kMaxIncludeDepth)) {
-    error(msg_include_depth, name.c_str());
-    return;
-  }
+  if (!input_.include_allowed(name)) return;
   std::string opened;
   bool refused = false;
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
@@ -162,25 +162,7 @@ void LineAssembler::include_directive() {
     error(msg_source_open, name.c_str());
     return;
   }
-  // A file already open in the chain would include itself for ever.
-  for (const Frame& f : sources_) {
-    if (f.kind != Frame::Kind::file) continue;
-    if (f.name == opened || fs_.same_file(f.name, opened)) {
-      std::string chain;
-      for (const Frame& g : sources_)
-        if (g.kind == Frame::Kind::file) chain.append(g.name).append(" -> ");
-      chain.append(opened);
-      error(msg_include_cycle, std::string_view(chain));
-      return;
-    }
-  }
-  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
-  Frame f;
-  f.reader = std::move(reader);
-  f.name = opened;
-  f.line_before = loc_.line;
-  push_frame(std::move(f));
-  loc_.line = 0;
+  input_.include(std::move(reader), opened, fs_);
 }
 
 namespace {
@@ -228,14 +210,23 @@ constexpr const char* kComparisonText[] = {"==", "!=", "<", "<=", ">", ">="};
 
 }  // namespace
 
-bool LineAssembler::reads_own_operands(int token) const {
+bool LineAssembler::reads_own_operands(int token) {
   return token == tok_assign || token == tok_assert || token == tok_warning || token == tok_incbin;
+}
+
+// The operand field of the current line, a directive: what follows its
+// name.
+std::string_view LineAssembler::directive_operands() const {
+  std::string_view rest = line().substr(line().find('.') + 1);
+  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+  rest.remove_prefix(std::min(rest.size(), std::strlen(keyword_->name)));
+  return rest;
 }
 
 // A directive that reads its operand field itself, from what follows its
 // name.
 void LineAssembler::own_operands_directive() {
-  const std::string_view rest = directive_operands(keyword_->name);
+  const std::string_view rest = directive_operands();
   switch (keyword_->token) {
     case tok_assign: assign_directive(rest); break;
     case tok_assert: assert_directive(rest); break;
@@ -265,17 +256,24 @@ void LineAssembler::assign_directive(std::string_view rest) {
     return;
   }
   int32_t value = 0;
-  if (!expression_value(after.substr(1), value)) return;
-  if (setup_.pass == 1) {
+  bool known = true;
+  const OperandRecord& ops = parse_field(after.substr(1), true, known);
+  if (ops.format != fmt_expr) {
+    error(msg_addressing_mode);
+    return;
+  }
+  if (!known) return;
+  value = ops.expr(0);
+  if (!final_) {
     if (name.size() > SymbolTable::kNameMax) {
       error(msg_name_too_long, name);
       return;
     }
-    if (setup_.symbols && setup_.symbols->find(name)) {
+    if (symbols_ && symbols_->find(name)) {
       error(msg_variable_clash, name);
       return;
     }
-    if (setup_.products) setup_.products->variable_names.emplace(name);
+    if (products_) products_->variable_names.emplace(name);
   }
   for (Variable& v : loc_.variables) {
     if (v.name == name) {
@@ -291,7 +289,9 @@ void LineAssembler::assign_directive(std::string_view rest) {
 void LineAssembler::assert_directive(std::string_view rest) {
   // The text, if any: a string after the last comma outside brackets, with
   // nothing but a comment after it.
-  scan_field(rest, nullptr, 0);
+  scanner_.set_line(line_.begin(), line_.end());
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
+  scanner_.use_keywords(nullptr, 0);
   const unsigned char* comma = nullptr;
   std::string text;
   bool has_text = false;
@@ -301,7 +301,7 @@ void LineAssembler::assert_directive(std::string_view rest) {
     if (scanner_.token == '(') ++depth;
     if (scanner_.token == ')') --depth;
     if (scanner_.token == ',' && depth == 0) {
-      const unsigned char* at = line_.data() + scanner_.token_column() - 1;
+      const unsigned char* at = line_.begin() + scanner_.token_column() - 1;
       scanned = scanner_.scan();
       if (scanned && scanner_.token == tok_string) {
         std::string s = scanner_.token_text;
@@ -321,14 +321,14 @@ void LineAssembler::assert_directive(std::string_view rest) {
   if (comma) expression = rest.substr(0, static_cast<size_t>(reinterpret_cast<const char*>(comma) - rest.data()));
   bool known = true;
   const uint64_t reports_before = reports_made_;
-  const OperandRecord& ops = parse_field(expression, nullptr, setup_.pass == 2, known);
+  const OperandRecord& ops = parse_field(expression, final_, known);
   if (ops.format != fmt_expr) {
     error(msg_addressing_mode);
     return;
   }
   // An expression that could not be evaluated (an undefined symbol, a
   // division by zero) was reported as such: it is no failed assertion.
-  if (setup_.pass != 2 || reports_made_ != reports_before || ops.expr(0) != 0) return;
+  if (!final_ || reports_made_ != reports_before || ops.expr(0) != 0) return;
   std::string report = has_text ? text : std::string(trim(before_comment(expression)));
   if (ops.comparison.valid) {
     report += ": " + shown_value(ops.comparison.left) + " " + kComparisonText[ops.comparison.op - 10] + " " +
@@ -339,11 +339,13 @@ void LineAssembler::assert_directive(std::string_view rest) {
 
 // .warning "TEXT": a warning with TEXT, given once, in the first pass.
 void LineAssembler::warning_directive(std::string_view rest) {
-  scan_field(rest, nullptr, 0);
+  scanner_.set_line(line_.begin(), line_.end());
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
+  scanner_.use_keywords(nullptr, 0);
   if (scanner_.scan() && scanner_.token == tok_string) {
     const std::string text = scanner_.token_text;
     if (scanner_.scan() && scanner_.token == tok_eol) {
-      if (setup_.pass == 1) report(msg_warning_directive, std::string_view(text), kLineWarning);
+      if (!final_) report(msg_warning_directive, std::string_view(text), kLineWarning);
       return;
     }
   }

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver/location.h"
-#include "expand/macros.h"
+#include "expand/line_input.h"
 #include "io/source_reader.h"
 #include "symbols/symtab.h"
 
@@ -19,25 +18,18 @@ namespace vorn {
 // A place in the main source where a part of the second pass may start.
 struct Checkpoint {
   uint64_t offset = 0;  // stream position of the line
-  Location state;       // the state the first pass had before reading it
+  PassState state;      // the state the first pass had before reading it
 };
 
-// What was read of each file, by the name it was opened under.
-using Fingerprints = std::map<std::string, Fingerprint>;
-
-struct Pass1Products {
+// The symbols, the checkpoints, and what the line input learnt (macros,
+// .ifdef answers, included files, what each file gave); what .incbin read
+// of each file (by name and range) and the names .assign gave a value to
+// (a use of one above its first assignment is error 142 in the second pass
+// too).
+struct Pass1Products : InputRecord {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;
-  std::vector<std::string> included;  // every file opened by .include or .incbin
-  Fingerprints fingerprints;          // of every file read to its end
-  Fingerprints binaries;              // of what .incbin read of each file
-  MacroTable macros;                  // every macro defined
-  // The answers of .ifdef and .ifndef in order: whether the name was
-  // defined above the line. The second pass, which knows every symbol,
-  // gives the same answers from here.
-  std::vector<uint8_t> definedness;
-  // The names .assign gave a value to: a use of one before its first
-  // assignment is error 142 in the second pass too.
+  Fingerprints binaries;
   std::set<std::string> variable_names;
 };
 
