@@ -575,8 +575,9 @@ const OperandRecord& LineAssembler::parse_field(std::string_view field, bool loo
   rules.note_unresolved = look_up && !final_;
   rules.local_label_counts = loc_.local_label_counts;
   rules.scoped_local_labels = input_.in_macro_expansion();
-  rules.note_comparison = keyword_ && keyword_->token == tok_assert;  // its report shows the values
-  const OperandRecord& ops = parser_.parse(rules);
+  // A failed assertion's report shows the values of its comparison.
+  const OperandRecord& ops =
+      keyword_ && keyword_->token == tok_assert ? parser_.parse_noting_comparison(rules) : parser_.parse(rules);
   known = true;
   for (const UnresolvedUse& u : ops.unresolved) {
     error(msg_used_before_definition, std::string_view(u.name));

@@ -193,7 +193,7 @@ class LineAssembler final : private LineErrors,
   void select_isa(InstructionSet isa);
   void label_line();
   bool scan_keyword();
-  void parse_operands();
+  [[gnu::always_inline]] inline void parse_operands();
   void carry_out();
   void carry_out_directive();
   void store();

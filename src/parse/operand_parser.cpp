@@ -19,15 +19,20 @@ int SymbolLookup::undefined_message(std::string_view) const { return msg_undefin
 const OperandRecord& OperandParser::parse(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
-  const int r = rules.note_comparison ? parse_noting_comparison() : engine_.parse_with(stack_, kStackLimit, *this);
+  const int r = engine_.parse_with(stack_, kStackLimit, *this);
   if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
   if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
   return record_;
 }
 
-int OperandParser::parse_noting_comparison() {
+const OperandRecord& OperandParser::parse_noting_comparison(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
   NotingHost noting{*this};
-  return engine_.parse_with(stack_, kStackLimit, noting);
+  const int r = engine_.parse_with(stack_, kStackLimit, noting);
+  if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
+  if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
+  return record_;
 }
 
 void OperandParser::scan_error() { errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column()); }

@@ -55,9 +55,6 @@ struct OperandRules {
   // Ask the symbol lookup for the names of "Nb" and "Nf"
   // (SymbolLookup::local_label_reference): inside a macro expansion.
   bool scoped_local_labels = false;
-  // Note in record.comparison the comparison that gives the value of the
-  // latest expression, if one does.
-  bool note_comparison = false;
 };
 
 class OperandParser final : private ParserHost {
@@ -70,6 +67,9 @@ class OperandParser final : private ParserHost {
   // Parses the operand field from the scanner's position to the end of the
   // line into the record. A parse that cannot go on is reported (106, 107).
   const OperandRecord& parse(const OperandRules& rules);
+  // The same, noting in record.comparison the comparison that gives the
+  // value of the latest expression, if one does.
+  const OperandRecord& parse_noting_comparison(const OperandRules& rules);
   // What the last parse found.
   const OperandRecord& record() const { return record_; }
 
@@ -95,7 +95,6 @@ class OperandParser final : private ParserHost {
   void perform_action_noting_comparison();
   void scan_error();
   uint16_t identifier_of_length_7() const;
-  [[gnu::noinline]] int parse_noting_comparison();
   void add_expression(int32_t value);
   void add_register(int token);
   void save_text();
