@@ -69,7 +69,8 @@ bool LineAssembler::read_binary(const std::string& name, int64_t offset, int64_t
                                 std::vector<uint8_t>& bytes, std::string& opened) {
   std::unique_ptr<SourceStream> stream;
   bool refused = false;
-  search_include(name, refused, [&](const std::string& path) {
+  std::string refused_path;
+  search_include(name, refused, refused_path, [&](const std::string& path) {
     stream = fs_.open_read(path);
     if (!stream) return false;
     opened = path;
@@ -77,6 +78,8 @@ bool LineAssembler::read_binary(const std::string& name, int64_t offset, int64_t
   });
   if (refused) {
     error(msg_overwrite, name.c_str());
+    // An input all the same: the run writes nothing over it.
+    input_.note_input(refused_path);
     return false;
   }
   if (!stream) {

@@ -99,7 +99,7 @@ void LineAssembler::isa_directive() {
 std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
                                                           bool& refused) {
   std::unique_ptr<SourceReader> found;
-  search_include(name, refused, [&](const std::string& path) {
+  search_include(name, refused, opened, [&](const std::string& path) {
     auto stream = fs_.open_read(path);
     if (!stream) return false;
     auto reader = std::make_unique<SourceReader>(std::move(stream), path);
@@ -113,8 +113,8 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 
 // Tries `try_path` on each place an included file named `name` may be, in
 // order, until one answers true; true then. `refused` when a place is one
-// of the run's outputs.
-bool LineAssembler::search_include(const std::string& name, bool& refused,
+// of the run's outputs (`refused_path`).
+bool LineAssembler::search_include(const std::string& name, bool& refused, std::string& refused_path,
                                    const std::function<bool(const std::string&)>& try_path) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
@@ -139,6 +139,7 @@ bool LineAssembler::search_include(const std::string& name, bool& refused,
       for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
+          refused_path = path;
           return false;
         }
       }
@@ -156,6 +157,8 @@ void LineAssembler::include_directive() {
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
   if (refused) {
     error(msg_overwrite, name.c_str());
+    // An input all the same: the run writes nothing over it.
+    input_.note_input(opened);
     return;
   }
   if (!reader) {
@@ -345,7 +348,7 @@ void LineAssembler::warning_directive(std::string_view rest) {
   if (scanner_.scan() && scanner_.token == tok_string) {
     const std::string text = scanner_.token_text;
     if (scanner_.scan() && scanner_.token == tok_eol) {
-      if (!final_) report(msg_warning_directive, std::string_view(text), kLineWarning);
+      if (!final_) warning(msg_warning_directive, std::string_view(text));
       return;
     }
   }
