@@ -17,6 +17,7 @@
   CLOCK below 10 MHz: the UART runs at half speed
   - pass 2
   error(s):   0
+  warning(s): 1
 === stderr
 w.s:3: warning: warning reported by .warning: CLOCK below 10 MHz: the UART runs at half speed [187]
 === cod
