@@ -14,11 +14,23 @@ namespace vorn {
 
 namespace {
 
-// One line of a part: its listing text, what it puts into the code, and
-// the place a report of a store without room names.
+// One line of a part: the length of its listing text (which follows the
+// text of the line before) and whether it has a code effect, which is then
+// the next one of Part::effects. Most lines of a source are short and many
+// put nothing into the code: a line costs four bytes, an effect 32.
 struct LineEvent {
+  static constexpr uint32_t kEffect = 0x80000000u;
+  // A length of this or more stands in Part::long_lengths, in order.
+  static constexpr uint32_t kLong = kEffect - 1;
+  uint32_t bits = 0;
+  uint32_t log_length() const { return bits & kLong; }
+  bool has_effect() const { return (bits & kEffect) != 0; }
+};
+
+// What a line puts into the code, and the place a report of a store
+// without room names.
+struct EffectEvent {
   uint64_t value = 0;       // the region's address, the text word, the address offset, or where its data start
-  uint32_t log_length = 0;  // of its listing text, which follows the text of the line before
   uint32_t count = 0;       // data bytes, or the words of a block
   uint32_t file = 0;        // index into Part::files: the file being read
   uint32_t line = 0;        // its line number
@@ -52,8 +64,10 @@ struct Part {
   // The last part: what the whole main source gave, to be checked at its end.
   std::optional<Fingerprint> whole;
 
-  std::string log;         // listing text (reports not included)
+  TextBlock log;           // listing text (reports not included)
   std::vector<LineEvent> lines;
+  std::vector<EffectEvent> effects;
+  std::vector<uint64_t> long_lengths;
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
   std::vector<std::string> files;  // names of the files its lines were read from
@@ -64,6 +78,8 @@ struct Part {
   void clear_results() {
     log.clear();
     lines.clear();
+    effects.clear();
+    long_lengths.clear();
     reports.clear();
     data.clear();
     files.clear();
@@ -85,10 +101,20 @@ class Recorder final : public ReportSink, public StatementSink {
                              std::string(r.context.view())});
   }
   void statement(const Statement& s) override {
-    const size_t before = log_.str().size();
+    const size_t before = log_.size();
     list_line(log_, s.listed);
-    LineEvent& e = part_.lines.emplace_back();
-    e.log_length = static_cast<uint32_t>(log_.str().size() - before);
+    LineEvent& line = part_.lines.emplace_back();
+    const size_t length = log_.size() - before;
+    if (length >= LineEvent::kLong) {
+      line.bits = LineEvent::kLong;
+      part_.long_lengths.push_back(length);
+    } else {
+      line.bits = static_cast<uint32_t>(length);
+    }
+    const CodeEffect& c = s.code;
+    if (c.kind == CodeEffect::Kind::none) return;
+    line.bits |= LineEvent::kEffect;
+    EffectEvent& e = part_.effects.emplace_back();
     const Origin& origin = *s.origin;
     e.file = file_index(origin.file);
     e.line = origin.line;
@@ -99,7 +125,6 @@ class Recorder final : public ReportSink, public StatementSink {
         part_.expansions.push_back(origin.level->description);
       e.expansion = static_cast<uint32_t>(part_.expansions.size());
     }
-    const CodeEffect& c = s.code;
     e.code = c.kind;
     e.section = c.section;
     switch (c.kind) {
@@ -121,7 +146,7 @@ class Recorder final : public ReportSink, public StatementSink {
     }
   }
   // The listing text, once the part is assembled.
-  std::string take_log() { return log_.take(); }
+  TextBlock take_log() { return log_.take(); }
 
  private:
   uint32_t file_index(std::string_view file) {
@@ -173,8 +198,9 @@ struct Job final : PoolTask {
 
 // Prints and performs what a part produced, line by line. Its listing text
 // goes to the log in as few writes as possible: held back until a report
-// is printed, which must follow exactly the text of the lines before it.
-void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+// is printed, which must follow exactly the text of the lines before it; a
+// text no report cuts is handed over whole.
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
   size_t written = 0;  // of part.log
   size_t listed = 0;   // the end of the listing text of the lines so far
   auto catch_up = [&] {
@@ -196,38 +222,47 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
     }
   };
   std::string context;
+  size_t next_effect = 0;
+  size_t next_long = 0;
   for (size_t i = 0; i < part.lines.size(); ++i) {
     reports_before(i);
-    const LineEvent& e = part.lines[i];
-    CodeEffect c;
-    c.kind = e.code;
-    c.section = e.section;
-    c.value = static_cast<uint32_t>(e.value);
-    c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
-    c.count = e.count;
-    if ((e.code == CodeEffect::Kind::data_bytes && !e.zeros) || e.code == CodeEffect::Kind::text_words)
-      c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
-    if (!c.apply(code)) {
-      // As the line would have reported it in one thread.
-      OriginLevel level;
-      Origin origin;
-      origin.file = part.files[e.file];
-      origin.line = e.line;
-      if (e.expansion != 0) {
-        level.description = part.expansions[e.expansion - 1];
-        origin.level = &level;
-        origin.body_line = e.body_line;
-        origin.expanded = true;
+    const LineEvent line = part.lines[i];
+    if (line.has_effect()) {
+      const EffectEvent& e = part.effects[next_effect++];
+      CodeEffect c;
+      c.kind = e.code;
+      c.section = e.section;
+      c.value = static_cast<uint32_t>(e.value);
+      c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
+      c.count = e.count;
+      if ((e.code == CodeEffect::Kind::data_bytes && !e.zeros) || e.code == CodeEffect::Kind::text_words)
+        c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
+      if (!c.apply(code)) {
+        // As the line would have reported it in one thread.
+        OriginLevel level;
+        Origin origin;
+        origin.file = part.files[e.file];
+        origin.line = e.line;
+        if (e.expansion != 0) {
+          level.description = part.expansions[e.expansion - 1];
+          origin.level = &level;
+          origin.body_line = e.body_line;
+          origin.expanded = true;
+        }
+        catch_up();
+        std::string text;
+        diag.report(code_store_full(origin, code, context, text));
       }
-      catch_up();
-      std::string text;
-      diag.report(code_store_full(origin, code, context, text));
     }
-    listed += e.log_length;
+    listed += line.log_length() == LineEvent::kLong ? part.long_lengths[next_long++] : line.log_length();
   }
   reports_before(part.lines.size());
   listed = part.log.size();
-  catch_up();
+  if (written == 0) {
+    log.write_block(std::move(part.log));  // the whole text at once, not copied when it is large
+  } else {
+    catch_up();
+  }
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
