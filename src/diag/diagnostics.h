@@ -24,6 +24,12 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one line that editors and build
   // tools read: FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER].
   void set_one_line_output(OutBuf* out) { one_line_ = out; }
+  // Every report also goes to `out` as one JSON object per line
+  // (docs/diagnostics.md).
+  void set_json_output(OutBuf* out) { json_ = out; }
+  // Whether a channel shows the details of reports (ReportDetail): only
+  // then are they worth working out.
+  bool wants_detail() const { return one_line_ || json_; }
   // After `n` errors the assembly is to stop.
   void set_error_limit(int32_t n) { error_limit_ = n; }
   bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
@@ -40,11 +46,11 @@ class Diagnostics final : public ReportSink {
   std::string headline(const Report& r) const;
 
  private:
-  void one_line(const Report& r, const char* message);
 
   OutBuf* console_;
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
+  OutBuf* json_ = nullptr;
   int32_t error_limit_ = 0;
   bool clean_ = true;
   int32_t errors_ = 0;

@@ -289,6 +289,7 @@ int Assembler::main(int argc, const char* const* argv) {
     return 0;
   }
   if (options_.gnu_diagnostics) diag.set_one_line_output(&errors_);
+  if (options_.json_diagnostics) diag.set_json_output(&errors_);
   if (options_.max_errors) diag.set_error_limit(*options_.max_errors);
   if (!options_.quiet) print_banner();
   if (options_.sources.size() != 1) {

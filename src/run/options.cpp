@@ -25,6 +25,8 @@ const char* const kHelpText =
     "  --MF FILE             the dependency file is FILE\n"
     "  --diagnostics=gnu     also write each report to standard error as one line\n"
     "                        FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER]\n"
+    "  --diagnostics=json    also write each report to standard error as one\n"
+    "                        JSON object per line (docs/diagnostics.md)\n"
     "  --diagnostics=plain   write nothing to standard error (the default)\n"
     "  -q, --quiet           no banner and no pass lines\n"
     "  --max-errors N        stop the assembly after N reports\n"
@@ -139,12 +141,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         else if (value_of(name, joined, value)) o.dependency_file = value;
       } else if (name == "--diagnostics") {
         if (value_of(name, joined, value)) {
-          if (value == "gnu") {
-            o.gnu_diagnostics = true;
-          } else if (value == "plain") {
-            o.gnu_diagnostics = false;
-          } else {
-            fail("bad value \"" + value + "\" of --diagnostics (gnu or plain)");
+          // The last one given counts.
+          o.gnu_diagnostics = value == "gnu";
+          o.json_diagnostics = value == "json";
+          if (value != "gnu" && value != "json" && value != "plain") {
+            fail("bad value \"" + value + "\" of --diagnostics (gnu, json or plain)");
           }
         }
       } else if (name == "--quiet") {
