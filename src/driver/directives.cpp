@@ -84,8 +84,7 @@ void LineAssembler::isa_directive() {
 // An include is opened as written; a relative name that does not open is
 // then looked for in the folder of the including file and in each include
 // folder, in order. `opened` is the path that opened.
-std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
-                                                          bool& refused) {
+std::vector<std::string> LineAssembler::include_candidates(const std::string& name) const {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
     const std::string& including = sources_.back().name;
@@ -97,6 +96,12 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
       }
     }
   }
+  return candidates;
+}
+
+std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
+                                                          bool& refused) {
+  const std::vector<std::string> candidates = include_candidates(name);
   refused = false;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
@@ -137,7 +142,17 @@ void LineAssembler::include_directive() {
     return;
   }
   if (!reader) {
+    if (setup_.explain) {
+      // The report names the paths tried; the lines that use what the
+      // file would have defined point back at it.
+      for (const std::string& path : include_candidates(name))
+        if (include_tried_.empty() || path != include_tried_.front()) include_tried_.push_back(path);
+    }
     error(msg_source_open, name.c_str());
+    if (setup_.explain) {
+      include_tried_.clear();
+      missing_includes_.push_back({name, file(), loc_.line, 0});
+    }
     return;
   }
   // A file already open in the chain would include itself for ever.

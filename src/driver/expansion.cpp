@@ -176,6 +176,11 @@ void LineAssembler::end_of_frame(const Frame& f) {
     const std::string text = "started in " + line_named(file, recording_.line);
     error(recording_.kind == Recording::Kind::macro ? msg_macro_open : msg_repetition_open,
           std::string_view(text));
+    if (setup_.explain && recording_.kind == Recording::Kind::macro && file && !recording_.macro.name.empty())
+      explained_names_.emplace(recording_.macro.name,
+                               ReportNote{"the definition of macro " + recording_.macro.name +
+                                              " started here is not closed: the macro was never defined",
+                                          f.name, recording_.line, 0});
     recording_ = Recording{};
   }
   if (file) --loc_.line;
@@ -279,6 +284,15 @@ void LineAssembler::record_line() {
       if (token == tok_macro) {
         error(msg_macro_inside);
         ++recording_.depth;
+        if (setup_.explain) {
+          // Its name stays unknown: the lines that use it point here.
+          const std::string_view inner = identifier(skip_blanks(directive_operands(name)));
+          if (!inner.empty() && !recording_.macro.name.empty())
+            explained_names_.emplace(std::string(inner),
+                                     ReportNote{"macro " + std::string(inner) + " is defined inside the body of macro " +
+                                                    recording_.macro.name + ", started here, and was never defined",
+                                                file(), recording_.line, 0});
+        }
       } else if (token == tok_endm) {
         --recording_.depth;
       }

@@ -39,6 +39,13 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
     r.context = std::string_view(where);
     r.place.column = 0;  // a column of the expanded text, not of the line written
   }
+  ReportDetail detail;
+  if (setup_.explain) {
+    explain(number, text, detail);
+    // Columns of an expanded line are not those of any line written.
+    if (from_expansion_) detail.column = detail.end_column = 0;
+    if (!detail.empty()) r.detail = &detail;
+  }
   reports_.report(r);
 }
 
@@ -80,6 +87,9 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   halted_ = false;
   from_expansion_ = false;
   since_checkpoint_ = 0;
+  include_tried_.clear();
+  missing_includes_.clear();
+  explained_names_.clear();
   scanner_.reset(registers_, register_count_);
 }
 

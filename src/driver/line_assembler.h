@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diag/report.h"
+#include "diag/report_detail.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "encode/data_bytes.h"
@@ -74,6 +76,9 @@ struct PassSetup {
   // the first pass makes them into `products`).
   const MacroTable* macros = nullptr;
   const std::vector<uint8_t>* definedness = nullptr;
+  // A machine channel shows the details of reports (values, accepted
+  // forms, suggestions, notes): work them out.
+  bool explain = false;
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
@@ -255,6 +260,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   size_t macro_depth() const;
   size_t repetition_depth() const;
   void report(int number, ReportText text, int flags, int column = 0);
+  // The details of a report for the machine channels (report_details.cpp).
+  void explain(int number, ReportText text, ReportDetail& d) const;
+  bool explain_range(int number, ReportDetail& d) const;
+  bool explain_register_kind(ReportDetail& d) const;
+  void explain_forms(ReportDetail& d) const;
+  void explain_unknown_mnemonic(std::string_view name, ReportDetail& d) const;
+  size_t operand_field_start() const;
+  bool accepted_silently(const std::string& line, size_t field_start) const;
   LineKind classify();
   void out_of_memory();
 
@@ -265,6 +278,8 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   void constant_directive();
   void isa_directive();
   void include_directive();
+  // The paths an include is looked for under, in order.
+  std::vector<std::string> include_candidates(const std::string& name) const;
   std::unique_ptr<SourceReader> open_include(const std::string& name, std::string& opened, bool& refused);
 
   FileSystem& fs_;
@@ -281,6 +296,14 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   bool from_expansion_ = false;      // the current line was produced by an expansion
   std::string directive_buffer_;
   uint32_t since_checkpoint_ = 0;    // main-source lines since the last checkpoint
+  // For the details of reports: the names an include that does not open
+  // was looked for under (while its report is made), the includes that did
+  // not open (the macros they define are then unknown), and names whose
+  // absence an earlier report explains (a macro defined inside a body that
+  // is never closed) with the note that says so.
+  std::vector<std::string> include_tried_;
+  std::vector<ReportNote> missing_includes_;
+  std::map<std::string, ReportNote, std::less<>> explained_names_;
 
   const Keyword* mnemonics_ = kBaseMnemonics;
   int mnemonic_count_ = kBaseMnemonicCount;

@@ -45,49 +45,55 @@ int32_t field_extract(uint32_t word, int kind, uint32_t address) {
 
 uint32_t field_bits(int32_t value, int kind, uint32_t address) { return place_field(value, kind, address); }
 
+namespace {
+
+// The range rules of every kind that has one. The 10-bit constants and the
+// direct address look at the low 16 bits only, so 0x10005 is 5 and 0xFFFF
+// is -1; a branch target is taken modulo 64K, the distance is not (a branch
+// from 0xFFF0 to 0x0005 is out of reach).
+constexpr FieldRule kFieldRules[] = {
+    {fk_accumulator, FieldView::whole, 4, 7, 131, 0, false, "accumulator"},
+    {fk_bit_index, FieldView::whole, 0, 15, 115, 0, false, "bit index"},
+    {fk_shift_count, FieldView::whole, 0, 15, 116, 0, false, "shift count"},
+    {fk_const8u, FieldView::whole, 0, 255, 124, 0, false, "8-bit unsigned constant"},
+    {fk_const10u, FieldView::low16_unsigned, 0, 1023, 132, 0, false, "10-bit unsigned constant"},
+    {fk_const10s, FieldView::low16_signed, -512, 511, 122, 0, false, "10-bit signed constant"},
+    {fk_update5s, FieldView::whole, -16, 16, 130, 133, true, "signed update"},
+    {fk_offset5u, FieldView::whole, 0, 30, 111, 123, false, "data offset"},
+    {fk_ldst_offset, FieldView::whole, -128, 127, 127, 0, false, "load/store offset"},
+    {fk_page_offset, FieldView::whole, 0, 254, 128, 129, false, "page offset"},
+    {fk_direct_address, FieldView::low16_signed, -1024, 1023, 121, 0, false, "direct address"},
+    {fk_branch10, FieldView::distance, -512, 511, 126, 0, false, "branch offset"},
+    {fk_branch14, FieldView::distance, -8192, 8191, 141, 0, false, "long branch offset"},
+    {fk_absolute16, FieldView::whole, 0, 65535, 125, 0, false, "16-bit address"},
+};
+
+}  // namespace
+
+const FieldRule* field_rule(int kind) {
+  for (const FieldRule& r : kFieldRules)
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+int64_t field_checked_value(const FieldRule& rule, int32_t v, uint32_t address) {
+  switch (rule.view) {
+    case FieldView::low16_unsigned: return static_cast<uint16_t>(v);
+    case FieldView::low16_signed: return static_cast<int16_t>(v);
+    case FieldView::distance: return static_cast<int64_t>(static_cast<uint16_t>(v)) - address;
+    case FieldView::whole: break;
+  }
+  return v;
+}
+
 // The rules of each kind, in the order they are tested; every failed rule
 // is reported.
 void check_field(int32_t v, int kind, uint32_t address, LineErrors& errors) {
-  auto range = [&](int64_t x, int64_t lo, int64_t hi, int number) {
-    if (x < lo || x > hi) errors.error(number);
-  };
-  auto even = [&](int number) {
-    if (v & 1) errors.error(number);
-  };
-  switch (kind) {
-    case fk_accumulator: range(v, 4, 7, 131); break;
-    case fk_bit_index: range(v, 0, 15, 115); break;
-    case fk_shift_count: range(v, 0, 15, 116); break;
-    case fk_const8u: range(v, 0, 255, 124); break;
-    // The 10-bit constants and the direct address look at the low 16 bits
-    // only, so 0x10005 is 5 and 0xFFFF is -1.
-    case fk_const10u: range(static_cast<uint16_t>(v), 0, 1023, 132); break;
-    case fk_const10s: range(static_cast<int16_t>(v), -512, 511, 122); break;
-    case fk_update5s:
-      if (v < -16 || v > 16 || v == 0) errors.error(130);
-      even(133);
-      break;
-    case fk_offset5u:
-      range(v, 0, 30, 111);
-      even(123);
-      break;
-    case fk_ldst_offset: range(v, -128, 127, 127); break;
-    case fk_page_offset:
-      range(v, 0, 254, 128);
-      even(129);
-      break;
-    case fk_direct_address: range(static_cast<int16_t>(v), -1024, 1023, 121); break;
-    // The target is taken modulo 64K, the distance is not: a branch from
-    // 0xFFF0 to 0x0005 is out of reach.
-    case fk_branch10:
-      range(static_cast<int64_t>(static_cast<uint16_t>(v)) - address, -512, 511, 126);
-      break;
-    case fk_branch14:
-      range(static_cast<int64_t>(static_cast<uint16_t>(v)) - address, -8192, 8191, 141);
-      break;
-    case fk_absolute16: range(v, 0, 65535, 125); break;
-    default: break;
-  }
+  const FieldRule* rule = field_rule(kind);
+  if (!rule) return;
+  const int64_t x = field_checked_value(*rule, v, address);
+  if (x < rule->lo || x > rule->hi || (rule->nonzero && x == 0)) errors.error(rule->range_message);
+  if (rule->odd_message != 0 && (v & 1)) errors.error(rule->odd_message);
 }
 
 }  // namespace vorn

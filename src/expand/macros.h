@@ -75,6 +75,11 @@ class MacroTable {
   // name exists.
   bool define(Macro m);
   bool empty() const { return macros_.empty(); }
+  // Calls f(name) for every macro, in no particular order.
+  template <typename F>
+  void for_each_name(F&& f) const {
+    for (const auto& [name, macro] : macros_) f(std::string_view(name));
+  }
 
  private:
   struct NameHash {

@@ -67,6 +67,7 @@ PassSetup Assembler::run_setup() const {
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.explain = options_.gnu_diagnostics || options_.json_diagnostics;
   return run;
 }
 

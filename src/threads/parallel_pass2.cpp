@@ -33,6 +33,7 @@ struct KeptReport {
   std::string text;
   bool has_context = false;
   std::string context;
+  std::optional<ReportDetail> detail;  // for the machine channels
 };
 
 // One part of the main source and, once assembled, what it produced.
@@ -73,7 +74,8 @@ class Recorder final : public ReportSink, public CodeSink {
     e.column = r.place.column;
     e.value = part_.reports.size();
     part_.reports.push_back({r.number, r.flags, r.text.present(), std::string(r.text.view()), r.context.present(),
-                             std::string(r.context.view())});
+                             std::string(r.context.view()), {}});
+    if (r.detail) part_.reports.back().detail = *r.detail;
   }
   bool text_word(uint32_t word) override {
     record(Event::text).value = word;
@@ -179,6 +181,7 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
         r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
         r.flags = k.flags;
         r.place.column = e.column;
+        r.detail = k.detail ? &*k.detail : nullptr;
         catch_up(e.log_pos);
         diag.report(r);
         continue;
