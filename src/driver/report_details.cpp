@@ -73,6 +73,11 @@ class Suggestions {
 
 std::string decimal(int64_t v) { return std::to_string(v); }
 
+// "a" or "an" before a field's name ("an 8-bit unsigned constant").
+std::string article(std::string_view what) {
+  return !what.empty() && std::strchr("aeiou8", what[0]) ? "an" : "a";
+}
+
 // "700", or "LIMIT+200 = 700" when the operand is written otherwise.
 std::string value_as_written(std::string_view written, int64_t value) {
   const std::string computed = decimal(value);
@@ -174,15 +179,16 @@ bool LineAssembler::explain_range(int number, ReportDetail& d) const {
       shown += " (low 16 bits: " + decimal(checked) + ")";
     }
     const std::string range = decimal(rule->lo) + ".." + decimal(rule->hi);
+    const std::string field = article(rule->what) + " " + rule->what;
     if (number == rule->odd_message) {
       d.message = "odd value";
-      d.text = shown + " is odd: a " + rule->what + " must be even";
+      d.text = shown + " is odd: " + field + " must be even";
     } else if (rule->nonzero && checked == 0) {
       d.message = "value out of range";
-      d.text = shown + " is 0, which a " + rule->what + " cannot be (" + range + ", not 0)";
+      d.text = shown + " is not allowed for " + field + " (" + range + ", not 0)";
     } else {
       d.message = "value out of range";
-      d.text = shown + " is outside " + range + (rule->nonzero ? " (not 0)" : "") + " for a " + rule->what;
+      d.text = shown + " is outside " + range + (rule->nonzero ? " (not 0)" : "") + " for " + field;
     }
     return true;
   }
