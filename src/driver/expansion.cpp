@@ -179,7 +179,8 @@ void LineAssembler::end_of_frame(const Frame& f) {
     if (setup_.explain && recording_.kind == Recording::Kind::macro && file && !recording_.macro.name.empty())
       explained_names_.emplace(recording_.macro.name,
                                ReportNote{"the definition of macro " + recording_.macro.name +
-                                              " started here is not closed: the macro was never defined",
+                                              " started here is not closed (" + f.name + ":" +
+                                              std::to_string(loc_.line) + "): the macro was never defined",
                                           f.name, recording_.line, 0});
     recording_ = Recording{};
   }

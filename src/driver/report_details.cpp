@@ -292,10 +292,13 @@ void LineAssembler::explain_unknown_mnemonic(std::string_view name, ReportDetail
       }
     }
   }
-  if (auto it = explained_names_.find(name); it != explained_names_.end()) d.notes.push_back(it->second);
-  for (const ReportNote& include : missing_includes_) {
-    d.notes.push_back({"perhaps a macro of " + include.text + ", which could not be opened here", include.file,
-                       include.line, 0});
+  if (auto it = explained_names_.find(name); it != explained_names_.end()) {
+    d.notes.push_back(it->second);
+  } else {
+    for (const ReportNote& include : missing_includes_) {
+      d.notes.push_back({"perhaps a macro of " + include.text + ", which could not be opened here", include.file,
+                         include.line, 0});
+    }
   }
   Suggestions s(name);
   for (int i = 0; i < mnemonic_count_; ++i) s.offer(mnemonics_[i].name);
@@ -327,7 +330,9 @@ void LineAssembler::explain(int number, ReportText text, ReportDetail& d) const 
       if (!include_tried_.empty()) {
         std::string tried;
         for (const std::string& p : include_tried_) tried += (tried.empty() ? "" : ", ") + p;
-        d.notes.push_back({"looked for as " + tried + ", in this order", {}, 0, 0});
+        d.notes.push_back({include_tried_.size() == 1 ? "looked for as " + tried + " only"
+                                                      : "looked for as " + tried + ", in this order",
+                           {}, 0, 0});
       }
       return;
     case msg_macro_inside:
