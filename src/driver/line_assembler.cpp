@@ -42,6 +42,11 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
   ReportDetail detail;
   if (setup_.explain) {
     explain(number, text, detail);
+    // A report whose text is the token at its column spans that token.
+    const std::string_view token = text.view();
+    if (detail.end_column == 0 && detail.column == 0 && column > 0 && !token.empty() &&
+        static_cast<size_t>(column - 1) <= line().size() && line().substr(static_cast<size_t>(column - 1), token.size()) == token)
+      detail.end_column = column + static_cast<int>(token.size());
     // Columns of an expanded line are not those of any line written.
     if (from_expansion_) detail.column = detail.end_column = 0;
     if (!detail.empty()) r.detail = &detail;
