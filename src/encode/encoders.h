@@ -35,7 +35,15 @@ struct FieldRule {
 // The rule of `kind`, or null for a kind with none (the registers).
 const FieldRule* field_rule(int kind);
 // The value the rule tests for operand value `v` at `address`.
-int64_t field_checked_value(const FieldRule& rule, int32_t v, uint32_t address);
+constexpr int64_t field_checked_value(const FieldRule& rule, int32_t v, uint32_t address) {
+  switch (rule.view) {
+    case FieldView::low16_unsigned: return static_cast<uint16_t>(v);
+    case FieldView::low16_signed: return static_cast<int16_t>(v);
+    case FieldView::distance: return static_cast<int64_t>(static_cast<uint16_t>(v)) - address;
+    case FieldView::whole: break;
+  }
+  return v;
+}
 
 // Tests `value` against the range rules of field `kind` in their order and
 // reports every rule it breaks (errors with no text).

@@ -70,30 +70,55 @@ constexpr FieldRule kFieldRules[] = {
 
 }  // namespace
 
+// The rule of each kind by its number (-1: none), so that the check of
+// every operand costs one look.
+constexpr std::array<int8_t, fk_count> kRuleOfKind = [] {
+  std::array<int8_t, fk_count> t{};
+  for (auto& x : t) x = -1;
+  for (size_t i = 0; i < std::size(kFieldRules); ++i) t[kFieldRules[i].kind] = static_cast<int8_t>(i);
+  return t;
+}();
+
 const FieldRule* field_rule(int kind) {
-  for (const FieldRule& r : kFieldRules)
-    if (r.kind == kind) return &r;
-  return nullptr;
+  if (kind < 0 || kind >= fk_count || kRuleOfKind[static_cast<size_t>(kind)] < 0) return nullptr;
+  return &kFieldRules[static_cast<size_t>(kRuleOfKind[static_cast<size_t>(kind)])];
 }
 
-int64_t field_checked_value(const FieldRule& rule, int32_t v, uint32_t address) {
-  switch (rule.view) {
-    case FieldView::low16_unsigned: return static_cast<uint16_t>(v);
-    case FieldView::low16_signed: return static_cast<int16_t>(v);
-    case FieldView::distance: return static_cast<int64_t>(static_cast<uint16_t>(v)) - address;
-    case FieldView::whole: break;
-  }
-  return v;
+
+namespace {
+
+// One kind's rule, the rule known when compiling so that the test is a
+// few comparisons with constants.
+template <int Kind>
+void check_kind(int32_t v, uint32_t address, LineErrors& errors) {
+  constexpr FieldRule rule = kFieldRules[static_cast<size_t>(kRuleOfKind[Kind])];
+  const int64_t x = field_checked_value(rule, v, address);
+  if (x < rule.lo || x > rule.hi || (rule.nonzero && x == 0)) errors.error(rule.range_message);
+  if (rule.odd_message != 0 && (v & 1)) errors.error(rule.odd_message);
 }
+
+}  // namespace
 
 // The rules of each kind, in the order they are tested; every failed rule
 // is reported.
 void check_field(int32_t v, int kind, uint32_t address, LineErrors& errors) {
-  const FieldRule* rule = field_rule(kind);
-  if (!rule) return;
-  const int64_t x = field_checked_value(*rule, v, address);
-  if (x < rule->lo || x > rule->hi || (rule->nonzero && x == 0)) errors.error(rule->range_message);
-  if (rule->odd_message != 0 && (v & 1)) errors.error(rule->odd_message);
+  switch (kind) {
+    case fk_accumulator: return check_kind<fk_accumulator>(v, address, errors);
+    case fk_bit_index: return check_kind<fk_bit_index>(v, address, errors);
+    case fk_shift_count: return check_kind<fk_shift_count>(v, address, errors);
+    case fk_const8u: return check_kind<fk_const8u>(v, address, errors);
+    case fk_const10u: return check_kind<fk_const10u>(v, address, errors);
+    case fk_const10s: return check_kind<fk_const10s>(v, address, errors);
+    case fk_update5s: return check_kind<fk_update5s>(v, address, errors);
+    case fk_offset5u: return check_kind<fk_offset5u>(v, address, errors);
+    case fk_ldst_offset: return check_kind<fk_ldst_offset>(v, address, errors);
+    case fk_page_offset: return check_kind<fk_page_offset>(v, address, errors);
+    case fk_direct_address: return check_kind<fk_direct_address>(v, address, errors);
+    case fk_branch10: return check_kind<fk_branch10>(v, address, errors);
+    case fk_branch14: return check_kind<fk_branch14>(v, address, errors);
+    case fk_absolute16: return check_kind<fk_absolute16>(v, address, errors);
+    default: return;  // the registers (their kind is the parse's)
+  }
 }
 
 }  // namespace vorn
