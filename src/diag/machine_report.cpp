@@ -121,38 +121,80 @@ std::string gnu_lines(const MachineReport& m) {
   return out;
 }
 
+namespace {
+
+// A string as JSON, escaped by the library. Source bytes need not be
+// UTF-8: a byte that is not valid there becomes U+FFFD rather than an
+// object no reader accepts.
+void put_string(std::string& out, std::string_view s) {
+  out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void put_key(std::string& out, const char* key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+}  // namespace
+
+// The object is written member by member, in the documented order; the
+// library escapes every string (names of files, messages, texts).
 std::string json_line(const MachineReport& m) {
-  using nlohmann::ordered_json;
-  ordered_json o;
-  o["version"] = kDiagnosticsSchemaVersion;
-  o["severity"] = m.error ? "error" : "warning";
-  o["number"] = m.number;
-  o["message"] = m.message;
-  if (m.text) o["text"] = *m.text;
+  std::string out = "{\"version\":";
+  out += std::to_string(kDiagnosticsSchemaVersion);
+  put_key(out, "severity");
+  out += m.error ? "\"error\"" : "\"warning\"";
+  put_key(out, "number");
+  out += std::to_string(m.number);
+  put_key(out, "message");
+  put_string(out, m.message);
+  if (m.text) {
+    put_key(out, "text");
+    put_string(out, *m.text);
+  }
   if (!m.file.empty()) {
-    o["file"] = m.file;
-    o["line"] = m.line;
-    if (m.column > 0) o["column"] = m.column;
-    if (m.end_column > 0) o["end_column"] = m.end_column;
-  }
-  ordered_json notes = ordered_json::array();
-  for (const ReportNote& n : m.notes) {
-    ordered_json j;
-    j["message"] = n.text;
-    if (!n.file.empty() && n.line > 0) {
-      j["file"] = n.file;
-      j["line"] = n.line;
-      if (n.column > 0) j["column"] = n.column;
+    put_key(out, "file");
+    put_string(out, m.file);
+    put_key(out, "line");
+    out += std::to_string(m.line);
+    if (m.column > 0) {
+      put_key(out, "column");
+      out += std::to_string(m.column);
     }
-    notes.push_back(std::move(j));
+    if (m.end_column > 0) {
+      put_key(out, "end_column");
+      out += std::to_string(m.end_column);
+    }
   }
-  o["notes"] = std::move(notes);
-  o["suggestions"] = m.suggestions;
-  // Source bytes need not be UTF-8: a byte that is not valid there becomes
-  // U+FFFD rather than an object no reader accepts.
-  std::string line = o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  line += '\n';
-  return line;
+  put_key(out, "notes");
+  out += '[';
+  for (size_t i = 0; i < m.notes.size(); ++i) {
+    const ReportNote& n = m.notes[i];
+    if (i > 0) out += ',';
+    out += "{\"message\":";
+    put_string(out, n.text);
+    if (!n.file.empty() && n.line > 0) {
+      put_key(out, "file");
+      put_string(out, n.file);
+      put_key(out, "line");
+      out += std::to_string(n.line);
+      if (n.column > 0) {
+        put_key(out, "column");
+        out += std::to_string(n.column);
+      }
+    }
+    out += '}';
+  }
+  out += ']';
+  put_key(out, "suggestions");
+  out += '[';
+  for (size_t i = 0; i < m.suggestions.size(); ++i) {
+    if (i > 0) out += ',';
+    put_string(out, m.suggestions[i]);
+  }
+  out += "]}\n";
+  return out;
 }
 
 }  // namespace vorn
