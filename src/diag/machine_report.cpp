@@ -127,6 +127,16 @@ namespace {
 // UTF-8: a byte that is not valid there becomes U+FFFD rather than an
 // object no reader accepts.
 void put_string(std::string& out, std::string_view s) {
+  // Most texts are printable ASCII without quotes or backslashes, which
+  // JSON takes as they are.
+  bool plain = true;
+  for (unsigned char c : s) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  if (plain) {
+    out += '"';
+    out += s;
+    out += '"';
+    return;
+  }
   out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

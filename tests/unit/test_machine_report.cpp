@@ -108,6 +108,9 @@ TEST(MachineReport, GnuLinesAndJsonObjects) {
       {{35, ")", kLineError, {"a.s", 2, 16}}, {}, false, "a.s:2:16: error: syntax error: unexpected ')' [35]\n"},
       {{119, "", kLineError, {"a.s", 2, 0}}, {}, false, "a.s:2: error: illegal addressing mode [119]\n"},
       {{119, "x", kLineError, {"a.s", 2, 0}}, empty_text, true, "a.s:2: error: illegal addressing mode [119]\n"},
+      // Quotes and backslashes (JSON escapes them; gnu keeps them).
+      {{160, "say \"hi\" \\ now", kLineError, {"a \"b\".s", 1, 0}}, {}, false,
+       "a \"b\".s:1: error: error reported by .error: say \"hi\" \\ now [160]\n"},
       // Control characters stay escaped, a report without a line names the program.
       {{105, "a\tb\x01", kConsoleError, {}}, {}, false, "vornasm: error: can not open source-file: a\\tb\\x01 [105]\n"},
   };
@@ -126,6 +129,8 @@ TEST(MachineReport, GnuLinesAndJsonObjects) {
     EXPECT_EQ(object["number"], r.number);
     EXPECT_EQ(object["message"], m.message);
     EXPECT_EQ(object.contains("text"), m.text.has_value());
+    if (m.text) EXPECT_EQ(object["text"], *m.text);
+    if (!m.file.empty()) EXPECT_EQ(object["file"], m.file);
     EXPECT_EQ(object["notes"].size(), m.notes.size());
   }
 }
