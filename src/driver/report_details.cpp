@@ -119,6 +119,7 @@ bool LineAssembler::accepted_silently(const std::string& text, size_t field_star
   OperandParser parser(scanner, *this, errors);
   OperandRules rules;
   rules.look_up = false;
+  rules.local_label_counts = loc_.local_label_counts;  // "1f" names a local label even unlooked-up
   const OperandRecord& ops = parser.parse(rules);
   return errors.count == 0 && find_encoding(keyword_->token, ops.format) != nullptr;
 }

@@ -4,7 +4,8 @@
 #| the wrong kind named as such at its column; "did you mean" over the
 #| mnemonics of the set in force, the macros defined so far and the
 #| directives (none for a name far from all); a DSP mnemonic under the base
-#| set. One line per case.
+#| set; a line that names a local label (the trial parse with another
+#| register must know the local labels too). One line per case.
 === file f.s
         .macro delay n
         move \n, r1
@@ -26,8 +27,10 @@ BLINK_DELAY:
         .text r1
         brzr 5, r1
         xyzzy
+        ldbt (1f, r3), r1
+1:      stop
 === args -q --diagnostics=gnu f.s
-=== status 17
+=== status 19
 === stderr
 f.s:5:15: error: syntax error: r3 is not an address register (r8..rf) [35]
 f.s:5:15: note: ldbt takes 'e, Rg', '(An), Rg', '(An)+, Rg', '-(An), Rg', '(An)*, Rg', '(e, An), Rg', '(Rx, An), Rg', '(An)+, s' or '-(An), s'
@@ -62,3 +65,7 @@ f.s:18:15: note: .text takes '(no operands)'
 f.s:19:14: error: illegal addressing mode [119]
 f.s:19:14: note: brzr takes 'e', 'e, t' or 'e, f'
 f.s:20:9: error: syntax error: undefined instruction mnemo: xyzzy [61]
+f.s:21:19: error: syntax error: r3 is not an address register (r8..rf) [35]
+f.s:21:19: note: ldbt takes 'e, Rg', '(An), Rg', '(An)+, Rg', '-(An), Rg', '(An)*, Rg', '(e, An), Rg', '(Rx, An), Rg', '(An)+, s' or '-(An), s'
+f.s:21:19: error: illegal addressing mode: r3 is not an address register (r8..rf) [119]
+f.s:21:19: note: ldbt takes 'e, Rg', '(An), Rg', '(An)+, Rg', '-(An), Rg', '(An)*, Rg', '(e, An), Rg', '(Rx, An), Rg', '(An)+, s' or '-(An), s'
