@@ -72,7 +72,7 @@ MachineReport machine_report(const Report& r, const char* message) {
   } else if (generic_syntax_error(message)) {
     m.text = "unexpected end of line";
   }
-  if (r.context.present() && !r.context.view().empty()) {
+  if (r.context.present() && !r.context.view().empty() && !(d && d->drops_context)) {
     m.text = m.text ? *m.text + " (" + std::string(r.context.view()) + ")" : std::string(r.context.view());
   }
   if (d) {

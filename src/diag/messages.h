@@ -14,6 +14,7 @@ const char* message_text(int number);
 // Messages raised from more than one place, by name.
 enum Message : int {
   msg_identifier_expected = 33,
+  msg_operand_syntax = 59,
   msg_unknown_mnemonic = 61,
   msg_unknown_directive = 74,
   msg_label_colon = 75,

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "diag/report.h"
+
 namespace vorn {
 
 // A note: a sentence about the report, at a place of its own (no file:
@@ -39,11 +41,23 @@ struct ReportDetail {
   std::vector<ReportNote> notes;
   // Names the user may have meant, closest first.
   std::vector<std::string> suggestions;
+  // The notes name the expansions the line came from: the context line of
+  // the console is left out.
+  bool drops_context = false;
 
   bool empty() const {
     return message.empty() && !replaces_text && column == 0 && end_column == 0 && notes.empty() &&
-           suggestions.empty();
+           suggestions.empty() && !drops_context;
   }
+};
+
+// Works out the details of a report about the line being handled, for
+// whoever knows that line (the line assembler); asked only while a machine
+// channel is on.
+class ReportExplainer {
+ public:
+  virtual ~ReportExplainer() = default;
+  virtual void explain(int number, ReportText text, int column, ReportDetail& d) = 0;
 };
 
 }  // namespace vorn

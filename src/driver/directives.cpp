@@ -12,27 +12,30 @@ namespace vorn {
 void LineAssembler::origin_directive() {
   loc_.origin_seen = true;
   const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  effect_.kind = CodeEffect::Kind::origin;
+  effect_.section = loc_.section;
   if (loc_.section == Section::text) {
     // A new region: its end is counted afresh.
     loc_.text_wrapped = false;
     loc_.text_overflow_reported = false;
     loc_.text_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::text, v * 4)) out_of_memory();
+    effect_.value = v * 4;
   } else {
     loc_.data_overflow_reported = false;
     loc_.data_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::data, v)) out_of_memory();
+    effect_.value = v;
   }
 }
 
 void LineAssembler::address_offset_directive() {
   if (!loc_.origin_seen) {
     error(msg_adrofs_without_org);
-  } else if (setup_.pass == 2 && setup_.code) {
-    setup_.code->address_offset(loc_.section, operands_.expr(0));
+  } else {
+    effect_.kind = CodeEffect::Kind::address_offset;
+    effect_.section = loc_.section;
+    effect_.offset = operands_.expr(0);
   }
 }
 
@@ -51,12 +54,12 @@ void LineAssembler::align_directive() {
 }
 
 void LineAssembler::constant_directive() {
-  if (setup_.pass != 1 || !setup_.definitions) return;
+  if (!definitions_) return;  // defined in the first pass
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
     return;
   }
-  auto [s, created] = setup_.definitions->define(operands_.first_text);
+  auto [s, created] = definitions_->define(operands_.first_text);
   if (!created) {
     error(msg_redefinition, operands_.first_text);
     return;
@@ -87,11 +90,13 @@ void LineAssembler::isa_directive() {
 std::vector<std::string> LineAssembler::include_candidates(const std::string& name) const {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
-    const std::string& including = sources_.back().name;
-    const size_t slash = including.rfind('/');
-    if (slash != std::string::npos) candidates.push_back(including.substr(0, slash + 1) + name);
-    if (setup_.include_dirs) {
-      for (const std::string& dir : *setup_.include_dirs) {
+    // The folder of the file being read (none for a line an expansion
+    // produced: its text stands in no folder).
+    const std::string* including = input_.reading_file();
+    const size_t slash = including ? including->rfind('/') : std::string::npos;
+    if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
+    if (run_.include_dirs) {
+      for (const std::string& dir : *run_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
       }
     }
@@ -106,10 +111,10 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
     if (i > 0 && path == candidates[0]) continue;
-    if (setup_.outputs) {
+    if (run_.outputs) {
       // Reading the log or the code file while it is written would never
       // end, or read what this run is about to replace.
-      for (const std::string& out : *setup_.outputs) {
+      for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
           return nullptr;
@@ -128,12 +133,7 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 
 void LineAssembler::include_directive() {
   const std::string name = operands_.text;
-  size_t files = 0;
-  for (const Frame& f : sources_) files += f.kind == Frame::Kind::file;
-  if (files > static_cast<size_t>(kMaxIncludeDepth)) {
-    error(msg_include_depth, name.c_str());
-    return;
-  }
+  if (!input_.include_allowed(name)) return;
   std::string opened;
   bool refused = false;
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
@@ -142,38 +142,20 @@ void LineAssembler::include_directive() {
     return;
   }
   if (!reader) {
-    if (setup_.explain) {
+    if (run_.explain) {
       // The report names the paths tried; the lines that use what the
       // file would have defined point back at it.
       for (const std::string& path : include_candidates(name))
         if (include_tried_.empty() || path != include_tried_.front()) include_tried_.push_back(path);
     }
     error(msg_source_open, name.c_str());
-    if (setup_.explain) {
+    if (run_.explain) {
       include_tried_.clear();
-      missing_includes_.push_back({name, file(), loc_.line, 0});
+      missing_includes_.push_back({name, input_.file_name(), input_.origin().line, 0});
     }
     return;
   }
-  // A file already open in the chain would include itself for ever.
-  for (const Frame& f : sources_) {
-    if (f.kind != Frame::Kind::file) continue;
-    if (f.name == opened || fs_.same_file(f.name, opened)) {
-      std::string chain;
-      for (const Frame& g : sources_)
-        if (g.kind == Frame::Kind::file) chain.append(g.name).append(" -> ");
-      chain.append(opened);
-      error(msg_include_cycle, std::string_view(chain));
-      return;
-    }
-  }
-  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
-  Frame f;
-  f.reader = std::move(reader);
-  f.name = opened;
-  f.line_before = loc_.line;
-  push_frame(std::move(f));
-  loc_.line = 0;
+  input_.include(std::move(reader), opened, fs_);
 }
 
 }  // namespace vorn

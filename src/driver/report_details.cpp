@@ -2,7 +2,7 @@
 // an operand out of range, the forms a mnemonic accepts, a register of the
 // wrong kind, the names meant by a misspelled one, the paths an include was
 // looked for under and the earlier reports that explain later ones. Worked
-// out only when a machine channel is on (PassSetup::explain); the console
+// out only when a machine channel is on (RunSetup::explain); the console
 // and the log never show them.
 #include <algorithm>
 #include <cstring>
@@ -112,7 +112,7 @@ bool LineAssembler::accepted_silently(const std::string& text, size_t field_star
   std::vector<unsigned char> bytes(text.begin(), text.end());
   bytes.push_back(SourceReader::kEndMark);
   Scanner scanner;
-  scanner.reset(registers_, register_count_);
+  scanner.reset(keywords_.registers, keywords_.register_count);
   scanner.set_line(bytes.data(), bytes.data() + text.size());
   scanner.set_pos(bytes.data() + field_start);
   SilentErrors errors;
@@ -132,7 +132,7 @@ bool LineAssembler::explain_range(int number, ReportDetail& d) const {
   if (!row) return false;
   const size_t start = operand_field_start();
   const std::vector<OperandSpan> spans =
-      operand_spans(line().substr(start), static_cast<int>(start) + 1, registers_, register_count_);
+      operand_spans(line().substr(start), static_cast<int>(start) + 1, keywords_.registers, keywords_.register_count);
   auto nth = [&](OperandSpan::Kind kind, int n) -> const OperandSpan* {
     for (const OperandSpan& s : spans)
       if (s.kind == kind && n-- == 0) return &s;
@@ -204,8 +204,8 @@ bool LineAssembler::explain_register_kind(ReportDetail& d) const {
   const size_t start = operand_field_start();
   const std::string text(line());
   const std::vector<OperandSpan> spans =
-      operand_spans(std::string_view(text).substr(start), static_cast<int>(start) + 1, registers_,
-                    register_count_);
+      operand_spans(std::string_view(text).substr(start), static_cast<int>(start) + 1, keywords_.registers,
+                    keywords_.register_count);
   struct Kind {
     const char* stand_in;
     const char* name;
@@ -293,8 +293,8 @@ void LineAssembler::explain_unknown_mnemonic(std::string_view name, ReportDetail
       }
     }
   }
-  if (auto it = explained_names_.find(name); it != explained_names_.end()) {
-    d.notes.push_back(it->second);
+  if (const ReportNote* why = input_.explained(name)) {
+    d.notes.push_back(*why);
   } else {
     for (const ReportNote& include : missing_includes_) {
       d.notes.push_back({"perhaps a macro of " + include.text + ", which could not be opened here", include.file,
@@ -302,13 +302,18 @@ void LineAssembler::explain_unknown_mnemonic(std::string_view name, ReportDetail
     }
   }
   Suggestions s(name);
-  for (int i = 0; i < mnemonic_count_; ++i) s.offer(mnemonics_[i].name);
-  if (const MacroTable* macros = macro_table()) macros->for_each_name([&](std::string_view m) { s.offer(m); });
+  for (int i = 0; i < keywords_.mnemonic_count; ++i) s.offer(keywords_.mnemonics[i].name);
+  input_.macros().for_each_name([&](std::string_view m) { s.offer(m); });
   d.suggestions = s.best();
 }
 
-void LineAssembler::explain(int number, ReportText text, ReportDetail& d) const {
+void LineAssembler::explain(int number, ReportText text, int column, ReportDetail& d) {
+  if (!reporting_) return;  // a report of the line input's own (a body left open, a group)
   const std::string_view name = text.view();
+  // A report whose text is the token at its column spans that token.
+  if (column > 0 && !name.empty() && static_cast<size_t>(column - 1) <= line().size() &&
+      line().substr(static_cast<size_t>(column - 1), name.size()) == name)
+    d.end_column = column + static_cast<int>(name.size());
   switch (number) {
     case msg_unknown_mnemonic:
       explain_unknown_mnemonic(name, d);
@@ -320,10 +325,10 @@ void LineAssembler::explain(int number, ReportText text, ReportDetail& d) const 
       return;
     }
     case msg_undefined: {
-      if (!setup_.symbols) return;
+      if (!symbols_) return;
       Suggestions s(name);
-      for (const Symbol& sym : setup_.symbols->nodes())
-        if (sym.kind != kLocalLabel) s.offer(setup_.symbols->name(sym));
+      for (const Symbol& sym : symbols_->nodes())
+        if (sym.kind != kLocalLabel) s.offer(symbols_->name(sym));
       d.suggestions = s.best();
       return;
     }
@@ -335,12 +340,6 @@ void LineAssembler::explain(int number, ReportText text, ReportDetail& d) const 
                                                       : "looked for as " + tried + ", in this order",
                            {}, 0, 0});
       }
-      return;
-    case msg_macro_inside:
-      if (recording_.kind == Recording::Kind::macro && !recording_.macro.name.empty())
-        d.notes.push_back({"the definition of macro " + recording_.macro.name +
-                               " started here is still open: is its .endm missing?",
-                           file(), recording_.line, 0});
       return;
     case msg_addressing_mode:
       if (kind_ == LineKind::instruction && explain_register_kind(d)) {

@@ -32,6 +32,10 @@ struct BodyPiece {
 
 struct Macro {
   std::string name;
+  // Where the definition stands: the file and the line of its .macro
+  // (body line n stands n lines below it).
+  std::string file;
+  uint32_t line = 0;
   std::vector<MacroParameter> parameters;
   std::vector<std::string> body;  // the lines between .macro and .endm, as written
   // Per body line, its pieces (made when the macro is defined); an empty

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "lex/charclass.h"
+#include "lex/raw_cursor.h"
 
 namespace vorn {
 namespace {
@@ -259,52 +260,16 @@ void Scanner::scan_char() {
 // character; an illegal escape pair adds nothing to the text or the count.
 void Scanner::scan_string() {
   token = tok_string;
-  const unsigned char* p = read_pos;
-  const unsigned char* const e = line_end;
   char* const out = token_text;
   long n = 0;
-  bool open = false;      // the line ended inside the string
-  bool bad_escape = false;
-  int after = 0;  // what stays pending once the string is scanned
-  auto put = [&](char ch) {
+  const StringEnd end = walk_string(read_pos, line_end, [&](char ch) {
     if (n < kTextMax) out[n] = ch;
     ++n;
-  };
-  for (;;) {
-    if (p >= e) {
-      open = true;
-      after = kEndMark;
-      break;
-    }
-    const unsigned char b = *p++;
-    if (b == '"') break;
-    if (b == 0xFF) {
-      open = true;
-      after = kEndMark;
-      break;
-    }
-    if (b != '\\') {
-      put(static_cast<char>(b));
-      continue;
-    }
-    if (p >= e || *p == 0xFF) {  // backslash at the end of the line
-      if (p < e) ++p;
-      put('\\');
-      after = kEndMark;
-      break;
-    }
-    const unsigned char x = *p++;
-    if (x == 'n') {
-      put('\n');
-    } else if (x == '0') {
-      put('\0');
-    } else if (x == '"') {  // backslash before the closing quote
-      put('\\');
-      break;
-    } else {
-      bad_escape = true;
-    }
-  }
+  });
+  const unsigned char* const p = end.next;
+  const bool open = end.open;
+  const bool bad_escape = end.bad_escape;
+  const int after = end.at_end_mark ? kEndMark : 0;  // what stays pending once the string is scanned
   out[n < kTextMax ? n : kTextMax] = '\0';
   read_pos = p;
   pending = after;

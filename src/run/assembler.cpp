@@ -5,6 +5,7 @@
 
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
+#include "driver/statement_sinks.h"
 #include "io/source_reader.h"
 #include "output/code_file.h"
 #include "threads/parallel.h"
@@ -62,8 +63,8 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
 }
 
 // What every pass of this run shares.
-PassSetup Assembler::run_setup() const {
-  PassSetup run;
+RunSetup Assembler::run_setup() const {
+  RunSetup run;
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
@@ -91,8 +92,8 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_ = Pass1Products{};
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
-  core.begin(first_pass_setup(products_, std::max<uint32_t>(settings.part_lines, 1), run_setup()), std::move(reader),
-             source_, Location{});
+  core.begin(FirstPass{&products_, std::max<uint32_t>(settings.part_lines, 1)}, run_setup(), std::move(reader),
+             source_, PassState{});
   core.run();
   log.put('\n');  // the end of the source
 }
@@ -115,8 +116,11 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
+    CodeWriter code(code_, diag);
+    ListingWriter listing(log);
+    StatementFanout statements{&code, &listing};
     LineAssembler core(fs_, diag);
-    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, Location{});
+    core.begin(SecondPass::over(products_, statements), run_setup(), std::move(reader), source_, PassState{});
     core.run();
     stats_ = core.statistics();
   }

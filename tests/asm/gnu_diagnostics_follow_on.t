@@ -25,9 +25,12 @@ src/m.s:1: error: can not open source-file: macro.inc [105]
 src/m.s:1: note: looked for as macro.inc, src/macro.inc, lib/macro.inc, in this order
 src/defs.inc:3: error: macro definition inside a macro body or a repetition [146]
 src/defs.inc:1: note: the definition of macro blink started here is still open: is its .endm missing?
+src/m.s:2: note: included from src/m.s:2
 src/defs.inc:6: error: macro definition inside a macro body or a repetition [146]
 src/defs.inc:1: note: the definition of macro blink started here is still open: is its .endm missing?
+src/m.s:2: note: included from src/m.s:2
 src/defs.inc:8: error: macro definition not closed: started in line 1 [157]
+src/m.s:2: note: included from src/m.s:2
 src/m.s:3:9: error: syntax error: undefined instruction mnemo: putc [61]
 src/m.s:1: note: perhaps a macro of macro.inc, which could not be opened here
 src/m.s:3:9: note: did you mean subc?

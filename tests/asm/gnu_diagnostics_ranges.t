@@ -44,10 +44,14 @@ r.s:13:15: error: value out of range: 200 is outside -128..127 for a load/store 
 r.s:14:14: error: value out of range: the target 0x900 = 2304, 2293 words away, is outside -512..511 for a branch offset [126]
 r.s:15:14: error: value out of range: the target 0x4000 = 16384, 16372 words away, is outside -8192..8191 for a long branch offset [141]
 r.inc:1:14: error: value out of range: 0x1FFFF = 131071 (low 16 bits: 65535) is outside 0..1023 for a 10-bit unsigned constant [132]
+r.s:16: note: included from r.s:16
 r.inc:2:16: error: value out of range: -513 is outside -512..511 for a 10-bit signed constant [122]
+r.s:16: note: included from r.s:16
 r.inc:3:14: error: pass 2 undefined symbol: LIMTI [113]
+r.s:16: note: included from r.s:16
 r.inc:3:14: note: did you mean LIMIT?
 r.inc:4:14: error: pass 2 undefined symbol: L1I0000 [113]
+r.s:16: note: included from r.s:16
 === console-lines
 #1 error(122) in line 3 of file: r.s
   10-bit signed constant C10S is out of range
