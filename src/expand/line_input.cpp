@@ -719,7 +719,9 @@ bool LineInput::macro_invocation(const Line& line, const unsigned char* token) {
     body->level.body_start = m->line;
     written_place(body->level.started_file, body->level.started_line);
     body->level.started_column = static_cast<int>(token - line.begin()) + 1;
-    push(std::move(body), OriginLevel::Kind::macro, state_.line, origin_.body_line);
+    // Started in a body: the file line the outermost expansion started at.
+    push(std::move(body), OriginLevel::Kind::macro, origin_.expanded ? origin_.line : state_.line,
+         origin_.body_line);
   }
   return true;
 }
