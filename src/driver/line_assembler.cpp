@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "diag/messages.h"
+#include "encode/encoders.h"
+#include "encode/format_check.h"
 #include "lex/charclass.h"
-#include "parse/format_check.h"
 
 namespace vorn {
 

@@ -10,6 +10,7 @@
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
 #include "encode/encoders.h"
+#include "encode/format_check.h"
 #include "lex/charclass.h"
 #include "parse/operand_spans.h"
 
@@ -245,17 +246,12 @@ bool LineAssembler::explain_register_kind(ReportDetail& d) const {
 void LineAssembler::explain_forms(ReportDetail& d) const {
   if (!keyword_) return;
   const bool directive = kind_ != LineKind::instruction;
+  // The formats the format check accepts, as it reads them.
+  const FormatSet accepted = directive ? directive_formats(keyword_->token) : instruction_formats(keyword_->token);
   std::vector<std::string> forms;
   for (int f = 0; f < fmt_count; ++f) {
-    const bool takes = directive ? (f < kDirectivePatternLength && keyword_->pattern && keyword_->pattern[f] == '1')
-                                 : find_encoding(keyword_->token, f) != nullptr;
-    if (!takes) continue;
-    if (f == fmt_expr_cond) {
-      forms.push_back("'e, t'");
-      forms.push_back("'e, f'");
-    } else {
-      forms.push_back(std::string("'") + operand_form_notation(f) + "'");
-    }
+    if (!(accepted & format_bit(f))) continue;
+    for (const std::string& form : operand_form_notation(f)) forms.push_back("'" + form + "'");
   }
   if (forms.empty()) return;
   std::string list;

@@ -3,7 +3,7 @@
 #include "diag/messages.h"
 #include "encode/encoders.h"
 #include "io/source_reader.h"
-#include "parse/format_check.h"
+#include "encode/format_check.h"
 
 namespace vorn {
 

@@ -19,9 +19,10 @@ uint32_t field_bits(int32_t value, int kind, uint32_t address);
 enum class FieldView : uint8_t { whole, low16_unsigned, low16_signed, distance };
 
 // The range rule of a field kind: the values it accepts, the message of a
-// value outside them, the message of an odd value (0: any value may be
-// odd) and whether 0 is refused; `what` names the field as the manual
-// does.
+// value outside them, the message of an odd value (kAnyParity: any value
+// may be odd) and whether 0 is refused; `what` names the field as the
+// manual does.
+inline constexpr int16_t kAnyParity = -1;
 struct FieldRule {
   FieldKind kind;
   FieldView view;

@@ -52,20 +52,20 @@ namespace {
 // is -1; a branch target is taken modulo 64K, the distance is not (a branch
 // from 0xFFF0 to 0x0005 is out of reach).
 constexpr FieldRule kFieldRules[] = {
-    {fk_accumulator, FieldView::whole, 4, 7, 131, 0, false, "accumulator"},
-    {fk_bit_index, FieldView::whole, 0, 15, 115, 0, false, "bit index"},
-    {fk_shift_count, FieldView::whole, 0, 15, 116, 0, false, "shift count"},
-    {fk_const8u, FieldView::whole, 0, 255, 124, 0, false, "8-bit unsigned constant"},
-    {fk_const10u, FieldView::low16_unsigned, 0, 1023, 132, 0, false, "10-bit unsigned constant"},
-    {fk_const10s, FieldView::low16_signed, -512, 511, 122, 0, false, "10-bit signed constant"},
-    {fk_update5s, FieldView::whole, -16, 16, 130, 133, true, "signed update"},
-    {fk_offset5u, FieldView::whole, 0, 30, 111, 123, false, "data offset"},
-    {fk_ldst_offset, FieldView::whole, -128, 127, 127, 0, false, "load/store offset"},
-    {fk_page_offset, FieldView::whole, 0, 254, 128, 129, false, "page offset"},
-    {fk_direct_address, FieldView::low16_signed, -1024, 1023, 121, 0, false, "direct address"},
-    {fk_branch10, FieldView::distance, -512, 511, 126, 0, false, "branch offset"},
-    {fk_branch14, FieldView::distance, -8192, 8191, 141, 0, false, "long branch offset"},
-    {fk_absolute16, FieldView::whole, 0, 65535, 125, 0, false, "16-bit address"},
+    {fk_accumulator, FieldView::whole, 4, 7, msg_accumulator, kAnyParity, false, "accumulator"},
+    {fk_bit_index, FieldView::whole, 0, 15, msg_bit_index_range, kAnyParity, false, "bit index"},
+    {fk_shift_count, FieldView::whole, 0, 15, msg_shift_count_range, kAnyParity, false, "shift count"},
+    {fk_const8u, FieldView::whole, 0, 255, msg_const8u_range, kAnyParity, false, "8-bit unsigned constant"},
+    {fk_const10u, FieldView::low16_unsigned, 0, 1023, msg_const10u_range, kAnyParity, false, "10-bit unsigned constant"},
+    {fk_const10s, FieldView::low16_signed, -512, 511, msg_const10s_range, kAnyParity, false, "10-bit signed constant"},
+    {fk_update5s, FieldView::whole, -16, 16, msg_update5s_range, msg_update5s_odd, true, "signed update"},
+    {fk_offset5u, FieldView::whole, 0, 30, msg_offset5u_range, msg_offset5u_odd, false, "data offset"},
+    {fk_ldst_offset, FieldView::whole, -128, 127, msg_ldst_offset_range, kAnyParity, false, "load/store offset"},
+    {fk_page_offset, FieldView::whole, 0, 254, msg_page_offset_range, msg_page_offset_odd, false, "page offset"},
+    {fk_direct_address, FieldView::low16_signed, -1024, 1023, msg_direct_address_range, kAnyParity, false, "direct address"},
+    {fk_branch10, FieldView::distance, -512, 511, msg_branch_range, kAnyParity, false, "branch offset"},
+    {fk_branch14, FieldView::distance, -8192, 8191, msg_long_branch_range, kAnyParity, false, "long branch offset"},
+    {fk_absolute16, FieldView::whole, 0, 65535, msg_absolute16_range, kAnyParity, false, "16-bit address"},
 };
 
 }  // namespace
@@ -94,7 +94,7 @@ void check_kind(int32_t v, uint32_t address, LineErrors& errors) {
   constexpr FieldRule rule = kFieldRules[static_cast<size_t>(kRuleOfKind[Kind])];
   const int64_t x = field_checked_value(rule, v, address);
   if (x < rule.lo || x > rule.hi || (rule.nonzero && x == 0)) errors.error(rule.range_message);
-  if (rule.odd_message != 0 && (v & 1)) errors.error(rule.odd_message);
+  if (rule.odd_message != kAnyParity && (v & 1)) errors.error(rule.odd_message);
 }
 
 }  // namespace

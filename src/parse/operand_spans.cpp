@@ -157,17 +157,31 @@ std::vector<OperandSpan> operand_spans(std::string_view field, int field_column,
   return spans;
 }
 
-const char* operand_form_notation(int format) {
-  static const char* const kNotation[fmt_count] = {
-      "(no operands)", "e, e, e ...",     "s",          "e",           "e, t|f",
-      "e, e",          "Rg",              "Rg, Rg",     "Rg, Rg, Rg",  "Rg, SR",
-      "SR, Rg",        "e, Rg",           "e, Rg, Rg",  "e, SR",       "",
-      "Rg, e",         "(An), Rg",        "Rg, (An)",   "(An)+, Rg",   "Rg, (An)+",
-      "-(An), Rg",     "Rg, -(An)",       "(An)*, Rg",  "Rg, (An)*",   "(e, An), Rg",
-      "Rg, (e, An)",   "(Rx, An), Rg",    "Rg, (Rx, An)", "(An)+, s",  "s, (An)+",
-      "-(An), s",      "s, -(An)",        "(An, Un)*, Rg, Rg", "(An, e)*, Rg, Rg", "(e, An), Rg, Rg",
-  };
-  return format >= 0 && format < fmt_count ? kNotation[format] : "";
+std::vector<std::string> operand_form_notation(int format) {
+  const char* syntax = format_syntax(format);
+  if (!syntax) return {};
+  if (*syntax == '\0') return {"(no operands)"};
+  // The letters of the format list in the manual's words; a condition is
+  // written t or f, one form each.
+  std::string written;
+  for (const char* c = syntax; *c; ++c) {
+    switch (*c) {
+      case 'g': written += "Rg"; break;
+      case 'l': written += "Rx"; break;
+      case 'h': written += "An"; break;
+      case 's': written += "SR"; break;
+      case 'u': written += "Un"; break;
+      case 'q': written += 's'; break;
+      default: written += *c; break;
+    }
+  }
+  if (format == fmt_expr_list) written += " ...";
+  const size_t c = written.find('c');
+  if (c == std::string::npos) return {written};
+  std::string t = written, f = written;
+  t[c] = 't';
+  f[c] = 'f';
+  return {t, f};
 }
 
 }  // namespace vorn

@@ -4,10 +4,12 @@
 // symbols), so it can look at a line again after its parse reported.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "lex/keywords.h"
+#include "parse/operand_format.h"
 #include "parse/operand_record.h"
 
 namespace vorn {
@@ -32,7 +34,8 @@ std::vector<OperandSpan> operand_spans(std::string_view field, int field_column,
 // that is not a blank or part of the comment.
 int operand_field_end(std::string_view field, int field_column);
 
-// The operand form `format` in the manual's notation ("(An)+, Rg").
-const char* operand_form_notation(int format);
+// The operand form `format` in the manual's notation ("(An)+, Rg"), from
+// the format list; a form with a condition is two ("e, t", "e, f").
+std::vector<std::string> operand_form_notation(int format);
 
 }  // namespace vorn

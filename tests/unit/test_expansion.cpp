@@ -185,8 +185,11 @@ struct InputRun final : ExpressionSeam {
   }
   bool symbol_defined(std::string_view) override { return false; }
 
+  // What a line's origin said while the line was handled (its levels and
+  // the file name it views live only as long as their sources).
   struct Seen {
     std::string text;
+    std::string file;
     Origin origin;
     std::vector<OriginLevel> chain;  // innermost first
     std::string context;
@@ -206,7 +209,7 @@ struct InputRun final : ExpressionSeam {
       if ((directive || shape.kind == LineKind::instruction) &&
           input.carry_out(line, line.begin() + shape.keyword_at, directive))
         continue;
-      Seen s{std::string(line.text), line.origin, {}, {}, {}};
+      Seen s{std::string(line.text), std::string(line.origin.file), line.origin, {}, {}, {}};
       for (const OriginLevel* l = line.origin.level; l; l = l->outer) s.chain.push_back(*l);
       origin_context(line.origin, s.context);
       origin_notes(line.origin, s.notes);
@@ -269,7 +272,7 @@ TEST(LineInput, EveryLineHasItsOrigin) {
     const InputRun::Seen& s = run.assembled[i];
     SCOPED_TRACE(std::to_string(i) + ": " + s.text);
     EXPECT_EQ(s.text, w.text);
-    EXPECT_EQ(s.origin.file, w.file);
+    EXPECT_EQ(s.file, w.file);
     EXPECT_EQ(s.origin.line, w.line);
     EXPECT_EQ(s.origin.body_line, w.body_line);
     EXPECT_EQ(s.origin.expanded, w.expanded);
