@@ -97,9 +97,10 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   // The JSON report channel changes nothing but standard error (the
   // details of reports are worked out only for it): the same console,
   // files and status, and every line it writes is one report object.
-  // Checked for inputs of a few thousand reports at most: a runaway
-  // expansion can make hundreds of thousands, each with its details.
-  if (errors <= 4000) {
+  // Checked for inputs of at most 500 reports (most inputs have a few): a
+  // runaway expansion can make hundreds of thousands, each with its
+  // details, and the sanitizers make each costly.
+  if (errors <= 500) {
     vorn::OutBuf console_json, errors_json;
     vorn::Assembler j(fs_json, console_json, &errors_json);
     j.settings.worker_threads = 0;
