@@ -31,7 +31,12 @@ std::string Diagnostics::headline(const Report& r) const {
   return h;
 }
 
-void Diagnostics::report(const Report& r) {
+void Diagnostics::report(const Report& given) {
+  Report r = given;
+  if ((r.flags & (rf_count | rf_error)) == rf_count) {
+    if (warnings_mode_ == Warnings::silent) return;
+    if (warnings_mode_ == Warnings::fatal) r.flags |= rf_error;
+  }
   const char* message = message_text(r.number);
   if (!message) {
     if (console_) console_->printf("error number > %d (%d)\n", kLastMessage, r.number);
@@ -70,6 +75,8 @@ void Diagnostics::report(const Report& r) {
   };
   if ((r.flags & rf_log) && log_) emit(*log_);
   if ((r.flags & rf_console) && console_) emit(*console_);
+  // The machine channels print the report as one resolved value, with
+  // what its detail adds.
   if (one_line_ || json_) {
     const MachineReport m = machine_report(r, message_text(r.number));
     if (one_line_) one_line_->write(gnu_lines(m));

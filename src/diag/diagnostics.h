@@ -27,9 +27,10 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one JSON object per line
   // (docs/diagnostics.md).
   void set_json_output(OutBuf* out) { json_ = out; }
-  // Whether a channel shows the details of reports (ReportDetail): only
-  // then are they worth working out.
-  bool wants_detail() const { return one_line_ || json_; }
+  // What becomes of a warning (a counted report without rf_error): printed
+  // as a warning, made an error (--fatal-warnings), or dropped (-w).
+  enum class Warnings { report, fatal, silent };
+  void set_warnings(Warnings w) { warnings_mode_ = w; }
   // After `n` errors the assembly is to stop.
   void set_error_limit(int32_t n) { error_limit_ = n; }
   bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
@@ -46,12 +47,12 @@ class Diagnostics final : public ReportSink {
   std::string headline(const Report& r) const;
 
  private:
-
   OutBuf* console_;
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
   OutBuf* json_ = nullptr;
   int32_t error_limit_ = 0;
+  Warnings warnings_mode_ = Warnings::report;
   bool clean_ = true;
   int32_t errors_ = 0;
   int32_t warnings_ = 0;

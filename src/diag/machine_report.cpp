@@ -41,7 +41,7 @@ void append_place(std::string& out, std::string_view file, uint32_t line, int co
     out += "vornasm: ";
     return;
   }
-  out += file;
+  append_escaped(out, file);  // a file name too may hold control characters
   out += ':';
   out += std::to_string(line);
   if (column > 0) {

@@ -317,7 +317,7 @@ void LineAssembler::explain(int number, ReportText text, int column, ReportDetai
     case msg_unknown_directive: {
       Suggestions s(name);
       for (int i = 0; i < kDirectiveCount; ++i) s.offer(kDirectives[i].name);
-      for (std::string& n : d.suggestions = s.best()) n.insert(0, ".");
+      for (const std::string& n : s.best()) d.suggestions.push_back("." + n);
       return;
     }
     case msg_undefined: {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,15 +40,30 @@ struct RunSettings {
   // first pass (error 163 past it); the second pass, which runs only after
   // a clean first one, produces the same lines. Fuzzers lower it.
   uint64_t max_expanded_lines = 10000000;
+  // The most reports on lines that expansions produced (error 172 past it).
+  uint32_t max_expansion_reports = 10000;
 };
 
 // How the last run used the worker threads.
 struct RunFacts {
   int32_t errors = 0;          // errors reported
+  int32_t warnings = 0;        // warnings reported
   bool pass1_workers = false;  // the first pass ran as a trial on workers
   bool pass1_rerun = false;    // and had to run again in one thread
   uint32_t pass2_parts = 0;    // parts committed (0: the second pass ran in one thread)
   uint32_t pass2_redone = 0;   // parts assembled again from another start
+  bool lines_left = false;     // the error limit stopped a pass with lines still unread
+};
+
+// An output file of the run. Every output is written to a temporary beside
+// its name, and all of them are put in place together at the end of the
+// run, the code file last.
+struct OutputFile {
+  const char* role = "";  // "log file", "code file", ...: how reports name it
+  std::string name;
+  int open_message = 0;   // reported when it cannot be created
+  int write_message = 0;  // reported when writing it fails
+  std::string temp;       // the temporary written completely (empty: none)
 };
 
 class Assembler {
@@ -74,6 +91,18 @@ class Assembler {
   void print_banner();
   // The file names of the run from the source and the options.
   void name_outputs();
+  // The name of every input and output clashes with none of the others,
+  // nor leads to the same file; the first clash as a usage error, or "".
+  std::string output_clash(const std::vector<std::pair<const char*, std::string>>& inputs);
+  // The file names the dependency file cannot hold; a usage error, or "".
+  std::string unwritable_dependency() const;
+  // Writes one output to a temporary beside its name by `body`; false
+  // (after the report) when it cannot be created or written.
+  bool write_output(Diagnostics& diag, OutputFile& output, const std::function<bool(OutBuf&)>& body);
+  // Puts every output written in place, or, when any of them failed, none.
+  void commit_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
+  void drop_temporaries();
+  OutputFile* output(const char* role);
   void write_dependencies(Diagnostics& diag);
   // Opens the main source for a pass; null (after the report, when `diag`
   // is given) when it cannot be read.
@@ -82,7 +111,6 @@ class Assembler {
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
-  void finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
   void out_of_memory(Diagnostics& diag);
   bool workers_pay_in_first_pass(const SourceReader& source) const;
 
@@ -92,9 +120,11 @@ class Assembler {
   Options options_;
   SymbolTable predefined_;            // the -D constants
   std::string source_;
-  std::string dependency_file_;
-  std::vector<std::string> outputs_;  // the log and the code file
-  std::string code_temp_;             // the code file, written, not yet in place
+  // The outputs in the order they are put in place: the log first, the
+  // code file last.
+  std::vector<OutputFile> outputs_;
+  std::vector<std::string> output_names_;  // their names, which no include may open
+  bool output_failed_ = false;             // an output could not be written
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

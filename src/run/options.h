@@ -25,6 +25,8 @@ struct Options {
   bool gnu_diagnostics = false;           // --diagnostics=gnu
   bool json_diagnostics = false;          // --diagnostics=json
   bool quiet = false;                     // -q, --quiet
+  bool fatal_warnings = false;            // --fatal-warnings
+  bool no_warnings = false;               // -w, --no-warn
   std::optional<int32_t> max_errors;      // --max-errors
   bool help = false;                      // --help
   bool version = false;                   // --version

@@ -76,6 +76,15 @@ TEST(JsonSchemaValidator, ReportObjects) {
   }
 }
 
+Report line_report(int number, ReportText text, int flags, SourcePlace place) {
+  Report r;
+  r.number = number;
+  r.text = text;
+  r.flags = flags;
+  r.place = place;
+  return r;
+}
+
 // A report as the assembler makes it, through both printers.
 struct PrinterCase {
   Report report;
@@ -97,22 +106,22 @@ TEST(MachineReport, GnuLinesAndJsonObjects) {
   ReportDetail empty_text;
   empty_text.replaces_text = true;
   const PrinterCase cases[] = {
-      {{122, nullptr, kLineError, {"a.s", 3, 0}}, range, true,
+      {line_report(122, nullptr, kLineError, {"a.s", 3, 0}), range, true,
        "a.s:3:14: error: value out of range: K+5 = 700 is outside -512..511 for a 10-bit signed constant [122]\n"},
-      {{61, "mov", kLineError, {"a.s", 4, 9}}, suggest, true,
+      {line_report(61, "mov", kLineError, {"a.s", 4, 9}), suggest, true,
        "a.s:4:9: error: syntax error: undefined instruction mnemo: mov [61]\n"
        "a.s:2: note: perhaps a macro of m.inc, which could not be opened here\n"
        "a.s:4:9: note: did you mean move or mode?\n"},
       // The bare syntax errors: no empty text after a colon.
-      {{35, "", kLineError, {"a.s", 2, 16}}, {}, false, "a.s:2:16: error: syntax error: unexpected end of line [35]\n"},
-      {{35, ")", kLineError, {"a.s", 2, 16}}, {}, false, "a.s:2:16: error: syntax error: unexpected ')' [35]\n"},
-      {{119, "", kLineError, {"a.s", 2, 0}}, {}, false, "a.s:2: error: illegal addressing mode [119]\n"},
-      {{119, "x", kLineError, {"a.s", 2, 0}}, empty_text, true, "a.s:2: error: illegal addressing mode [119]\n"},
+      {line_report(35, "", kLineError, {"a.s", 2, 16}), {}, false, "a.s:2:16: error: syntax error: unexpected end of line [35]\n"},
+      {line_report(35, ")", kLineError, {"a.s", 2, 16}), {}, false, "a.s:2:16: error: syntax error: unexpected ')' [35]\n"},
+      {line_report(119, "", kLineError, {"a.s", 2, 0}), {}, false, "a.s:2: error: illegal addressing mode [119]\n"},
+      {line_report(119, "x", kLineError, {"a.s", 2, 0}), empty_text, true, "a.s:2: error: illegal addressing mode [119]\n"},
       // Quotes and backslashes (JSON escapes them; gnu keeps them).
-      {{160, "say \"hi\" \\ now", kLineError, {"a \"b\".s", 1, 0}}, {}, false,
+      {line_report(160, "say \"hi\" \\ now", kLineError, {"a \"b\".s", 1, 0}), {}, false,
        "a \"b\".s:1: error: error reported by .error: say \"hi\" \\ now [160]\n"},
       // Control characters stay escaped, a report without a line names the program.
-      {{105, "a\tb\x01", kConsoleError, {}}, {}, false, "vornasm: error: can not open source-file: a\\tb\\x01 [105]\n"},
+      {line_report(105, "a\tb\x01", kConsoleError, {}), {}, false, "vornasm: error: can not open source-file: a\\tb\\x01 [105]\n"},
   };
   JsonSchema schema(committed_schema());
   for (const PrinterCase& c : cases) {
@@ -129,8 +138,12 @@ TEST(MachineReport, GnuLinesAndJsonObjects) {
     EXPECT_EQ(object["number"], r.number);
     EXPECT_EQ(object["message"], m.message);
     EXPECT_EQ(object.contains("text"), m.text.has_value());
-    if (m.text) EXPECT_EQ(object["text"], *m.text);
-    if (!m.file.empty()) EXPECT_EQ(object["file"], m.file);
+    if (m.text) {
+      EXPECT_EQ(object["text"], *m.text);
+    }
+    if (!m.file.empty()) {
+      EXPECT_EQ(object["file"], m.file);
+    }
     EXPECT_EQ(object["notes"].size(), m.notes.size());
   }
 }
@@ -141,7 +154,7 @@ TEST(MachineReport, InvalidUtf8InTexts) {
   OutBuf console, json_out;
   Diagnostics diag(&console, nullptr);
   diag.set_json_output(&json_out);
-  diag.report(Report{61, "mo\xFFv", kLineError, {"a.s", 1, 9}, nullptr});
+  diag.report(line_report(61, "mo\xFFv", kLineError, {"a.s", 1, 9}));
   EXPECT_NE(console.str().find("mo\xFFv"), std::string::npos);
   const json object = json::parse(json_out.str());
   EXPECT_EQ(object["text"], "mo\xEF\xBF\xBDv");
