@@ -53,7 +53,7 @@ struct Part {
   // The last part: what the whole main source gave, to be checked at its end.
   std::optional<Fingerprint> whole;
 
-  std::string log;         // listing text (reports not included)
+  TextBlock log;           // listing text (reports not included)
   std::vector<LineEvent> lines;
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
@@ -89,10 +89,10 @@ class Recorder final : public ReportSink, public StatementSink {
     if (r.detail) part_.reports.back().detail = *r.detail;
   }
   void statement(const Statement& s) override {
-    const size_t before = log_.str().size();
+    const size_t before = log_.size();
     list_line(log_, s.listed);
     LineEvent& e = part_.lines.emplace_back();
-    e.log_length = static_cast<uint32_t>(log_.str().size() - before);
+    e.log_length = static_cast<uint32_t>(log_.size() - before);
     const Origin& origin = *s.origin;
     e.file = file_index(origin.file);
     e.line = origin.line;
@@ -121,7 +121,7 @@ class Recorder final : public ReportSink, public StatementSink {
     }
   }
   // The listing text, once the part is assembled.
-  std::string take_log() { return log_.take(); }
+  TextBlock take_log() { return log_.take(); }
 
  private:
   uint32_t file_index(std::string_view file) {
@@ -173,8 +173,9 @@ struct Job final : PoolTask {
 
 // Prints and performs what a part produced, line by line. Its listing text
 // goes to the log in as few writes as possible: held back until a report
-// is printed, which must follow exactly the text of the lines before it.
-void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+// is printed, which must follow exactly the text of the lines before it; a
+// text no report cuts is handed over whole.
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
   size_t written = 0;  // of part.log
   size_t listed = 0;   // the end of the listing text of the lines so far
   auto catch_up = [&] {
@@ -229,7 +230,11 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
   }
   reports_before(part.lines.size());
   listed = part.log.size();
-  catch_up();
+  if (written == 0) {
+    log.write_block(std::move(part.log));  // the whole text at once, not copied when it is large
+  } else {
+    catch_up();
+  }
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
