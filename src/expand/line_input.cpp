@@ -140,7 +140,7 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
     if (number == msg_macro_inside && recording_.kind == Recording::Kind::macro && !recording_.macro.name.empty())
       detail.notes.push_back({"the definition of macro " + recording_.macro.name +
                                   " started here is still open: is its .endm missing?",
-                              file_name(), recording_.line, 0});
+                              file_source().name, recording_.line, 0});
     explainer_->explain(number, text, column, detail);
     // Columns of an expanded line are not those of any line written.
     if (origin_.expanded) detail.column = detail.end_column = 0;
@@ -207,6 +207,7 @@ void LineInput::pop() {
   const uint32_t serial = top().serial;
   while (!state_.conditions.empty() && state_.conditions.back().source == serial) state_.conditions.pop_back();
   if (!top().file()) --open_expansions_;
+  origin_source_ = nullptr;  // another source may come to stand where this one stood
   sources_.pop_back();
   file_index_ = 0;
   for (size_t i = sources_.size(); i-- > 0;) {
@@ -219,7 +220,7 @@ void LineInput::pop() {
 
 // The sources an .exitm or a runaway recursion left, once the line that
 // ended them has been handled (its origin names them until then).
-void LineInput::pop_pending() {
+void LineInput::leave_pending() {
   for (; pending_pops_ > 0; --pending_pops_) {
     if (top().file()) state_.line = static_cast<const FileSource&>(top()).line_before;
     pop();
@@ -235,6 +236,7 @@ size_t LineInput::depth(LineSource::Kind kind) const {
 uint32_t LineInput::line_in_source() const { return top().file() ? state_.line : top().body_line(); }
 
 void LineInput::file_origin(const FileSource& f, uint32_t line) {
+  origin_source_ = &f;
   origin_.file = f.name;
   origin_.line = line;
   origin_.body_line = 0;
@@ -243,6 +245,7 @@ void LineInput::file_origin(const FileSource& f, uint32_t line) {
 }
 
 void LineInput::body_origin(const LineSource& s) {
+  origin_source_ = &s;
   origin_.file = file_source().name;
   origin_.line = s.level.file_line;
   origin_.body_line = s.body_line();
@@ -255,19 +258,12 @@ void LineInput::set_length() {
   length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
 
-bool LineInput::next(Line& line) {
-  pop_pending();
-  if (halted_ || state_.expansion_reports > max_expansion_reports_ || !read_raw_line()) return false;
-  current_ = &line;
-  line.text = text();
-  line.origin = origin_;
-  line.listed_only = false;
+void LineInput::collected_or_skipped() {
   if (recording_.kind != Recording::Kind::none) {
     record_line();
-  } else if (!active()) {
+  } else {
     skipped_line();
   }
-  return true;
 }
 
 // A file read to its end must give what it gave the first time: otherwise
@@ -337,7 +333,12 @@ bool LineInput::read_raw_line() {
         // however the lines come about.
         ++lines_read_;
         set_length();
-        file_origin(f, state_.line);
+        // Consecutive lines of a file differ in their line only.
+        if (origin_source_ == &f) {
+          origin_.line = state_.line;
+        } else {
+          file_origin(f, state_.line);
+        }
         // A file included by an expansion is part of what it produces.
         if (open_expansions_ > 0 && !count_expanded_line()) return false;
         return true;
@@ -420,7 +421,7 @@ void LineInput::record_line() {
             explained_names_.emplace(std::string(inner),
                                      ReportNote{"macro " + std::string(inner) + " is defined inside the body of macro " +
                                                     recording_.macro.name + ", started here, and was never defined",
-                                                file_name(), recording_.line, 0});
+                                                file_source().name, recording_.line, 0});
         }
       } else if (token == tok_endm) {
         --recording_.depth;
@@ -446,7 +447,7 @@ void LineInput::record_line() {
     auto body = std::make_unique<BodySource>(std::move(r.body), r.iterations, r.parameter, std::move(r.items),
                                              std::to_string(state_.expansions));
     // Its body stands below its .rept, in a file or in the body around it.
-    body->level.body_file = in_file ? std::string_view(file_name()) : top().level.body_file;
+    body->level.body_file = in_file ? std::string_view(file_source().name) : top().level.body_file;
     body->level.body_start = in_file ? r.line : top().level.body_start + r.line;
     body->level.started_file = body->level.body_file;
     body->level.started_line = body->level.body_start;
@@ -658,7 +659,7 @@ void LineInput::macro_directive(std::string_view rest) {
   }
   if (ok) {
     r.macro.name = std::string(name);
-    r.macro.file = file_name();
+    r.macro.file = file_source().name;
     r.macro.line = r.line;
     for (const std::string& item : split_arguments(rest.substr(name.size()))) {
       const size_t eq = item.find('=');

@@ -123,7 +123,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   } else {
     CodeWriter code(code_, diag);
     ListingWriter listing(log);
-    StatementFanout statements{&code, &listing};
+    SecondPassSinks statements(code, listing);
     LineAssembler core(fs_, diag);
     core.begin(SecondPass::over(products_, statements), run_setup(), std::move(reader), source_, PassState{});
     core.run();
