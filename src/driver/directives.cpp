@@ -96,6 +96,23 @@ void LineAssembler::isa_directive() {
 // An include is opened as written; a relative name that does not open is
 // then looked for in the folder of the including file and in each include
 // folder, in order. `opened` is the path that opened.
+std::vector<std::string> LineAssembler::include_candidates(const std::string& name) const {
+  std::vector<std::string> candidates = {name};
+  if (!name.empty() && name[0] != '/') {
+    // The folder of the file the line was read from (none for a line an
+    // expansion produced: its text stands in no folder).
+    const std::string_view including = line_.origin.expanded ? std::string_view() : line_.origin.file;
+    const size_t slash = including.rfind('/');
+    if (slash != std::string_view::npos) candidates.push_back(std::string(including.substr(0, slash + 1)) + name);
+    if (run_.include_dirs) {
+      for (const std::string& dir : *run_.include_dirs) {
+        candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
+      }
+    }
+  }
+  return candidates;
+}
+
 std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
                                                           bool& refused) {
   std::unique_ptr<SourceReader> found;
@@ -116,19 +133,7 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 // of the run's outputs (`refused_path`).
 bool LineAssembler::search_include(const std::string& name, bool& refused, std::string& refused_path,
                                    const std::function<bool(const std::string&)>& try_path) {
-  std::vector<std::string> candidates = {name};
-  if (!name.empty() && name[0] != '/') {
-    // The folder of the file the line was read from (none for a line an
-    // expansion produced: its text stands in no folder).
-    const std::string_view including = line_.origin.expanded ? std::string_view() : line_.origin.file;
-    const size_t slash = including.rfind('/');
-    if (slash != std::string_view::npos) candidates.push_back(std::string(including.substr(0, slash + 1)) + name);
-    if (run_.include_dirs) {
-      for (const std::string& dir : *run_.include_dirs) {
-        candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
-      }
-    }
-  }
+  const std::vector<std::string> candidates = include_candidates(name);
   refused = false;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
@@ -162,7 +167,17 @@ void LineAssembler::include_directive() {
     return;
   }
   if (!reader) {
+    if (run_.explain) {
+      // The report names the paths tried; the lines that use what the
+      // file would have defined point back at it.
+      for (const std::string& path : include_candidates(name))
+        if (include_tried_.empty() || path != include_tried_.front()) include_tried_.push_back(path);
+    }
     error(msg_source_open, name.c_str());
+    if (run_.explain) {
+      include_tried_.clear();
+      missing_includes_.push_back({name, std::string(input_.origin().file), input_.origin().line, 0});
+    }
     return;
   }
   input_.include(std::move(reader), opened, fs_);

@@ -21,7 +21,11 @@ LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
   ++reports_made_;
+  // Only a report made here is about the line this object holds: the
+  // details are worked out for those alone.
+  reporting_ = true;
   input_.report(number, text, flags, column);
+  reporting_ = false;
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -151,6 +155,9 @@ void LineAssembler::start_from(const PassState& start) {
   stats_ = Statistics{};
   written_.clear();
   scanner_.reset(keywords_.registers, keywords_.register_count);
+  input_.set_explainer(run_.explain ? this : nullptr);
+  include_tried_.clear();
+  missing_includes_.clear();
 }
 
 void LineAssembler::run() {

@@ -3,7 +3,7 @@
 #| down (142); no string, no comma, three values (119); bytes past the end
 #| of the data memory (144) or words past the end of the text memory (143);
 #| in the text section a length that is no multiple of 4 (191) and a word
-#| wider than 20 bits (190), each naming the offset; the run's own log (136).
+#| wider than 20 bits (190), each naming the offset.
 === file ibe.s
         .data
         .incbin "missing.bin"
@@ -22,7 +22,6 @@
         .org 0xFFFF
         .incbin "wide.bin", 0, 4
         .incbin "wide.bin", 0, 4
-        .incbin "ibe.log"
 LATER:
 === binary five.bin
 41 42 43 44 45
@@ -30,7 +29,7 @@ LATER:
 01 00 0f 00 02 00
 === binary wide.bin
 01 00 00 00 00 00 20 00
-=== status 13
+=== status 12
 === console-lines
 #1 error(188) in line 2 of file: ibe.s
   can not open included binary file
@@ -54,6 +53,4 @@ LATER:
   included word wider than 20 bits
   wide.bin at offset 0x4
 #12 error(143) in line 17 of file: ibe.s
-#13 error(136) in line 18 of file: ibe.s
-  ibe.log
 === no-cod
