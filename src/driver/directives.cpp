@@ -26,6 +26,7 @@ void LineAssembler::origin_directive() {
     result_.list_address = v;
     if (code && !code->origin(Section::data, v)) out_of_memory();
   }
+  if (code && setup_.observer) setup_.observer->origin(loc_.section, place(keyword_column_));
 }
 
 void LineAssembler::address_offset_directive() {
@@ -51,6 +52,10 @@ void LineAssembler::align_directive() {
 }
 
 void LineAssembler::constant_directive() {
+  if (setup_.observer && operands_.text_count != 0) {
+    setup_.observer->symbol(SymbolKind::constant, operands_.first_text, Section::text,
+                            static_cast<int32_t>(operands_.expr(1)), place(keyword_column_));
+  }
   if (setup_.pass != 1 || !setup_.definitions) return;
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
@@ -159,6 +164,7 @@ void LineAssembler::include_directive() {
   f.line_before = loc_.line;
   push_frame(std::move(f));
   loc_.line = 0;
+  if (setup_.observer) setup_.observer->file_read(opened);
 }
 
 }  // namespace vorn

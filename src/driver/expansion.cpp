@@ -78,7 +78,10 @@ void LineAssembler::push_frame(Frame f) {
 void LineAssembler::pop_frame() {
   const uint32_t serial = sources_.back().serial;
   while (!loc_.conditions.empty() && loc_.conditions.back().frame == serial) loc_.conditions.pop_back();
-  if (sources_.back().kind != Frame::Kind::file) --open_expansions_;
+  if (sources_.back().kind != Frame::Kind::file) {
+    --open_expansions_;
+    if (setup_.observer) setup_.observer->expansion_end();
+  }
   sources_.pop_back();
   file_frame_ = 0;
   for (size_t i = sources_.size(); i-- > 0;) {
@@ -305,6 +308,13 @@ void LineAssembler::record_line() {
     const Frame& parent = sources_.back();
     f.origin_line = parent.kind == Frame::Kind::file ? r.line : parent.origin_line;
     f.origin_body_line = parent.kind == Frame::Kind::file ? 0 : r.line;
+    // The body follows the .rept where that is written.
+    f.text_file = parent.kind == Frame::Kind::file ? parent.name : parent.text_file;
+    f.text_base = parent.kind == Frame::Kind::file ? r.line : parent.text_base + r.line;
+    if (setup_.observer) {
+      setup_.observer->expansion_begin(ExpansionKind::repetition, r.parameter.empty() ? ".rept" : ".irp",
+                                       SourcePlace{f.text_file, f.text_base, 0});
+    }
     // \@ in a repetition's own lines (a body collected inside a macro had
     // it replaced already): the macro expansions made so far.
     f.number = std::to_string(loc_.expansions);
@@ -564,6 +574,9 @@ void LineAssembler::macro_directive(std::string_view rest) {
   }
   if (ok) {
     r.macro.name = std::string(name);
+    r.macro.file = file();
+    r.macro.line = r.line;
+    if (setup_.observer) setup_.observer->symbol(SymbolKind::macro, name, Section::text, 0, place(0));
     for (const std::string& item : split_arguments(rest.substr(name.size()))) {
       const size_t eq = item.find('=');
       MacroParameter p;
@@ -661,6 +674,9 @@ bool LineAssembler::macro_invocation() {
     f.macro = m;
     f.origin_line = loc_.line;
     f.number = std::to_string(loc_.expansions++);
+    f.text_file = m->file;
+    f.text_base = m->line;
+    if (setup_.observer) setup_.observer->expansion_begin(ExpansionKind::macro, m->name, place(0));
     for (size_t i = 0; i < m->parameters.size(); ++i) {
       f.values.push_back(i < args.size() && !args[i].empty() ? args[i] : m->parameters[i].default_value);
     }

@@ -44,6 +44,17 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
+SourcePlace LineAssembler::place(uint32_t column) const {
+  const Frame& f = sources_.back();
+  const int col = static_cast<int>(column);
+  if (f.kind == Frame::Kind::file) return {f.name, loc_.line, col};
+  return {f.text_file, f.text_base + static_cast<uint32_t>(f.next), col};
+}
+
+void LineAssembler::observe_statement(uint32_t address, uint32_t size) {
+  setup_.observer->statement(loc_.section, address, size, place(keyword_column_));
+}
+
 void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
@@ -81,6 +92,7 @@ void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> 
   from_expansion_ = false;
   since_checkpoint_ = 0;
   scanner_.reset(registers_, register_count_);
+  if (setup_.observer) setup_.observer->file_read(name);
 }
 
 void LineAssembler::run() {
@@ -162,6 +174,10 @@ LineKind LineAssembler::classify() {
       const int d = line[0] - '0';
       local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
       define_label(kLocalLabel);
+      if (setup_.observer) {
+        setup_.observer->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                                place(1));
+      }
       ++loc_.local_label_counts[d];
       pos = 2;
     } else {
@@ -223,6 +239,9 @@ void LineAssembler::label_line() {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
   }
+  if (setup_.observer) {
+    setup_.observer->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF, place(1));
+  }
   if (!define_label(kGlobalLabel) || setup_.pass != 1) return;
   // The first pass also checks that nothing but a comment follows the
   // label's ":": a statement there would otherwise be dropped silently.
@@ -252,6 +271,8 @@ bool LineAssembler::scan_keyword() {
     return false;
   }
   keyword_ = scanner_.keyword_found;
+  // A directive's column is that of its ".".
+  keyword_column_ = static_cast<uint32_t>(scanner_.token_column()) - (kind_ == LineKind::directive ? 1 : 0);
   return true;
 }
 
@@ -354,7 +375,10 @@ void LineAssembler::store() {
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
                                : static_cast<uint32_t>(operands_.expr(0));
     }
-    if (result_.words != 0 && code && !code->text_word(result_.word)) out_of_memory();
+    if (result_.words != 0 && code) {
+      if (!code->text_word(result_.word)) out_of_memory();
+      if (setup_.observer) observe_statement(loc_.text_address, 1);
+    }
     return;
   }
   if (kind_ == LineKind::data && is_string) {
@@ -371,7 +395,10 @@ void LineAssembler::store() {
     result_.data_count = 2;
   }
   // Any other directive: the count it left (alignment fill: zeros).
-  if (code && result_.data_count > 0 && !code->data_bytes(result_.bytes, result_.data_count)) out_of_memory();
+  if (code && result_.data_count > 0) {
+    if (!code->data_bytes(result_.bytes, result_.data_count)) out_of_memory();
+    if (setup_.observer) observe_statement(loc_.data_address, result_.data_count);
+  }
 }
 
 void LineAssembler::advance() {

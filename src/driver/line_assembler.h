@@ -28,6 +28,7 @@
 #include "lex/scanner.h"
 #include "output/code_sink.h"
 #include "output/listing.h"
+#include "output/statement_observer.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
 #include "symbols/symtab.h"
@@ -77,6 +78,9 @@ struct PassSetup {
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
+  // Told every statement, symbol, origin and expansion with its source
+  // place (second pass only; null: nobody asks, and nothing is spent).
+  StatementObserver* observer = nullptr;
 };
 
 // A first pass that defines into `products` (whose symbols hold what is
@@ -91,6 +95,7 @@ inline PassSetup first_pass_setup(Pass1Products& products, uint32_t checkpoint_l
   setup.definitions = &products.symbols;
   setup.products = &products;
   setup.checkpoint_lines = checkpoint_lines;
+  setup.observer = nullptr;
   return setup;
 }
 inline PassSetup second_pass_setup(const Pass1Products& products, CodeSink& code, OutBuf& listing,
@@ -181,6 +186,10 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
     uint32_t iterations = 0, done = 0;
     uint32_t origin_line = 0;        // the file line of the invocation or the .rept
     uint32_t origin_body_line = 0;   // the .rept's body line, when it stands in a body
+    // Where the body is written: body line n stands in line text_base + n
+    // of the file text_file.
+    std::string text_file;
+    uint32_t text_base = 0;
   };
   // Lines being collected: a macro's body up to .endm, a repetition's up
   // to its .endr.
@@ -255,6 +264,10 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   size_t macro_depth() const;
   size_t repetition_depth() const;
   void report(int number, ReportText text, int flags, int column = 0);
+  // Where the current line is written (a body line: in the file that holds
+  // the body), for the observer.
+  SourcePlace place(uint32_t column) const;
+  void observe_statement(uint32_t address, uint32_t size);
   LineKind classify();
   void out_of_memory();
 
@@ -293,6 +306,7 @@ class LineAssembler final : private LineErrors, private SymbolLookup {
   size_t line_length_ = 0;
   LineKind kind_ = LineKind::comment;
   const Keyword* keyword_ = nullptr;
+  uint32_t keyword_column_ = 0;      // of the line's keyword, from 1
   Scanner scanner_;
   OperandParser parser_;
   const OperandRecord& operands_ = parser_.record();  // of the line's operand field

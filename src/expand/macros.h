@@ -37,6 +37,10 @@ struct Macro {
   // Per body line, its pieces (made when the macro is defined); an empty
   // list: the line has nothing to replace and is used as written.
   std::vector<std::vector<BodyPiece>> pieces;
+  // Where the definition stands: the file and the line of the .macro (body
+  // line n is line `line` + n of that file).
+  std::string file;
+  uint32_t line = 0;
 };
 
 // The pieces of body line `line` in which the parameters `names` (by

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "debuginfo/debug_file.h"
+#include "debuginfo/memory_map.h"
 #include "diag/messages.h"
+#include "io/sha256.h"
 #include "driver/line_assembler.h"
 #include "io/source_reader.h"
 #include "output/code_file.h"
@@ -67,6 +70,7 @@ PassSetup Assembler::run_setup() const {
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.observer = collector_.get();
   return run;
 }
 
@@ -102,6 +106,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
+  if (!debug_file_.empty() || !map_file_.empty()) collector_ = std::make_unique<DebugCollector>(code_);
   const int workers = worker_count(settings.worker_threads);
   // With a limit on the errors the pass stops at a line only a run through
   // the source in order can tell.
@@ -157,6 +162,85 @@ void Assembler::code_file(Diagnostics& diag) {
     return;
   }
   code_temp_ = temp;
+  if (collector_) debug_outputs(diag);
+}
+
+// Writes an output of the run beside `name` through `write`; false after
+// the report when it cannot be written (or would replace a source).
+bool Assembler::write_temp(Diagnostics& diag, const std::string& name, std::string& temp,
+                           const std::function<void(OutBuf&)>& write) {
+  bool clobbers = fs_.same_file(name, source_) || name == source_;
+  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
+  if (clobbers) {
+    console_.put('\n');
+    diag.report(msg_overwrite, name.c_str(), kRunError);
+    return false;
+  }
+  std::unique_ptr<OutBuf> out = fs_.open_temp(name, temp);
+  if (!out) {
+    console_.put('\n');
+    diag.report(msg_cod_open, name.c_str(), kRunError);
+    return false;
+  }
+  bool written;
+  try {
+    write(*out);
+    written = out->close();
+  } catch (...) {
+    out.reset();
+    fs_.remove(temp);
+    temp.clear();
+    throw;
+  }
+  if (!written) {
+    fs_.remove(temp);
+    temp.clear();
+    console_.put('\n');
+    diag.report(msg_cod_write, name.c_str(), kRunError);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The SHA-256 of a file as it is now; empty when it cannot be read.
+std::string file_digest(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<SourceStream> in = fs.open_read(path);
+  if (!in) return {};
+  Sha256 h;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const long n = in->read(buf.data(), buf.size());
+    if (n < 0) return {};
+    if (n == 0) break;
+    h.update(buf.data(), static_cast<size_t>(n));
+  }
+  return h.hex_digest();
+}
+
+}  // namespace
+
+void Assembler::debug_outputs(Diagnostics& diag) {
+  DebugInfo info = collector_->finish(predefined_);
+  collector_.reset();
+  for (DebugInfo::File& f : info.files) f.sha256 = file_digest(fs_, f.path);
+  const int threads = worker_count(settings.worker_threads);
+  bool ok = true;
+  if (!debug_file_.empty()) {
+    ok = write_temp(diag, debug_file_, debug_temp_,
+                    [&](OutBuf& out) { write_debug_file(info, outputs_[1], out, threads); });
+  }
+  if (ok && !map_file_.empty()) {
+    ok = write_temp(diag, map_file_, map_temp_, [&](OutBuf& out) { write_memory_map(info, out); });
+  }
+  if (!ok) {
+    // No code file without the outputs asked for along with it.
+    for (std::string* t : {&code_temp_, &debug_temp_, &map_temp_}) {
+      if (!t->empty()) fs_.remove(*t);
+      t->clear();
+    }
+  }
 }
 
 // The end of a run: the log is closed and put in place (as far as it got,
@@ -177,16 +261,30 @@ void Assembler::finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, c
     }
   }
   if (code_temp_.empty()) return;
+  bool placed = false;
   if (!log_whole) {
     fs_.remove(code_temp_);  // the earlier code file stays as it was
   } else if (!fs_.rename_over(code_temp_, outputs_[1])) {
     fs_.remove(code_temp_);
     console_.put('\n');
     diag.report(msg_cod_write, outputs_[1].c_str(), kRunError);
-  } else if (options_.make_dependencies) {
-    write_dependencies(diag);
+  } else {
+    placed = true;
+    if (options_.make_dependencies) write_dependencies(diag);
   }
   code_temp_.clear();
+  // The debug-info file and the map go with the code file.
+  for (auto [temp, name] : {std::pair{&debug_temp_, &debug_file_}, std::pair{&map_temp_, &map_file_}}) {
+    if (temp->empty()) continue;
+    if (!placed) {
+      fs_.remove(*temp);
+    } else if (!fs_.rename_over(*temp, *name)) {
+      fs_.remove(*temp);
+      console_.put('\n');
+      diag.report(msg_cod_write, name->c_str(), kRunError);
+    }
+    temp->clear();
+  }
 }
 
 namespace {
@@ -243,6 +341,13 @@ void Assembler::name_outputs() {
       options_.log_file ? *options_.log_file : output_name(options_.code_file ? code : source_, ".log");
   outputs_ = {log, code};
   dependency_file_ = options_.dependency_file ? *options_.dependency_file : output_name(code, ".d");
+  debug_file_.clear();
+  map_file_.clear();
+  if (options_.debug_info) debug_file_ = options_.debug_file ? *options_.debug_file : output_name(code, ".dbg.json");
+  if (options_.map_file) map_file_ = *options_.map_file;
+  // An include may not read them either.
+  if (!debug_file_.empty()) outputs_.push_back(debug_file_);
+  if (!map_file_.empty()) outputs_.push_back(map_file_);
 }
 
 // Memory ran out (outside the code store, which reports on its own): what
@@ -251,9 +356,10 @@ void Assembler::name_outputs() {
 void Assembler::out_of_memory(Diagnostics& diag) {
   products_ = Pass1Products{};
   code_.clear();
-  if (!code_temp_.empty()) {
-    fs_.remove(code_temp_);
-    code_temp_.clear();
+  collector_.reset();
+  for (std::string* t : {&code_temp_, &debug_temp_, &map_temp_}) {
+    if (!t->empty()) fs_.remove(*t);
+    t->clear();
   }
   try {
     console_.put('\n');
@@ -271,6 +377,7 @@ int Assembler::main(int argc, const char* const* argv) {
   Diagnostics diag(&console_, nullptr);
   facts_ = RunFacts{};
   stats_ = Statistics{};
+  collector_.reset();
   ParsedCommandLine command = parse_command_line(argc, argv);
   options_ = command.options;
   if (!command.usage_error.empty()) {

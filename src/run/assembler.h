@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "debuginfo/collector.h"
 #include "diag/diagnostics.h"
 #include "driver/line_assembler.h"
 #include "driver/pass1_products.h"
@@ -82,6 +84,11 @@ class Assembler {
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
+  // The debug-info file and the memory map, written to temporaries that
+  // finish_outputs puts in place with the code file.
+  void debug_outputs(Diagnostics& diag);
+  bool write_temp(Diagnostics& diag, const std::string& name, std::string& temp,
+                  const std::function<void(OutBuf&)>& write);
   void finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
   void out_of_memory(Diagnostics& diag);
   bool workers_pay_in_first_pass(const SourceReader& source) const;
@@ -95,6 +102,10 @@ class Assembler {
   std::string dependency_file_;
   std::vector<std::string> outputs_;  // the log and the code file
   std::string code_temp_;             // the code file, written, not yet in place
+  std::string debug_file_;            // the debug-info file (empty: none)
+  std::string map_file_;              // the memory map (empty: none)
+  std::string debug_temp_, map_temp_; // written, not yet in place
+  std::unique_ptr<DebugCollector> collector_;  // with -g, --debug-info or --map
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

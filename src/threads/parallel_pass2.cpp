@@ -15,15 +15,20 @@ namespace {
 
 // Something a part did that this thread performs in order.
 struct Event {
-  enum Kind : uint8_t { report, origin, offset, text, data, zeros };
+  enum Kind : uint8_t {
+    report, origin, offset, text, data, zeros,
+    // What the statement observer is told.
+    seen_file, seen_statement, seen_expansion, seen_expansion_end, seen_symbol, seen_origin
+  };
   Kind kind = report;
   Section section = Section::text;
+  uint8_t sub = 0;       // observer events: the expansion or symbol kind
   uint32_t file = 0;     // index into Part::files: the file being read
   uint32_t line = 0;     // its line number
   int column = 0;
-  uint32_t length = 0;   // data length
+  uint32_t length = 0;   // data length, statement size, name index (Part::names)
   uint64_t log_pos = 0;  // where in the part's listing text it happened
-  uint64_t value = 0;    // report index, origin, offset, word, data position
+  uint64_t value = 0;    // report index, origin, offset, word, data position, address, symbol value
 };
 
 struct KeptReport {
@@ -48,6 +53,7 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data events
   std::vector<std::string> files;  // names of the files events happened in
+  std::vector<std::string> names;  // names the observer events give
   Location end;            // the state after its last line
   Statistics stats;
 
@@ -57,6 +63,7 @@ struct Part {
     reports.clear();
     data.clear();
     files.clear();
+    names.clear();
     end = Location{};
     stats = Statistics{};
   }
@@ -64,7 +71,7 @@ struct Part {
 
 // Takes a part's reports and code-store calls as events, each with the
 // place in the part's listing text where it happened.
-class Recorder final : public ReportSink, public CodeSink {
+class Recorder final : public ReportSink, public CodeSink, public StatementObserver {
  public:
   Recorder(Part& part, const OutBuf& log) : part_(part), log_(log) {}
 
@@ -97,10 +104,44 @@ class Recorder final : public ReportSink, public CodeSink {
     e.section = section;
     e.value = static_cast<uint32_t>(offset);
   }
+  void file_read(std::string_view name) override {
+    Event& e = record(Event::seen_file, name, 0);
+    e.length = 0;
+  }
+  void statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) override {
+    Event& e = record(Event::seen_statement, at.file, at.line);
+    e.section = section;
+    e.column = at.column;
+    e.length = size;
+    e.value = address;
+  }
+  void expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) override {
+    Event& e = record(Event::seen_expansion, call.file, call.line);
+    e.sub = static_cast<uint8_t>(kind);
+    e.length = keep(name);
+  }
+  void expansion_end() override { record(Event::seen_expansion_end, core_->file(), 0); }
+  void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const SourcePlace& at) override {
+    Event& e = record(Event::seen_symbol, at.file, at.line);
+    e.sub = static_cast<uint8_t>(kind);
+    e.section = section;
+    e.column = at.column;
+    e.length = keep(name);
+    e.value = static_cast<uint64_t>(value);
+  }
+  void origin(Section section, const SourcePlace& at) override {
+    Event& e = record(Event::seen_origin, at.file, at.line);
+    e.section = section;
+    e.column = at.column;
+  }
   // Code events belong to the line being assembled.
   void at(const LineAssembler& core) { core_ = &core; }
 
  private:
+  uint32_t keep(std::string_view name) {
+    part_.names.emplace_back(name);
+    return static_cast<uint32_t>(part_.names.size() - 1);
+  }
   Event& record(Event::Kind kind) { return record(kind, core_->file(), core_->location().line); }
   Event& record(Event::Kind kind, std::string_view file, uint32_t line) {
     if (part_.files.empty() || part_.files.back() != file) part_.files.emplace_back(file);
@@ -131,7 +172,8 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   Recorder recorder(part, log);
   recorder.at(core);
   forward.to = &recorder;
-  const PassSetup setup = second_pass_setup(shared.products, recorder, log, shared.run);
+  PassSetup setup = second_pass_setup(shared.products, recorder, log, shared.run);
+  if (setup.observer) setup.observer = &recorder;  // performed in order when the part is committed
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -160,7 +202,8 @@ struct Job final : PoolTask {
 // Prints and performs what a part produced. Its listing text goes to the
 // log in as few writes as possible: held back until a report is printed,
 // which must follow exactly the text before its event.
-void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats,
+            StatementObserver* observer) {
   size_t written = 0;  // of part.log
   auto catch_up = [&](size_t upto) {
     log.write(part.log.data() + written, upto - written);
@@ -190,6 +233,27 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
         stored = code.data_bytes(reinterpret_cast<const uint8_t*>(part.data.data()) + e.value, e.length);
         break;
       case Event::zeros: stored = code.data_bytes(nullptr, e.length); break;
+      default: {
+        if (!observer) continue;
+        const SourcePlace at{part.files[e.file], e.line, e.column};
+        switch (e.kind) {
+          case Event::seen_file: observer->file_read(at.file); break;
+          case Event::seen_statement:
+            observer->statement(e.section, static_cast<uint32_t>(e.value), e.length, at);
+            break;
+          case Event::seen_expansion:
+            observer->expansion_begin(static_cast<ExpansionKind>(e.sub), part.names[e.length], at);
+            break;
+          case Event::seen_expansion_end: observer->expansion_end(); break;
+          case Event::seen_symbol:
+            observer->symbol(static_cast<SymbolKind>(e.sub), part.names[e.length], e.section,
+                             static_cast<int64_t>(e.value), at);
+            break;
+          case Event::seen_origin: observer->origin(e.section, at); break;
+          default: break;
+        }
+        continue;
+      }
     }
     if (!stored) {
       // As the line would have reported it in one thread.
@@ -273,7 +337,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;
     }
-    commit(job->part, code, diag, log, result.stats);
+    commit(job->part, code, diag, log, result.stats, run.observer);
     ++result.parts;
     truth = job->part.end;
     inflight.pop_front();

@@ -1,0 +1,222 @@
+// The document is built with the JSON library, except for its two large
+// tables: the line entries (numbers and the two memory names only) and the
+// symbols are formatted here directly, every name passed through the
+// library's string escaping unless it is plain printable ASCII. Both give
+// the same text the library would.
+#include "debuginfo/debug_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void put_int(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// A JSON string: plain printable ASCII as it is, anything else escaped by
+// the library (which also replaces bytes that are no UTF-8).
+void put_string(std::string& out, std::string_view s) {
+  bool plain = true;
+  for (unsigned char c : s) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  if (plain) {
+    out.push_back('"');
+    out.append(s);
+    out.push_back('"');
+    return;
+  }
+  out += json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void put_optional(std::string& out, int64_t v, bool present) {
+  if (present) {
+    put_int(out, v);
+  } else {
+    out += "null";
+  }
+}
+
+void format_lines(const DebugInfo& info, size_t from, size_t to, std::string& out) {
+  for (size_t i = from; i < to; ++i) {
+    const DebugInfo::Line& l = info.lines[i];
+    out += i == 0 ? "\n    [\"" : ",\n    [\"";
+    out += memory_name(l.memory);
+    out += "\",";
+    put_int(out, l.address);
+    out.push_back(',');
+    put_int(out, l.size);
+    out.push_back(',');
+    put_int(out, l.file);
+    out.push_back(',');
+    put_int(out, l.line);
+    out.push_back(',');
+    put_int(out, l.column);
+    out.push_back(',');
+    put_optional(out, l.expansion, l.expansion != DebugInfo::kNone);
+    out.push_back(',');
+    put_int(out, l.region);
+    out.push_back(']');
+  }
+}
+
+void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& out) {
+  for (size_t i = from; i < to; ++i) {
+    const DebugInfo::Symbol& s = info.symbols[i];
+    out += i == 0 ? "\n    {\"name\":" : ",\n    {\"name\":";
+    put_string(out, s.name);
+    out += ",\"written\":";
+    put_string(out, s.written);
+    out += ",\"kind\":\"";
+    out += symbol_kind_name(s.kind);
+    out += "\",\"memory\":";
+    if (s.memory) {
+      out.push_back('"');
+      out += memory_name(*s.memory);
+      out.push_back('"');
+    } else {
+      out += "null";
+    }
+    out += ",\"value\":";
+    put_optional(out, s.value.value_or(0), s.value.has_value());
+    out += ",\"size\":";
+    put_optional(out, s.size.value_or(0), s.size.has_value());
+    out += ",\"file\":";
+    put_optional(out, s.file, s.file != DebugInfo::kNone);
+    out += ",\"line\":";
+    put_optional(out, s.line, s.file != DebugInfo::kNone);
+    out += ",\"exported\":";
+    out += s.exported ? "true}" : "false}";
+  }
+}
+
+// Formats items [0, count) with `format` in pieces on up to `threads`
+// helper threads, and writes them in order.
+template <class Format>
+void write_table(size_t count, int threads, OutBuf& out, Format format) {
+  constexpr size_t kPiece = 32768;
+  const size_t pieces = (count + kPiece - 1) / kPiece;
+  threads = std::min(threads, 8);
+  if (threads <= 0 || pieces < 2) {
+    std::string text;
+    format(0, count, text);
+    out.write(text);
+    return;
+  }
+  const size_t round = static_cast<size_t>(threads) + 1;  // this thread formats one as well
+  std::vector<std::string> texts(round);
+  for (size_t first = 0; first < pieces; first += round) {
+    const size_t n = std::min(round, pieces - first);
+    std::vector<char> done(n, 0);
+    {
+      std::vector<std::thread> workers;
+      try {
+        for (size_t p = 1; p < n; ++p) {
+          workers.emplace_back([&, p] {
+            try {
+              const size_t from = (first + p) * kPiece;
+              format(from, std::min(count, from + kPiece), texts[p]);
+              done[p] = 1;
+            } catch (...) {
+              texts[p].clear();  // this thread formats it again
+            }
+          });
+        }
+      } catch (...) {
+        // Pieces without a thread are formatted here.
+      }
+      try {
+        format(first * kPiece, std::min(count, (first + 1) * kPiece), texts[0]);
+        done[0] = 1;
+      } catch (...) {
+        for (std::thread& t : workers) t.join();
+        throw;
+      }
+      for (std::thread& t : workers) t.join();
+    }
+    for (size_t p = 0; p < n; ++p) {
+      if (!done[p]) {
+        const size_t from = (first + p) * kPiece;
+        texts[p].clear();
+        format(from, std::min(count, from + kPiece), texts[p]);
+      }
+      out.write(texts[p]);
+      texts[p].clear();
+    }
+  }
+}
+
+json place(int32_t file, uint32_t line) {
+  if (file == DebugInfo::kNone) return nullptr;
+  return json::object({{"file", file}, {"line", line}});
+}
+
+std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads) {
+  json head = json::object();
+  head["format"] = kDebugFormat;
+  head["version"] = kDebugVersion;
+  head["producer"] = "vornasm 0.9";
+  head["code_file"] = code_file;
+  head["units"] = {{"text", "word"}, {"text_bits", 20}, {"data", "byte"}, {"data_bits", 8}};
+  json files = json::array();
+  for (const DebugInfo::File& f : info.files) {
+    files.push_back({{"path", f.path}, {"sha256", f.sha256.empty() ? json(nullptr) : json(f.sha256)}});
+  }
+  json regions = json::array();
+  for (const DebugInfo::Region& r : info.regions) {
+    json o = {{"memory", memory_name(r.memory)}, {"start", r.start}, {"end", r.end}, {"offset", r.offset}};
+    o["origin"] = place(r.file, r.line);
+    regions.push_back(std::move(o));
+  }
+  json expansions = json::array();
+  for (const DebugInfo::Expansion& e : info.expansions) {
+    expansions.push_back({{"kind", expansion_kind_name(e.kind)},
+                          {"name", e.name},
+                          {"file", e.file},
+                          {"line", e.line},
+                          {"parent", e.parent == DebugInfo::kNone ? json(nullptr) : json(e.parent)}});
+  }
+  json fields = json::array();
+  for (const char* f : kLineFields) fields.push_back(f);
+
+  // One key a line; the long arrays one element a line.
+  std::string text = "{";
+  bool first = true;
+  for (const char* key : {"format", "version", "producer", "code_file", "units"}) {
+    text += first ? "\n  " : ",\n  ";
+    first = false;
+    text += dumped(json(key)) + ": " + dumped(head[key]);
+  }
+  auto list = [&](const char* key, const json& items) {
+    text += ",\n  ";
+    text += dumped(json(key)) + ": [";
+    for (size_t i = 0; i < items.size(); ++i) text += (i ? ",\n    " : "\n    ") + dumped(items[i]);
+    text += items.empty() ? "]" : "\n  ]";
+  };
+  list("files", files);
+  list("regions", regions);
+  list("expansions", expansions);
+  text += ",\n  \"line_fields\": " + dumped(fields);
+  text += ",\n  \"lines\": [";
+  out.write(text);
+  write_table(info.lines.size(), threads, out,
+              [&](size_t from, size_t to, std::string& s) { format_lines(info, from, to, s); });
+  out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n  ],\n  \"symbols\": [");
+  write_table(info.symbols.size(), threads, out,
+              [&](size_t from, size_t to, std::string& s) { format_symbols(info, from, to, s); });
+  out.write(info.symbols.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+}  // namespace vorn
