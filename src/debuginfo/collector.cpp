@@ -1,7 +1,8 @@
 #include "debuginfo/collector.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <queue>
 
 namespace vorn {
 
@@ -20,26 +21,26 @@ const char* symbol_kind_name(DebugInfo::SymbolKind k) {
 
 const char* expansion_kind_name(ExpansionKind k) { return k == ExpansionKind::macro ? "macro" : "repetition"; }
 
-uint32_t DebugCollector::file_index(std::string_view name) {
+uint32_t DebugRecord::file_index(std::string_view name) {
   // Most calls name the file of the call before.
-  if (any_file_ && name == last_file_) return last_index_;
-  auto [at, added] = file_numbers_.emplace(std::string(name), static_cast<uint32_t>(files_.size()));
-  if (added) files_.emplace_back(name);
-  last_file_ = name;
-  last_index_ = at->second;
-  any_file_ = true;
-  return last_index_;
+  if (!files_.empty() && name == last_file_) return last_index_;
+  uint32_t i = 0;
+  while (i < files_.size() && files_[i] != name) ++i;
+  if (i == files_.size()) files_.emplace_back(name);
+  last_index_ = i;
+  last_file_ = files_[i];
+  return i;
 }
 
-void DebugCollector::file_read(std::string_view name) { file_index(name); }
+void DebugRecord::file_read(std::string_view name) { file_index(name); }
 
-void DebugCollector::statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) {
-  statements_.push_back({code_.region(section), address, size, file_index(at.file), at.line,
-                         static_cast<uint32_t>(at.column),
-                         open_.empty() ? DebugInfo::kNone : open_.back(), section});
+void DebugRecord::statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) {
+  const int m = static_cast<int>(section);
+  lines_[m].push_back({section, address, size, file_index(at.file), at.line, static_cast<uint32_t>(at.column),
+                       open_.empty() ? DebugInfo::kNone : open_.back(), region_[m]});
 }
 
-void DebugCollector::expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) {
+void DebugRecord::expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) {
   DebugInfo::Expansion e;
   e.kind = kind;
   e.name = std::string(name);
@@ -50,19 +51,67 @@ void DebugCollector::expansion_begin(ExpansionKind kind, std::string_view name, 
   expansions_.push_back(std::move(e));
 }
 
-void DebugCollector::expansion_end() {
+void DebugRecord::expansion_end() {
   if (!open_.empty()) open_.pop_back();
 }
 
-void DebugCollector::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value,
-                            const SourcePlace& at) {
-  const bool label = kind == SymbolKind::label || kind == SymbolKind::local_label;
-  defined_.push_back({kind, section, std::string(name), value, file_index(at.file), at.line,
-                      label ? code_.region(section) : nullptr});
+void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value,
+                         const SourcePlace& at) {
+  defined_.push_back(
+      {kind, section, file_index(at.file), at.line, region_[static_cast<int>(section)], value, std::string(name)});
 }
 
-void DebugCollector::origin(Section section, const SourcePlace& at) {
-  origins_.push_back({code_.region(section), file_index(at.file), at.line});
+void DebugRecord::origin(Section section, const SourcePlace& at) {
+  region_[static_cast<int>(section)] = kFirstOrigin + static_cast<uint32_t>(origins_.size());
+  origins_.push_back({file_index(at.file), at.line});
+  if (store_) regions_.push_back(store_->region(section));
+}
+
+uint32_t DebugCollector::file_index(const std::string& name) {
+  auto [at, added] = file_numbers_.emplace(name, static_cast<uint32_t>(files_.size()));
+  if (added) files_.push_back(name);
+  return at->second;
+}
+
+uint32_t DebugCollector::region_number(const CodeBlock* head) {
+  auto [at, added] = region_numbers_.emplace(head, static_cast<uint32_t>(regions_seen_.size()));
+  if (added) regions_seen_.push_back(head);
+  return at->second;
+}
+
+void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlock*>& regions) {
+  std::vector<uint32_t> file(record.files_.size()), region(regions.size());
+  for (size_t i = 0; i < file.size(); ++i) file[i] = file_index(record.files_[i]);
+  for (size_t i = 0; i < region.size(); ++i) region[i] = region_number(regions[i]);
+  const int32_t first_expansion = static_cast<int32_t>(expansions_.size());
+  for (DebugInfo::Expansion& e : record.expansions_) {
+    e.file = file[e.file];
+    if (e.parent != DebugInfo::kNone) e.parent += first_expansion;
+    expansions_.push_back(std::move(e));
+  }
+  for (int m = 0; m < 2; ++m) {
+    std::vector<DebugInfo::Line>& to = lines_[m];
+    const size_t from = to.size();
+    if (from == 0) {
+      to.swap(record.lines_[m]);
+    } else {
+      to.insert(to.end(), record.lines_[m].begin(), record.lines_[m].end());
+    }
+    for (size_t i = from; i < to.size(); ++i) {
+      DebugInfo::Line& l = to[i];
+      l.file = file[l.file];
+      l.region = region[l.region];
+      if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
+    }
+  }
+  for (DebugRecord::Defined& d : record.defined_) {
+    defined_.push_back({d.kind, d.section, file[d.file], d.line, regions[d.region], d.value, std::move(d.name)});
+  }
+  for (size_t k = 0; k < record.origins_.size(); ++k) {
+    const DebugRecord::Origin& o = record.origins_[k];
+    origins_.push_back({regions[DebugRecord::kFirstOrigin + k], {file[o.file], o.line}});
+  }
+  record.clear();
 }
 
 namespace {
@@ -77,20 +126,9 @@ DebugInfo::SymbolKind info_kind(SymbolKind k) {
   return DebugInfo::SymbolKind::label;
 }
 
-// A stable counting sort of `order` (indexes into the lines) by key(i) < buckets.
-template <class Key>
-void counting_sort(std::vector<uint32_t>& order, size_t buckets, Key key) {
-  std::vector<uint32_t> count(buckets + 1, 0);
-  for (uint32_t i : order) ++count[key(i) + 1];
-  for (size_t b = 1; b <= buckets; ++b) count[b] += count[b - 1];
-  std::vector<uint32_t> sorted(order.size());
-  for (uint32_t i : order) sorted[count[key(i)]++] = i;
-  order.swap(sorted);
-}
-
 }  // namespace
 
-DebugInfo DebugCollector::finish(const SymbolTable& defines) {
+DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines) {
   DebugInfo info;
   for (std::string& f : files_) info.files.push_back({std::move(f), {}});
 
@@ -99,7 +137,7 @@ DebugInfo DebugCollector::finish(const SymbolTable& defines) {
   std::unordered_map<const CodeBlock*, uint32_t> region_of;
   for (Section s : {Section::text, Section::data}) {
     const uint32_t unit = s == Section::text ? 4 : 1;
-    code_.for_each_region(s, [&](const CodeBlock& head) {
+    code.for_each_region(s, [&](const CodeBlock& head) {
       uint64_t bytes = 0;
       for (const CodeBlock* b = &head; b; b = b->next) bytes += static_cast<uint64_t>(b->count);
       DebugInfo::Region r;
@@ -111,8 +149,8 @@ DebugInfo DebugCollector::finish(const SymbolTable& defines) {
       info.regions.push_back(r);
     });
   }
-  for (const OriginPlace& o : origins_) {
-    auto at = region_of.find(o.region);
+  for (const auto& [head, o] : origins_) {
+    auto at = region_of.find(head);
     if (at == region_of.end()) continue;
     info.regions[at->second].file = static_cast<int32_t>(o.file);
     info.regions[at->second].line = o.line;
@@ -120,28 +158,58 @@ DebugInfo DebugCollector::finish(const SymbolTable& defines) {
   info.expansions = std::move(expansions_);
 
   // Lines sorted by memory, address and the region's place in the code
-  // file (regions may overlap): by region first, then stably by address.
-  std::vector<uint32_t> region_index(statements_.size());
-  for (size_t i = 0; i < statements_.size(); ++i) {
-    auto at = region_of.find(statements_[i].region);
-    region_index[i] = at == region_of.end() ? 0 : at->second;
+  // file (regions may overlap). A region's statements come one after the
+  // other in ascending addresses: each such run is placed by its region's
+  // index, and where runs overlap they are merged by address, the earlier
+  // region first where addresses are equal.
+  std::vector<uint32_t> index_of(regions_seen_.size(), 0);
+  for (size_t n = 0; n < regions_seen_.size(); ++n) {
+    auto at = region_of.find(regions_seen_[n]);
+    if (at != region_of.end()) index_of[n] = at->second;
   }
-  std::vector<uint32_t> order(statements_.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  counting_sort(order, info.regions.size(), [&](uint32_t i) { return region_index[i]; });
-  counting_sort(order, 2 * 65536, [&](uint32_t i) {
-    const Statement& s = statements_[i];
-    return (s.memory == Section::data ? 65536u : 0u) + (s.address & 0xFFFF);
-  });
-  info.lines.reserve(order.size());
-  for (uint32_t i : order) {
-    const Statement& s = statements_[i];
-    info.lines.push_back({s.memory, s.address, s.size, s.file, s.line, s.column, s.expansion, region_index[i]});
+  size_t total = lines_[0].size() + lines_[1].size();
+  info.lines.reserve(total);
+  for (std::vector<DebugInfo::Line>& lines : lines_) {
+    struct Run {
+      uint32_t region;
+      size_t from, to;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < lines.size();) {
+      const uint32_t number = lines[i].region;
+      size_t j = i;
+      while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
+      runs.push_back({index_of[number], i, j});
+      i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
+    bool ascending = true;
+    for (size_t k = 1; k < runs.size(); ++k)
+      ascending = ascending && lines[runs[k].from].address > lines[runs[k - 1].to - 1].address;
+    if (ascending) {
+      for (const Run& r : runs) info.lines.insert(info.lines.end(), lines.begin() + r.from, lines.begin() + r.to);
+    } else {
+      // (address, run): the smallest first.
+      using Head = std::pair<uint32_t, size_t>;
+      std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+      std::vector<size_t> next(runs.size());
+      for (size_t k = 0; k < runs.size(); ++k) {
+        next[k] = runs[k].from;
+        heads.emplace(lines[next[k]].address, k);
+      }
+      while (!heads.empty()) {
+        const size_t k = heads.top().second;
+        heads.pop();
+        info.lines.push_back(lines[next[k]++]);
+        if (next[k] < runs[k].to) heads.emplace(lines[next[k]].address, k);
+      }
+    }
+    std::vector<DebugInfo::Line>().swap(lines);
   }
-  std::vector<Statement>().swap(statements_);
 
   // The symbols: the -D names, then the others in the order of their
   // definitions.
+  info.symbols.reserve(defines.nodes().size() + defined_.size());
   for (const Symbol& s : defines.nodes()) {
     DebugInfo::Symbol d;
     d.name = std::string(defines.name(s));
@@ -180,7 +248,7 @@ DebugInfo DebugCollector::finish(const SymbolTable& defines) {
   // to the region's end.
   std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
   for (size_t i = 0; i < defined_.size(); ++i) {
-    if (!defined_[i].region) continue;
+    if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
     auto at = region_of.find(defined_[i].region);
     if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
   }

@@ -1,6 +1,11 @@
-// The statement observer of a run with debug information: collects what the
-// second pass tells it, in the order it is told, and turns it into a
-// DebugInfo once the code store is complete.
+// Collecting debug information in the second pass.
+//
+// A DebugRecord is the statement observer of one stretch of the pass (the
+// whole pass in one thread, or one part on a worker): it keeps what it is
+// told with numbers of its own for files, regions and expansions. The
+// DebugCollector appends the records in source order, each with the code
+// store's regions its region numbers stand for, and turns everything into
+// a DebugInfo once the code store is complete.
 #pragma once
 
 #include <string>
@@ -15,11 +20,11 @@
 
 namespace vorn {
 
-class DebugCollector final : public StatementObserver {
+class DebugRecord final : public StatementObserver {
  public:
-  // `code` is the store the second pass fills: each statement belongs to
-  // the region that holds the section's next byte when it is told.
-  explicit DebugCollector(const CodeStore& code) : code_(code) {}
+  // Region numbers: 0 and 1 the text and data regions open when the record
+  // starts, 2 + k the region the record's k-th origin opened.
+  static constexpr uint32_t kFirstOrigin = 2;
 
   void file_read(std::string_view name) override;
   void statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) override;
@@ -28,43 +33,75 @@ class DebugCollector final : public StatementObserver {
   void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const SourcePlace& at) override;
   void origin(Section section, const SourcePlace& at) override;
 
-  // Everything collected, with the regions of the complete code store;
-  // `defines` are the constants given on the command line (the first
-  // symbols of the run's table), listed first. Leaves the collector empty.
-  DebugInfo finish(const SymbolTable& defines);
+  // Keeps the region heads of `store` (the store the pass fills directly)
+  // by region number, as the pass goes: for a record of a whole pass in
+  // one thread. Call after the store's start().
+  void watch(const CodeStore& store) {
+    store_ = &store;
+    regions_ = {store.region(Section::text), store.region(Section::data)};
+  }
+  const std::vector<const CodeBlock*>& watched_regions() const { return regions_; }
+  void clear() { *this = DebugRecord{}; }
 
  private:
-  struct Statement {
-    const CodeBlock* region;
-    uint32_t address, size, file, line, column;
-    int32_t expansion;
-    Section memory;
-  };
+  friend class DebugCollector;
   struct Defined {
     SymbolKind kind;
     Section section;
-    std::string name;
-    int64_t value;
     uint32_t file, line;
-    const CodeBlock* region;
+    uint32_t region;
+    int64_t value;
+    std::string name;
   };
-  struct OriginPlace {
-    const CodeBlock* region;
+  struct Origin {
     uint32_t file, line;
   };
   uint32_t file_index(std::string_view name);
 
-  const CodeStore& code_;
   std::vector<std::string> files_;
-  std::unordered_map<std::string, uint32_t> file_numbers_;
-  std::string last_file_;
+  std::string_view last_file_;  // the name of files_[last_index_]
   uint32_t last_index_ = 0;
-  bool any_file_ = false;
-  std::vector<Statement> statements_;
+  std::vector<DebugInfo::Line> lines_[2];  // per memory, in the order told
   std::vector<DebugInfo::Expansion> expansions_;
   std::vector<int32_t> open_;  // the expansions open now, innermost last
   std::vector<Defined> defined_;
-  std::vector<OriginPlace> origins_;
+  std::vector<Origin> origins_;
+  uint32_t region_[2] = {0, 1};  // the region number of each section now
+  const CodeStore* store_ = nullptr;
+  std::vector<const CodeBlock*> regions_;
+};
+
+class DebugCollector {
+ public:
+  // Appends `record`, whose region numbers stand for `regions` (the
+  // store's region heads, by region number), and empties it.
+  void append(DebugRecord& record, const std::vector<const CodeBlock*>& regions);
+
+  // Everything collected, with the regions of the complete store `code`;
+  // `defines` are the constants given on the command line, listed first.
+  // Leaves the collector empty.
+  DebugInfo finish(const CodeStore& code, const SymbolTable& defines);
+
+ private:
+  struct Defined {
+    SymbolKind kind;
+    Section section;
+    uint32_t file, line;
+    const CodeBlock* region;
+    int64_t value;
+    std::string name;
+  };
+  uint32_t file_index(const std::string& name);
+  uint32_t region_number(const CodeBlock* head);
+
+  std::vector<std::string> files_;
+  std::unordered_map<std::string, uint32_t> file_numbers_;
+  std::vector<const CodeBlock*> regions_seen_;
+  std::unordered_map<const CodeBlock*, uint32_t> region_numbers_;
+  std::vector<DebugInfo::Line> lines_[2];  // region: a number of regions_seen_
+  std::vector<DebugInfo::Expansion> expansions_;
+  std::vector<Defined> defined_;
+  std::vector<std::pair<const CodeBlock*, DebugRecord::Origin>> origins_;  // file: of files_
 };
 
 }  // namespace vorn

@@ -48,7 +48,7 @@ void put_optional(std::string& out, int64_t v, bool present) {
 void format_lines(const DebugInfo& info, size_t from, size_t to, std::string& out) {
   for (size_t i = from; i < to; ++i) {
     const DebugInfo::Line& l = info.lines[i];
-    out += i == 0 ? "\n    [\"" : ",\n    [\"";
+    out += i == 0 ? "\n[\"" : ",\n[\"";
     out += memory_name(l.memory);
     out += "\",";
     put_int(out, l.address);
@@ -71,7 +71,7 @@ void format_lines(const DebugInfo& info, size_t from, size_t to, std::string& ou
 void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& out) {
   for (size_t i = from; i < to; ++i) {
     const DebugInfo::Symbol& s = info.symbols[i];
-    out += i == 0 ? "\n    {\"name\":" : ",\n    {\"name\":";
+    out += i == 0 ? "\n{\"name\":" : ",\n{\"name\":";
     put_string(out, s.name);
     out += ",\"written\":";
     put_string(out, s.written);
@@ -213,10 +213,10 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   out.write(text);
   write_table(info.lines.size(), threads, out,
               [&](size_t from, size_t to, std::string& s) { format_lines(info, from, to, s); });
-  out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n  ],\n  \"symbols\": [");
+  out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n],\n  \"symbols\": [");
   write_table(info.symbols.size(), threads, out,
               [&](size_t from, size_t to, std::string& s) { format_symbols(info, from, to, s); });
-  out.write(info.symbols.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  out.write(info.symbols.empty() ? "]\n}\n" : "\n]\n}\n");
 }
 
 }  // namespace vorn

@@ -70,7 +70,6 @@ PassSetup Assembler::run_setup() const {
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
-  run.observer = collector_.get();
   return run;
 }
 
@@ -106,23 +105,30 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
-  if (!debug_file_.empty() || !map_file_.empty()) collector_ = std::make_unique<DebugCollector>(code_);
+  if (!debug_file_.empty() || !map_file_.empty()) collector_ = std::make_unique<DebugCollector>();
   const int workers = worker_count(settings.worker_threads);
   // With a limit on the errors the pass stops at a line only a run through
   // the source in order can tell.
   const bool parallel =
       workers > 0 && products_.checkpoints.size() + 1 >= kMinParts && !options_.max_errors.has_value();
   if (parallel) {
-    SecondPassResult r =
-        second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers, run_setup());
+    SecondPassResult r = second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers,
+                                                run_setup(), collector_.get());
     stats_ = r.stats;
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
     LineAssembler core(fs_, diag);
-    core.begin(second_pass_setup(products_, code_, log, run_setup()), std::move(reader), source_, Location{});
+    DebugRecord record;
+    PassSetup setup = second_pass_setup(products_, code_, log, run_setup());
+    if (collector_) {
+      record.watch(code_);
+      setup.observer = &record;
+    }
+    core.begin(setup, std::move(reader), source_, Location{});
     core.run();
     stats_ = core.statistics();
+    if (collector_) collector_->append(record, record.watched_regions());
   }
   log.put('\n');  // the end of the source
 }
@@ -162,44 +168,6 @@ void Assembler::code_file(Diagnostics& diag) {
     return;
   }
   code_temp_ = temp;
-  if (collector_) debug_outputs(diag);
-}
-
-// Writes an output of the run beside `name` through `write`; false after
-// the report when it cannot be written (or would replace a source).
-bool Assembler::write_temp(Diagnostics& diag, const std::string& name, std::string& temp,
-                           const std::function<void(OutBuf&)>& write) {
-  bool clobbers = fs_.same_file(name, source_) || name == source_;
-  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
-  if (clobbers) {
-    console_.put('\n');
-    diag.report(msg_overwrite, name.c_str(), kRunError);
-    return false;
-  }
-  std::unique_ptr<OutBuf> out = fs_.open_temp(name, temp);
-  if (!out) {
-    console_.put('\n');
-    diag.report(msg_cod_open, name.c_str(), kRunError);
-    return false;
-  }
-  bool written;
-  try {
-    write(*out);
-    written = out->close();
-  } catch (...) {
-    out.reset();
-    fs_.remove(temp);
-    temp.clear();
-    throw;
-  }
-  if (!written) {
-    fs_.remove(temp);
-    temp.clear();
-    console_.put('\n');
-    diag.report(msg_cod_write, name.c_str(), kRunError);
-    return false;
-  }
-  return true;
 }
 
 namespace {
@@ -221,26 +189,106 @@ std::string file_digest(FileSystem& fs, const std::string& path) {
 
 }  // namespace
 
-void Assembler::debug_outputs(Diagnostics& diag) {
-  DebugInfo info = collector_->finish(predefined_);
-  collector_.reset();
-  for (DebugInfo::File& f : info.files) f.sha256 = file_digest(fs_, f.path);
-  const int threads = worker_count(settings.worker_threads);
+void Assembler::start_digests() {
+  if (debug_file_.empty()) return;
+  std::vector<std::string> files = {source_};
+  for (const std::string& inc : products_.included)
+    if (std::find(files.begin(), files.end(), inc) == files.end()) files.push_back(inc);
+  auto work = [&fs = fs_, files = std::move(files)] {
+    std::map<std::string, std::string> digests;
+    for (const std::string& f : files) digests[f] = file_digest(fs, f);
+    return digests;
+  };
+  try {
+    digests_ = std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    // No thread to be had: worked out here.
+    std::promise<std::map<std::string, std::string>> here;
+    here.set_value(work());
+    digests_ = here.get_future();
+  }
+}
+
+// Opens a temporary beside `name` for an output that goes with the code
+// file; false after the report when it cannot (or would replace a source).
+bool Assembler::open_output(Diagnostics& diag, const std::string& name, PendingOutput& output) {
+  bool clobbers = name == source_ || fs_.same_file(name, source_);
+  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
+  if (clobbers) {
+    console_.put('\n');
+    diag.report(msg_overwrite, name.c_str(), kRunError);
+    return false;
+  }
+  output.name = name;
+  output.out = fs_.open_temp(name, output.temp);
+  if (!output.out) {
+    console_.put('\n');
+    diag.report(msg_cod_open, name.c_str(), kRunError);
+    return false;
+  }
+  return true;
+}
+
+void Assembler::drop_output(PendingOutput& output) {
+  output.out.reset();
+  if (!output.temp.empty()) fs_.remove(output.temp);
+  output = PendingOutput{};
+}
+
+// The debug-info file and the map: their temporaries are opened here, and
+// a thread of their own fills them while this one writes the code file.
+void Assembler::start_debug_outputs(Diagnostics& diag) {
+  // The digests are read from the file system, which the outputs are
+  // about to change.
+  if (digests_.valid()) digests_.wait();
+  std::shared_ptr<DebugCollector> collector(std::move(collector_));
+  if ((!debug_file_.empty() && !open_output(diag, debug_file_, debug_output_)) ||
+      (!map_file_.empty() && !open_output(diag, map_file_, map_output_))) {
+    drop_output(debug_output_);
+    drop_output(map_output_);
+    return;
+  }
+  std::map<std::string, std::string> digests;
+  if (digests_.valid()) digests = digests_.get();
+  auto work = [this, collector, digests = std::move(digests)] {
+   DebugInfo info = collector->finish(code_, predefined_);
+    for (DebugInfo::File& f : info.files) {
+      auto at = digests.find(f.path);
+      if (at != digests.end()) f.sha256 = at->second;
+    }
+    if (debug_output_.out) {
+      write_debug_file(info, outputs_[1], *debug_output_.out, worker_count(settings.worker_threads));
+    }
+   if (map_output_.out) write_memory_map(info, *map_output_.out);
+  };
+  try {
+    debug_task_ = std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    work();
+  }
+}
+
+// Waits for the debug outputs and closes them. Each output goes with the
+// others: without the code file they are not kept, and without them
+// neither is the code file.
+void Assembler::finish_debug_outputs(Diagnostics& diag) {
+  if (debug_task_.valid()) debug_task_.get();
   bool ok = true;
-  if (!debug_file_.empty()) {
-    ok = write_temp(diag, debug_file_, debug_temp_,
-                    [&](OutBuf& out) { write_debug_file(info, outputs_[1], out, threads); });
-  }
-  if (ok && !map_file_.empty()) {
-    ok = write_temp(diag, map_file_, map_temp_, [&](OutBuf& out) { write_memory_map(info, out); });
-  }
-  if (!ok) {
-    // No code file without the outputs asked for along with it.
-    for (std::string* t : {&code_temp_, &debug_temp_, &map_temp_}) {
-      if (!t->empty()) fs_.remove(*t);
-      t->clear();
+  for (PendingOutput* o : {&debug_output_, &map_output_}) {
+    if (!o->out) continue;
+    const bool written = o->out->close();
+    o->out.reset();
+    if (!written) {
+      console_.put('\n');
+      diag.report(msg_cod_write, o->name.c_str(), kRunError);
+      ok = false;
     }
   }
+  if (ok && !code_temp_.empty()) return;
+  drop_output(debug_output_);
+  drop_output(map_output_);
+  if (!code_temp_.empty()) fs_.remove(code_temp_);
+  code_temp_.clear();
 }
 
 // The end of a run: the log is closed and put in place (as far as it got,
@@ -274,16 +322,16 @@ void Assembler::finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, c
   }
   code_temp_.clear();
   // The debug-info file and the map go with the code file.
-  for (auto [temp, name] : {std::pair{&debug_temp_, &debug_file_}, std::pair{&map_temp_, &map_file_}}) {
-    if (temp->empty()) continue;
+  for (PendingOutput* o : {&debug_output_, &map_output_}) {
+    if (o->temp.empty()) continue;
     if (!placed) {
-      fs_.remove(*temp);
-    } else if (!fs_.rename_over(*temp, *name)) {
-      fs_.remove(*temp);
+      drop_output(*o);
+    } else if (!fs_.rename_over(o->temp, o->name)) {
+      drop_output(*o);
       console_.put('\n');
-      diag.report(msg_cod_write, name->c_str(), kRunError);
+      diag.report(msg_cod_write, o->name.c_str(), kRunError);
     }
-    temp->clear();
+    *o = PendingOutput{};
   }
 }
 
@@ -357,10 +405,12 @@ void Assembler::out_of_memory(Diagnostics& diag) {
   products_ = Pass1Products{};
   code_.clear();
   collector_.reset();
-  for (std::string* t : {&code_temp_, &debug_temp_, &map_temp_}) {
-    if (!t->empty()) fs_.remove(*t);
-    t->clear();
-  }
+  if (digests_.valid()) digests_.wait();
+  if (debug_task_.valid()) debug_task_.wait();
+  drop_output(debug_output_);
+  drop_output(map_output_);
+  if (!code_temp_.empty()) fs_.remove(code_temp_);
+  code_temp_.clear();
   try {
     console_.put('\n');
     diag.report(msg_out_of_memory, nullptr, kConsoleError);
@@ -378,6 +428,7 @@ int Assembler::main(int argc, const char* const* argv) {
   facts_ = RunFacts{};
   stats_ = Statistics{};
   collector_.reset();
+  digests_ = {};
   ParsedCommandLine command = parse_command_line(argc, argv);
   options_ = command.options;
   if (!command.usage_error.empty()) {
@@ -437,13 +488,17 @@ int Assembler::main(int argc, const char* const* argv) {
     try {
       first_pass(diag, *log, std::move(reader));
       if (diag.clean()) {
+        start_digests();
         second_pass(diag, *log);
         log->put('\n');
       }
       console_.put('\n');
       if (diag.clean()) {
         console_.write("  - writing code file");
-        code_file(diag);
+        if (collector_) start_debug_outputs(diag);
+        if (diag.clean()) code_file(diag);
+       
+        finish_debug_outputs(diag);
       }
       list_labels(*log, products_.symbols);
       print_statistics(*log, stats_, products_.symbols.symbols());
@@ -451,7 +506,7 @@ int Assembler::main(int argc, const char* const* argv) {
       out_of_memory(diag);
     }
   }
-  finish_outputs(diag, std::move(log), log_temp);
+ finish_outputs(diag, std::move(log), log_temp);
   if (diag.errors() == 0) {
     console_.write("\n  - Assembler Statistics:\n");
     console_.printf("    text size [20-bit words]:     %ld\n", static_cast<long>(stats_.text_words));

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,9 +88,16 @@ class Assembler {
   void code_file(Diagnostics& diag);
   // The debug-info file and the memory map, written to temporaries that
   // finish_outputs puts in place with the code file.
-  void debug_outputs(Diagnostics& diag);
-  bool write_temp(Diagnostics& diag, const std::string& name, std::string& temp,
-                  const std::function<void(OutBuf&)>& write);
+  struct PendingOutput {
+    std::string name;
+    std::string temp;
+    std::unique_ptr<OutBuf> out;
+  };
+  void start_digests();
+  void start_debug_outputs(Diagnostics& diag);
+  void finish_debug_outputs(Diagnostics& diag);
+  bool open_output(Diagnostics& diag, const std::string& name, PendingOutput& output);
+  void drop_output(PendingOutput& output);
   void finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
   void out_of_memory(Diagnostics& diag);
   bool workers_pay_in_first_pass(const SourceReader& source) const;
@@ -104,8 +113,12 @@ class Assembler {
   std::string code_temp_;             // the code file, written, not yet in place
   std::string debug_file_;            // the debug-info file (empty: none)
   std::string map_file_;              // the memory map (empty: none)
-  std::string debug_temp_, map_temp_; // written, not yet in place
+  PendingOutput debug_output_, map_output_;  // written, not yet in place
+  std::future<void> debug_task_;     // fills them
   std::unique_ptr<DebugCollector> collector_;  // with -g, --debug-info or --map
+  // The SHA-256 of each file the first pass read, by name, worked out on
+  // a thread of its own during the second pass.
+  std::future<std::map<std::string, std::string>> digests_;
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "debuginfo/collector.h"
 #include "diag/diagnostics.h"
 #include "driver/line_assembler.h"
 #include "driver/location.h"
@@ -63,11 +64,13 @@ struct SecondPassResult {
 };
 
 // The second pass over the parts the checkpoints of `products` give.
-// Listing text goes to `log`, reports to `diag`, code to `code`; `run` as
-// for second_pass_setup.
+// Listing text goes to `log`, reports to `diag`, code to `code`, and when
+// `debug` is given, what each part tells its statement observer to
+// `debug`, part after part; `run` as for second_pass_setup.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run);
+                                        OutBuf& log, int workers, const PassSetup& run,
+                                        DebugCollector* debug = nullptr);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

@@ -15,20 +15,15 @@ namespace {
 
 // Something a part did that this thread performs in order.
 struct Event {
-  enum Kind : uint8_t {
-    report, origin, offset, text, data, zeros,
-    // What the statement observer is told.
-    seen_file, seen_statement, seen_expansion, seen_expansion_end, seen_symbol, seen_origin
-  };
+  enum Kind : uint8_t { report, origin, offset, text, data, zeros };
   Kind kind = report;
   Section section = Section::text;
-  uint8_t sub = 0;       // observer events: the expansion or symbol kind
   uint32_t file = 0;     // index into Part::files: the file being read
   uint32_t line = 0;     // its line number
   int column = 0;
-  uint32_t length = 0;   // data length, statement size, name index (Part::names)
+  uint32_t length = 0;   // data length
   uint64_t log_pos = 0;  // where in the part's listing text it happened
-  uint64_t value = 0;    // report index, origin, offset, word, data position, address, symbol value
+  uint64_t value = 0;    // report index, origin, offset, word, data position
 };
 
 struct KeptReport {
@@ -53,7 +48,7 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data events
   std::vector<std::string> files;  // names of the files events happened in
-  std::vector<std::string> names;  // names the observer events give
+  DebugRecord debug;               // what the statement observer was told (when one is wanted)
   Location end;            // the state after its last line
   Statistics stats;
 
@@ -63,7 +58,7 @@ struct Part {
     reports.clear();
     data.clear();
     files.clear();
-    names.clear();
+    debug.clear();
     end = Location{};
     stats = Statistics{};
   }
@@ -71,7 +66,7 @@ struct Part {
 
 // Takes a part's reports and code-store calls as events, each with the
 // place in the part's listing text where it happened.
-class Recorder final : public ReportSink, public CodeSink, public StatementObserver {
+class Recorder final : public ReportSink, public CodeSink {
  public:
   Recorder(Part& part, const OutBuf& log) : part_(part), log_(log) {}
 
@@ -104,44 +99,11 @@ class Recorder final : public ReportSink, public CodeSink, public StatementObser
     e.section = section;
     e.value = static_cast<uint32_t>(offset);
   }
-  void file_read(std::string_view name) override {
-    Event& e = record(Event::seen_file, name, 0);
-    e.length = 0;
-  }
-  void statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) override {
-    Event& e = record(Event::seen_statement, at.file, at.line);
-    e.section = section;
-    e.column = at.column;
-    e.length = size;
-    e.value = address;
-  }
-  void expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) override {
-    Event& e = record(Event::seen_expansion, call.file, call.line);
-    e.sub = static_cast<uint8_t>(kind);
-    e.length = keep(name);
-  }
-  void expansion_end() override { record(Event::seen_expansion_end, core_->file(), 0); }
-  void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const SourcePlace& at) override {
-    Event& e = record(Event::seen_symbol, at.file, at.line);
-    e.sub = static_cast<uint8_t>(kind);
-    e.section = section;
-    e.column = at.column;
-    e.length = keep(name);
-    e.value = static_cast<uint64_t>(value);
-  }
-  void origin(Section section, const SourcePlace& at) override {
-    Event& e = record(Event::seen_origin, at.file, at.line);
-    e.section = section;
-    e.column = at.column;
-  }
   // Code events belong to the line being assembled.
   void at(const LineAssembler& core) { core_ = &core; }
 
  private:
-  uint32_t keep(std::string_view name) {
-    part_.names.emplace_back(name);
-    return static_cast<uint32_t>(part_.names.size() - 1);
-  }
+
   Event& record(Event::Kind kind) { return record(kind, core_->file(), core_->location().line); }
   Event& record(Event::Kind kind, std::string_view file, uint32_t line) {
     if (part_.files.empty() || part_.files.back() != file) part_.files.emplace_back(file);
@@ -162,6 +124,7 @@ struct PassShared {
   const std::string& name;
   const Pass1Products& products;
   const PassSetup& run;
+  bool debug;  // each part keeps what its statement observer is told
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -173,7 +136,8 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   recorder.at(core);
   forward.to = &recorder;
   PassSetup setup = second_pass_setup(shared.products, recorder, log, shared.run);
-  if (setup.observer) setup.observer = &recorder;  // performed in order when the part is committed
+  // The part keeps what the observer is told; the commit hands it on.
+  setup.observer = shared.debug ? &part.debug : nullptr;
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -202,8 +166,12 @@ struct Job final : PoolTask {
 // Prints and performs what a part produced. Its listing text goes to the
 // log in as few writes as possible: held back until a report is printed,
 // which must follow exactly the text before its event.
-void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats,
-            StatementObserver* observer) {
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats,
+            DebugCollector* debug) {
+  // The regions the part's debug record numbers: those open at its start,
+  // then the one each of its origins opened.
+  std::vector<const CodeBlock*> regions;
+  if (debug) regions = {code.region(Section::text), code.region(Section::data)};
   size_t written = 0;  // of part.log
   auto catch_up = [&](size_t upto) {
     log.write(part.log.data() + written, upto - written);
@@ -233,28 +201,8 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
         stored = code.data_bytes(reinterpret_cast<const uint8_t*>(part.data.data()) + e.value, e.length);
         break;
       case Event::zeros: stored = code.data_bytes(nullptr, e.length); break;
-      default: {
-        if (!observer) continue;
-        const SourcePlace at{part.files[e.file], e.line, e.column};
-        switch (e.kind) {
-          case Event::seen_file: observer->file_read(at.file); break;
-          case Event::seen_statement:
-            observer->statement(e.section, static_cast<uint32_t>(e.value), e.length, at);
-            break;
-          case Event::seen_expansion:
-            observer->expansion_begin(static_cast<ExpansionKind>(e.sub), part.names[e.length], at);
-            break;
-          case Event::seen_expansion_end: observer->expansion_end(); break;
-          case Event::seen_symbol:
-            observer->symbol(static_cast<SymbolKind>(e.sub), part.names[e.length], e.section,
-                             static_cast<int64_t>(e.value), at);
-            break;
-          case Event::seen_origin: observer->origin(e.section, at); break;
-          default: break;
-        }
-        continue;
-      }
     }
+    if (e.kind == Event::origin && debug) regions.push_back(code.region(e.section));
     if (!stored) {
       // As the line would have reported it in one thread.
       r.number = msg_out_of_memory;
@@ -265,6 +213,7 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
     }
   }
   catch_up(part.log.size());
+  if (debug) debug->append(part.debug, regions);
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
@@ -274,10 +223,10 @@ void commit(const Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, S
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run) {
+                                        OutBuf& log, int workers, const PassSetup& run, DebugCollector* debug) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const PassShared shared{name, products, run};
+  const PassShared shared{name, products, run, debug != nullptr};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
@@ -337,7 +286,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;
     }
-    commit(job->part, code, diag, log, result.stats, run.observer);
+    commit(job->part, code, diag, log, result.stats, debug);
     ++result.parts;
     truth = job->part.end;
     inflight.pop_front();
