@@ -23,12 +23,11 @@ const char* expansion_kind_name(ExpansionKind k) { return k == ExpansionKind::ma
 
 uint32_t DebugRecord::file_index(std::string_view name) {
   // Most calls name the file of the call before.
-  if (!files_.empty() && name == last_file_) return last_index_;
+  if (!files_.empty() && name == files_[last_index_]) return last_index_;
   uint32_t i = 0;
   while (i < files_.size() && files_[i] != name) ++i;
   if (i == files_.size()) files_.emplace_back(name);
   last_index_ = i;
-  last_file_ = files_[i];
   return i;
 }
 
@@ -90,19 +89,13 @@ void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlo
     expansions_.push_back(std::move(e));
   }
   for (int m = 0; m < 2; ++m) {
-    std::vector<DebugInfo::Line>& to = lines_[m];
-    const size_t from = to.size();
-    if (from == 0) {
-      to.swap(record.lines_[m]);
-    } else {
-      to.insert(to.end(), record.lines_[m].begin(), record.lines_[m].end());
-    }
-    for (size_t i = from; i < to.size(); ++i) {
-      DebugInfo::Line& l = to[i];
+    if (record.lines_[m].empty()) continue;
+    for (DebugInfo::Line& l : record.lines_[m]) {
       l.file = file[l.file];
       l.region = region[l.region];
       if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
     }
+    chunks_[m].push_back(std::move(record.lines_[m]));
   }
   for (DebugRecord::Defined& d : record.defined_) {
     defined_.push_back({d.kind, d.section, file[d.file], d.line, regions[d.region], d.value, std::move(d.name)});
@@ -167,44 +160,48 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     auto at = region_of.find(regions_seen_[n]);
     if (at != region_of.end()) index_of[n] = at->second;
   }
-  size_t total = lines_[0].size() + lines_[1].size();
+  size_t total = 0;
+  for (const auto& chunks : chunks_)
+    for (const auto& c : chunks) total += c.size();
   info.lines.reserve(total);
-  for (std::vector<DebugInfo::Line>& lines : lines_) {
+  for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
     struct Run {
       uint32_t region;
-      size_t from, to;
+      const DebugInfo::Line* from;
+      const DebugInfo::Line* to;
     };
     std::vector<Run> runs;
-    for (size_t i = 0; i < lines.size();) {
-      const uint32_t number = lines[i].region;
-      size_t j = i;
-      while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
-      runs.push_back({index_of[number], i, j});
-      i = j;
+    for (std::vector<DebugInfo::Line>& lines : chunks) {
+      for (size_t i = 0; i < lines.size();) {
+        const uint32_t number = lines[i].region;
+        size_t j = i;
+        while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
+        runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
+        i = j;
+      }
     }
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
     bool ascending = true;
-    for (size_t k = 1; k < runs.size(); ++k)
-      ascending = ascending && lines[runs[k].from].address > lines[runs[k - 1].to - 1].address;
+    for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
     if (ascending) {
-      for (const Run& r : runs) info.lines.insert(info.lines.end(), lines.begin() + r.from, lines.begin() + r.to);
+      for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
     } else {
       // (address, run): the smallest first.
       using Head = std::pair<uint32_t, size_t>;
       std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-      std::vector<size_t> next(runs.size());
+      std::vector<const DebugInfo::Line*> next(runs.size());
       for (size_t k = 0; k < runs.size(); ++k) {
         next[k] = runs[k].from;
-        heads.emplace(lines[next[k]].address, k);
+        heads.emplace(next[k]->address, k);
       }
       while (!heads.empty()) {
         const size_t k = heads.top().second;
         heads.pop();
-        info.lines.push_back(lines[next[k]++]);
-        if (next[k] < runs[k].to) heads.emplace(lines[next[k]].address, k);
+        info.lines.push_back(*next[k]++);
+        if (next[k] != runs[k].to) heads.emplace(next[k]->address, k);
       }
     }
-    std::vector<DebugInfo::Line>().swap(lines);
+    std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
   }
 
   // The symbols: the -D names, then the others in the order of their

@@ -59,8 +59,7 @@ class DebugRecord final : public StatementObserver {
   uint32_t file_index(std::string_view name);
 
   std::vector<std::string> files_;
-  std::string_view last_file_;  // the name of files_[last_index_]
-  uint32_t last_index_ = 0;
+  uint32_t last_index_ = 0;  // the file of the call before
   std::vector<DebugInfo::Line> lines_[2];  // per memory, in the order told
   std::vector<DebugInfo::Expansion> expansions_;
   std::vector<int32_t> open_;  // the expansions open now, innermost last
@@ -98,7 +97,9 @@ class DebugCollector {
   std::unordered_map<std::string, uint32_t> file_numbers_;
   std::vector<const CodeBlock*> regions_seen_;
   std::unordered_map<const CodeBlock*, uint32_t> region_numbers_;
-  std::vector<DebugInfo::Line> lines_[2];  // region: a number of regions_seen_
+  // Per memory, the line entries of each record appended (region: a
+  // number of regions_seen_).
+  std::vector<std::vector<DebugInfo::Line>> chunks_[2];
   std::vector<DebugInfo::Expansion> expansions_;
   std::vector<Defined> defined_;
   std::vector<std::pair<const CodeBlock*, DebugRecord::Origin>> origins_;  // file: of files_

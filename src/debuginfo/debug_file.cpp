@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -45,27 +46,51 @@ void put_optional(std::string& out, int64_t v, bool present) {
   }
 }
 
+// Writes the decimal digits of v at p; returns the end.
+char* put_digits(char* p, uint32_t v) {
+  char tmp[10];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *p++ = tmp[--n];
+  return p;
+}
+
 void format_lines(const DebugInfo& info, size_t from, size_t to, std::string& out) {
+  // At most 2 + 7 + 8 * 11 characters an entry.
+  constexpr size_t kMaxEntry = 104;
+  const size_t at = out.size();
+  out.resize(at + (to - from) * kMaxEntry);
+  char* const begin = out.data() + at;
+  char* p = begin;
   for (size_t i = from; i < to; ++i) {
     const DebugInfo::Line& l = info.lines[i];
-    out += i == 0 ? "\n[\"" : ",\n[\"";
-    out += memory_name(l.memory);
-    out += "\",";
-    put_int(out, l.address);
-    out.push_back(',');
-    put_int(out, l.size);
-    out.push_back(',');
-    put_int(out, l.file);
-    out.push_back(',');
-    put_int(out, l.line);
-    out.push_back(',');
-    put_int(out, l.column);
-    out.push_back(',');
-    put_optional(out, l.expansion, l.expansion != DebugInfo::kNone);
-    out.push_back(',');
-    put_int(out, l.region);
-    out.push_back(']');
+    if (i != 0) *p++ = ',';
+    std::memcpy(p, l.memory == Section::text ? "\n[\"text\"," : "\n[\"data\",", 9);
+    p += 9;
+    p = put_digits(p, l.address);
+    *p++ = ',';
+    p = put_digits(p, l.size);
+    *p++ = ',';
+    p = put_digits(p, l.file);
+    *p++ = ',';
+    p = put_digits(p, l.line);
+    *p++ = ',';
+    p = put_digits(p, l.column);
+    *p++ = ',';
+    if (l.expansion == DebugInfo::kNone) {
+      std::memcpy(p, "null", 4);
+      p += 4;
+    } else {
+      p = put_digits(p, static_cast<uint32_t>(l.expansion));
+    }
+    *p++ = ',';
+    p = put_digits(p, l.region);
+    *p++ = ']';
   }
+  out.resize(at + static_cast<size_t>(p - begin));
 }
 
 void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& out) {
