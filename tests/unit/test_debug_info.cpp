@@ -539,6 +539,37 @@ TEST(VorncodDebugInfo, ImageOverlapNamesBothSourceLines) {
   EXPECT_NE(err.find("overlapping records (first from o.s:2, again from o.s:4)"), std::string::npos) << err;
 }
 
+std::string indented(const std::string& text) {
+  std::string out;
+  for (const std::string& l : test::lines_of(text)) out += (l.empty() ? "" : "    " + l) + "\n";
+  return out;
+}
+
+// The examples of the documentation are what the programs write for
+// examples/blink.s.
+TEST(DebugInfoDocs, ExamplesAreTheRealOutput) {
+  const std::string root = VORNASM_SOURCE_DIR;
+  MemoryFileSystem fs;
+  fs.files["examples/blink.s"] = read_file(root + "/examples/blink.s");
+  OutBuf console;
+  Assembler a(fs, console);
+  const char* argv[] = {"vornasm", "-q", "-g", "--map", "examples/blink.map", "examples/blink.s"};
+  ASSERT_EQ(a.main(6, argv), 0);
+  const std::string usage = read_file(root + "/docs/usage.md");
+  EXPECT_NE(usage.find(indented(fs.files["examples/blink.map"])), std::string::npos) << fs.files["examples/blink.map"];
+  const std::string vorncod_doc = read_file(root + "/docs/vorncod.md");
+  auto [status, dis] = vorncod(fs, {"dis", "examples/blink.cod"});
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(vorncod_doc.find(indented(dis)), std::string::npos) << dis;
+  auto [status2, symbols] = vorncod(fs, {"symbols", "examples/blink.cod"});
+  ASSERT_EQ(status2, 0);
+  EXPECT_NE(vorncod_doc.find(indented(symbols)), std::string::npos) << symbols;
+  auto [status3, json] = vorncod(fs, {"symbols", "--format", "json", "examples/blink.cod"});
+  ASSERT_EQ(status3, 0);
+  const std::string first = json.substr(0, json.find(" },\n") + 4);
+  EXPECT_NE(vorncod_doc.find(indented(first)), std::string::npos) << first;
+}
+
 TEST(Sha256, KnownDigests) {
   EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
