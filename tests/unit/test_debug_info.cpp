@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -427,10 +426,19 @@ void dis_round_trip(const std::map<std::string, std::string>& files, const std::
   EXPECT_EQ(test::record_lines(again.cod), test::record_lines(r.cod)) << what << "\n" << dis;
   DebugInfo info;
   ASSERT_FALSE(read_debug_file(r.dbg, info));
-  // A note of its source line before every statement.
-  const std::regex note(R"(^;\+? [^ ]+:[0-9]+:.*)");
+  // A note of its source line before every statement: "; FILE:LINE:" or
+  // ";+ FILE:LINE:".
+  auto is_note = [](const std::string& l) {
+    size_t p = l.rfind(";+ ", 0) == 0 ? 3 : l.rfind("; ", 0) == 0 ? 2 : 0;
+    if (p == 0) return false;
+    const size_t colon = l.find(':', p);
+    if (colon == std::string::npos || colon == p || l.find(' ', p) < colon) return false;
+    size_t d = colon + 1;
+    while (d < l.size() && l[d] >= '0' && l[d] <= '9') ++d;
+    return d > colon + 1 && d < l.size() && l[d] == ':';
+  };
   size_t source_notes = 0;
-  for (const std::string& l : test::lines_of(dis)) source_notes += std::regex_match(l, note);
+  for (const std::string& l : test::lines_of(dis)) source_notes += is_note(l);
   EXPECT_EQ(source_notes, info.lines.size()) << what << "\n" << dis;
   for (const DebugInfo::Symbol& s : info.symbols) {
     if (s.kind == DebugInfo::SymbolKind::label || s.kind == DebugInfo::SymbolKind::local_label) {
