@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <system_error>
 #include <queue>
 
 namespace vorn {
@@ -160,119 +162,133 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     auto at = region_of.find(regions_seen_[n]);
     if (at != region_of.end()) index_of[n] = at->second;
   }
-  size_t total = 0;
-  for (const auto& chunks : chunks_)
-    for (const auto& c : chunks) total += c.size();
-  info.lines.reserve(total);
-  for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
-    struct Run {
-      uint32_t region;
-      const DebugInfo::Line* from;
-      const DebugInfo::Line* to;
-    };
-    std::vector<Run> runs;
-    for (std::vector<DebugInfo::Line>& lines : chunks) {
-      for (size_t i = 0; i < lines.size();) {
-        const uint32_t number = lines[i].region;
-        size_t j = i;
-        while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
-        runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
-        i = j;
+  // The lines on a thread of their own while this one makes the symbols.
+  auto sort_lines = [&] {
+    size_t total = 0;
+    for (const auto& chunks : chunks_)
+      for (const auto& c : chunks) total += c.size();
+    info.lines.reserve(total);
+    for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
+      struct Run {
+        uint32_t region;
+        const DebugInfo::Line* from;
+        const DebugInfo::Line* to;
+      };
+      std::vector<Run> runs;
+      for (std::vector<DebugInfo::Line>& lines : chunks) {
+        for (size_t i = 0; i < lines.size();) {
+          const uint32_t number = lines[i].region;
+          size_t j = i;
+          while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
+          runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
+          i = j;
+        }
+      }
+      std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
+      bool ascending = true;
+      for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
+      if (ascending) {
+        for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
+      } else {
+        // (address, run): the smallest first.
+        using Head = std::pair<uint32_t, size_t>;
+        std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+        std::vector<const DebugInfo::Line*> next(runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+          next[k] = runs[k].from;
+          heads.emplace(next[k]->address, k);
+        }
+        while (!heads.empty()) {
+          const size_t k = heads.top().second;
+          heads.pop();
+          info.lines.push_back(*next[k]++);
+          if (next[k] != runs[k].to) heads.emplace(next[k]->address, k);
+        }
+      }
+      std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
+    }
+  };
+  std::future<void> lines_done;
+  try {
+    lines_done = std::async(std::launch::async, sort_lines);
+  } catch (const std::system_error&) {
+    sort_lines();
+  }
+  try {
+    // The symbols: the -D names, then the others in the order of their
+    // definitions.
+    info.symbols.reserve(defines.nodes().size() + defined_.size());
+    for (const Symbol& s : defines.nodes()) {
+      DebugInfo::Symbol d;
+      d.name = std::string(defines.name(s));
+      d.written = d.name;
+      d.kind = DebugInfo::SymbolKind::define;
+      d.value = static_cast<int32_t>(s.value);
+      d.exported = true;
+      info.symbols.push_back(std::move(d));
+    }
+    const size_t first_defined = info.symbols.size();
+    for (Defined& s : defined_) {
+      DebugInfo::Symbol d;
+      d.kind = info_kind(s.kind);
+      d.written = d.kind == DebugInfo::SymbolKind::local_label ? s.name.substr(1, 1) : s.name;
+      d.name = std::move(s.name);
+      d.file = static_cast<int32_t>(s.file);
+      d.line = s.line;
+      switch (d.kind) {
+        case DebugInfo::SymbolKind::label:
+        case DebugInfo::SymbolKind::local_label:
+          d.memory = s.section;
+          d.value = s.value;
+          d.exported = d.kind == DebugInfo::SymbolKind::label;
+          break;
+        case DebugInfo::SymbolKind::constant:
+          d.value = s.value;
+          d.exported = true;
+          break;
+        default:
+          break;
+      }
+      info.symbols.push_back(std::move(d));
+    }
+    // Label sizes: a global label runs to the next global label above it in
+    // its region, a local label to the next label of either kind; the last
+    // to the region's end.
+    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
+    for (size_t i = 0; i < defined_.size(); ++i) {
+      if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
+      auto at = region_of.find(defined_[i].region);
+      if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
+    }
+    for (size_t r = 0; r < labels_of.size(); ++r) {
+      std::vector<uint32_t>& ids = labels_of[r];
+      std::stable_sort(ids.begin(), ids.end(),
+                       [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; });
+      const DebugInfo::Region& region = info.regions[r];
+      int64_t next_global = region.end, next_any = region.end;
+      // From the top down, a group of labels of one address at a time.
+      for (size_t k = ids.size(); k > 0;) {
+        const int64_t a = *info.symbols[ids[k - 1]].value;
+        size_t first = k - 1;
+        while (first > 0 && *info.symbols[ids[first - 1]].value == a) --first;
+        bool any_global = false;
+        for (size_t j = first; j < k; ++j) {
+          DebugInfo::Symbol& s = info.symbols[ids[j]];
+          const bool global = s.kind == DebugInfo::SymbolKind::label;
+          any_global = any_global || global;
+          const int64_t to = global ? next_global : next_any;
+          if (a >= region.start && a <= region.end && to >= a) s.size = static_cast<uint32_t>(to - a);
+        }
+        next_any = a;
+        if (any_global) next_global = a;
+        k = first;
       }
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
-    bool ascending = true;
-    for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
-    if (ascending) {
-      for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
-    } else {
-      // (address, run): the smallest first.
-      using Head = std::pair<uint32_t, size_t>;
-      std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-      std::vector<const DebugInfo::Line*> next(runs.size());
-      for (size_t k = 0; k < runs.size(); ++k) {
-        next[k] = runs[k].from;
-        heads.emplace(next[k]->address, k);
-      }
-      while (!heads.empty()) {
-        const size_t k = heads.top().second;
-        heads.pop();
-        info.lines.push_back(*next[k]++);
-        if (next[k] != runs[k].to) heads.emplace(next[k]->address, k);
-      }
-    }
-    std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
+  } catch (...) {
+    if (lines_done.valid()) lines_done.wait();
+    throw;
   }
-
-  // The symbols: the -D names, then the others in the order of their
-  // definitions.
-  info.symbols.reserve(defines.nodes().size() + defined_.size());
-  for (const Symbol& s : defines.nodes()) {
-    DebugInfo::Symbol d;
-    d.name = std::string(defines.name(s));
-    d.written = d.name;
-    d.kind = DebugInfo::SymbolKind::define;
-    d.value = static_cast<int32_t>(s.value);
-    d.exported = true;
-    info.symbols.push_back(std::move(d));
-  }
-  const size_t first_defined = info.symbols.size();
-  for (Defined& s : defined_) {
-    DebugInfo::Symbol d;
-    d.kind = info_kind(s.kind);
-    d.written = d.kind == DebugInfo::SymbolKind::local_label ? s.name.substr(1, 1) : s.name;
-    d.name = std::move(s.name);
-    d.file = static_cast<int32_t>(s.file);
-    d.line = s.line;
-    switch (d.kind) {
-      case DebugInfo::SymbolKind::label:
-      case DebugInfo::SymbolKind::local_label:
-        d.memory = s.section;
-        d.value = s.value;
-        d.exported = d.kind == DebugInfo::SymbolKind::label;
-        break;
-      case DebugInfo::SymbolKind::constant:
-        d.value = s.value;
-        d.exported = true;
-        break;
-      default:
-        break;
-    }
-    info.symbols.push_back(std::move(d));
-  }
-  // Label sizes: a global label runs to the next global label above it in
-  // its region, a local label to the next label of either kind; the last
-  // to the region's end.
-  std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
-  for (size_t i = 0; i < defined_.size(); ++i) {
-    if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
-    auto at = region_of.find(defined_[i].region);
-    if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
-  }
-  for (size_t r = 0; r < labels_of.size(); ++r) {
-    std::vector<uint32_t>& ids = labels_of[r];
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; });
-    const DebugInfo::Region& region = info.regions[r];
-    int64_t next_global = region.end, next_any = region.end;
-    // From the top down, a group of labels of one address at a time.
-    for (size_t k = ids.size(); k > 0;) {
-      const int64_t a = *info.symbols[ids[k - 1]].value;
-      size_t first = k - 1;
-      while (first > 0 && *info.symbols[ids[first - 1]].value == a) --first;
-      bool any_global = false;
-      for (size_t j = first; j < k; ++j) {
-        DebugInfo::Symbol& s = info.symbols[ids[j]];
-        const bool global = s.kind == DebugInfo::SymbolKind::label;
-        any_global = any_global || global;
-        const int64_t to = global ? next_global : next_any;
-        if (a >= region.start && a <= region.end && to >= a) s.size = static_cast<uint32_t>(to - a);
-      }
-      next_any = a;
-      if (any_global) next_global = a;
-      k = first;
-    }
-  }
+  if (lines_done.valid()) lines_done.get();
   std::vector<Defined>().swap(defined_);
   return info;
 }

@@ -6,6 +6,7 @@
 #include "debuginfo/debug_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -123,59 +124,48 @@ void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& 
   }
 }
 
-// Formats items [0, count) with `format` in pieces on up to `threads`
-// helper threads, and writes them in order.
+// Formats items [0, count) with `format` in pieces, on up to `threads`
+// helper threads and this one, each taking the next piece not taken yet;
+// then writes the pieces in order. A piece whose thread failed is formatted
+// again here.
 template <class Format>
 void write_table(size_t count, int threads, OutBuf& out, Format format) {
-  constexpr size_t kPiece = 32768;
+  constexpr size_t kPiece = 16384;
   const size_t pieces = (count + kPiece - 1) / kPiece;
-  threads = std::min(threads, 8);
+  threads = std::min<int>(threads, 8);
   if (threads <= 0 || pieces < 2) {
     std::string text;
     format(0, count, text);
     out.write(text);
     return;
   }
-  const size_t round = static_cast<size_t>(threads) + 1;  // this thread formats one as well
-  std::vector<std::string> texts(round);
-  for (size_t first = 0; first < pieces; first += round) {
-    const size_t n = std::min(round, pieces - first);
-    std::vector<char> done(n, 0);
-    {
-      std::vector<std::thread> workers;
+  std::vector<std::string> texts(pieces);
+  std::vector<char> done(pieces, 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t p; (p = next.fetch_add(1)) < pieces;) {
       try {
-        for (size_t p = 1; p < n; ++p) {
-          workers.emplace_back([&, p] {
-            try {
-              const size_t from = (first + p) * kPiece;
-              format(from, std::min(count, from + kPiece), texts[p]);
-              done[p] = 1;
-            } catch (...) {
-              texts[p].clear();  // this thread formats it again
-            }
-          });
-        }
+        format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
+        done[p] = 1;
       } catch (...) {
-        // Pieces without a thread are formatted here.
-      }
-      try {
-        format(first * kPiece, std::min(count, (first + 1) * kPiece), texts[0]);
-        done[0] = 1;
-      } catch (...) {
-        for (std::thread& t : workers) t.join();
-        throw;
-      }
-      for (std::thread& t : workers) t.join();
-    }
-    for (size_t p = 0; p < n; ++p) {
-      if (!done[p]) {
-        const size_t from = (first + p) * kPiece;
         texts[p].clear();
-        format(from, std::min(count, from + kPiece), texts[p]);
       }
-      out.write(texts[p]);
-      texts[p].clear();
     }
+  };
+  {
+    std::vector<std::thread> workers;
+    try {
+      for (int t = 0; t < threads && static_cast<size_t>(t) + 1 < pieces; ++t) workers.emplace_back(work);
+    } catch (...) {
+      // Fewer threads: the others take their pieces.
+    }
+    work();
+    for (std::thread& t : workers) t.join();
+  }
+  for (size_t p = 0; p < pieces; ++p) {
+    if (!done[p]) format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
+    out.write(texts[p]);
+    std::string().swap(texts[p]);
   }
 }
 
