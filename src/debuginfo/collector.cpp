@@ -4,7 +4,6 @@
 #include <functional>
 #include <future>
 #include <system_error>
-#include <queue>
 
 namespace vorn {
 
@@ -154,9 +153,9 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
 
   // Lines sorted by memory, address and the region's place in the code
   // file (regions may overlap). A region's statements come one after the
-  // other in ascending addresses: each such run is placed by its region's
-  // index, and where runs overlap they are merged by address, the earlier
-  // region first where addresses are equal.
+  // other in ascending addresses: the runs are put in region order, and
+  // where they overlap, sorted by address (stably: the earlier region first
+  // where addresses are equal).
   std::vector<uint32_t> index_of(regions_seen_.size(), 0);
   for (size_t n = 0; n < regions_seen_.size(); ++n) {
     auto at = region_of.find(regions_seen_[n]);
@@ -190,20 +189,19 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
       if (ascending) {
         for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
       } else {
-        // (address, run): the smallest first.
-        using Head = std::pair<uint32_t, size_t>;
-        std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-        std::vector<const DebugInfo::Line*> next(runs.size());
-        for (size_t k = 0; k < runs.size(); ++k) {
-          next[k] = runs[k].from;
-          heads.emplace(next[k]->address, k);
+        // A stable counting sort by address of the runs in region order:
+        // equal addresses keep the order of their regions.
+        std::vector<uint32_t> first(0x10001, 0);
+        size_t n = 0;
+        for (const Run& r : runs) {
+          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) ++first[(l->address & 0xFFFF) + 1];
+          n += static_cast<size_t>(r.to - r.from);
         }
-        while (!heads.empty()) {
-          const size_t k = heads.top().second;
-          heads.pop();
-          info.lines.push_back(*next[k]++);
-          if (next[k] != runs[k].to) heads.emplace(next[k]->address, k);
-        }
+        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+        const size_t base = info.lines.size();
+        info.lines.resize(base + n);
+        for (const Run& r : runs)
+          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) info.lines[base + first[l->address & 0xFFFF]++] = *l;
       }
       std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
     }

@@ -99,8 +99,10 @@ void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& 
     const DebugInfo::Symbol& s = info.symbols[i];
     out += i == 0 ? "\n{\"name\":" : ",\n{\"name\":";
     put_string(out, s.name);
-    out += ",\"written\":";
-    put_string(out, s.written);
+    if (s.kind == DebugInfo::SymbolKind::local_label) {
+      out += ",\"written\":";
+      put_string(out, s.written);
+    }
     out += ",\"kind\":\"";
     out += symbol_kind_name(s.kind);
     out += "\",\"memory\":";

@@ -107,7 +107,8 @@ void read(const json& doc, DebugInfo& out) {
   for (const json& s : key(doc, "symbols")) {
     DebugInfo::Symbol sym;
     sym.name = text(key(s, "name"), "name");
-    sym.written = text(key(s, "written"), "written");
+    // Only a local label is written otherwise than named.
+    sym.written = s.contains("written") ? text(key(s, "written"), "written") : sym.name;
     const std::string kind = text(key(s, "kind"), "kind");
     bool known = false;
     for (DebugInfo::SymbolKind k :

@@ -146,6 +146,10 @@ def main():
             "a constant with a memory": lambda d: next(s for s in d["symbols"] if s["kind"] == "constant")
             .update(memory="text"),
             "an unknown symbol kind": lambda d: d["symbols"][0].update(kind="variable?"),
+            "a local label without its written name": lambda d: next(s for s in d["symbols"] if s["kind"] == "local")
+            .pop("written"),
+            "a global label with a written name": lambda d: next(s for s in d["symbols"] if s["kind"] == "label")
+            .update(written="x"),
             "an expansion without parent": lambda d: d["expansions"][0].pop("parent"),
         }
         for what, damage in broken.items():
