@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -127,9 +128,9 @@ void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& 
 }
 
 // Formats items [0, count) with `format` in pieces, on up to `threads`
-// helper threads and this one, each taking the next piece not taken yet;
-// then writes the pieces in order. A piece whose thread failed is formatted
-// again here.
+// helper threads and this one, each taking the next piece not taken yet,
+// while this thread writes the pieces in order as they are done. A piece
+// whose thread failed is formatted again here.
 template <class Format>
 void write_table(size_t count, int threads, OutBuf& out, Format format) {
   constexpr size_t kPiece = 16384;
@@ -141,34 +142,49 @@ void write_table(size_t count, int threads, OutBuf& out, Format format) {
     out.write(text);
     return;
   }
+  enum : uint8_t { pending, done, failed };
   std::vector<std::string> texts(pieces);
-  std::vector<char> done(pieces, 0);
+  std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[pieces]);
+  for (size_t p = 0; p < pieces; ++p) state[p] = pending;
   std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t p; (p = next.fetch_add(1)) < pieces;) {
-      try {
-        format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
-        done[p] = 1;
-      } catch (...) {
-        texts[p].clear();
-      }
-    }
-  };
-  {
-    std::vector<std::thread> workers;
+  auto take_one = [&] {
+    const size_t p = next.fetch_add(1);
+    if (p >= pieces) return false;
     try {
-      for (int t = 0; t < threads && static_cast<size_t>(t) + 1 < pieces; ++t) workers.emplace_back(work);
+      format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
+      state[p] = done;
     } catch (...) {
-      // Fewer threads: the others take their pieces.
+      texts[p].clear();
+      state[p] = failed;
     }
-    work();
+    return true;
+  };
+  std::vector<std::thread> workers;
+  auto join = [&] {
+    next = pieces;  // nothing more to take
     for (std::thread& t : workers) t.join();
+    workers.clear();
+  };
+  try {
+    for (int t = 0; t < threads && static_cast<size_t>(t) + 1 < pieces; ++t)
+      workers.emplace_back([&] { while (take_one()) {} });
+  } catch (...) {
+    // Fewer threads: the others take their pieces.
   }
-  for (size_t p = 0; p < pieces; ++p) {
-    if (!done[p]) format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
-    out.write(texts[p]);
-    std::string().swap(texts[p]);
+  try {
+    for (size_t p = 0; p < pieces; ++p) {
+      while (state[p] == pending) {
+        if (!take_one()) std::this_thread::yield();
+      }
+      if (state[p] == failed) format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
+      out.write(texts[p]);
+      std::string().swap(texts[p]);
+    }
+  } catch (...) {
+    join();
+    throw;
   }
+  join();
 }
 
 json place(int32_t file, uint32_t line) {
