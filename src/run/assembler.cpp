@@ -467,6 +467,23 @@ int Assembler::main(int argc, const char* const* argv) {
   }
   code_.set_max_blocks(settings.max_code_blocks);
   name_outputs();
+  // The debug-info file and the map must not take the place of another
+  // output (the log, the code file, the dependency file, each other).
+  {
+    std::vector<std::string> named = outputs_;
+    if (options_.make_dependencies) named.push_back(dependency_file_);
+    for (size_t i = 2; i < outputs_.size(); ++i) {
+      for (size_t j = 0; j < named.size(); ++j) {
+        if (j == i || (j < i && j >= 2)) continue;
+        if (named[j] == outputs_[i] || fs_.same_file(named[j], outputs_[i])) {
+          errors_.write("vornasm: " + outputs_[i] + " would be written twice\n" + kUsageLine + "\n");
+          errors_.flush();
+          console_.flush();
+          return 1;
+        }
+      }
+    }
+  }
   const std::string& log_name = outputs_[0];
   std::unique_ptr<OutBuf> log;
   std::string log_temp;

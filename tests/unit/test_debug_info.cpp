@@ -388,6 +388,47 @@ TEST(DebugInfoFile, NamedByOption) {
   fs.files["q.s"] = "        .include \"q.dbg.json\"\n";
   const char* again[] = {"vornasm", "-q", "-g", "q.s"};
   EXPECT_EQ(a.main(4, again), 1);
+  // Beside the code file that -o names; --map alone writes no debug-info file.
+  const char* elsewhere[] = {"vornasm", "-q", "-g", "-o", "out/x.cod", "--map", "out/x.map", "p.s"};
+  ASSERT_EQ(a.main(8, elsewhere), 0);
+  EXPECT_TRUE(fs.files.count("out/x.dbg.json"));
+  EXPECT_TRUE(fs.files.count("out/x.map"));
+  const char* map_only[] = {"vornasm", "-q", "--map", "m.map", "p.s"};
+  fs.files.erase("p.dbg.json");
+  ASSERT_EQ(a.main(5, map_only), 0);
+  EXPECT_TRUE(fs.files.count("m.map"));
+  EXPECT_FALSE(fs.files.count("p.dbg.json"));
+}
+
+// An output of its own or nothing: not the source, not another output.
+TEST(DebugInfoFile, TakesNoOtherFilesPlace) {
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--debug-info", "p.s"}, 1},     // the source (136)
+      {{"--map", "p.inc"}, 1},          // an include (136)
+      {{"--debug-info", "p.cod"}, 1},   // the code file: a usage error
+      {{"--map", "p.log"}, 1},          // the log
+      {{"-g", "--map", "p.dbg.json"}, 1},
+      {{"--MD", "--map", "p.d"}, 1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.files["p.s"] = "        .include \"p.inc\"\n        stop\n";
+    fs.files["p.inc"] = "; nothing\n";
+    const std::map<std::string, std::string> before = fs.files;
+    OutBuf console, err;
+    Assembler a(fs, console, &err);
+    std::vector<const char*> argv = {"vornasm", "-q"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back("p.s");
+    EXPECT_EQ(a.main(static_cast<int>(argv.size()), argv.data()), c.status) << c.args[1];
+    EXPECT_EQ(fs.files["p.s"], before.at("p.s")) << c.args[1];
+    EXPECT_EQ(fs.files["p.inc"], before.at("p.inc")) << c.args[1];
+    EXPECT_FALSE(fs.files.count("p.cod")) << c.args[1];
+  }
 }
 
 TEST(DebugInfoFile, RefusesAnotherFormatOrVersion) {
