@@ -19,6 +19,12 @@ const json& key(const json& o, const char* name) {
   return o.at(name);
 }
 
+const json& array(const json& o, const char* name) {
+  const json& v = key(o, name);
+  if (!v.is_array()) throw Bad{std::string("\"") + name + "\" is not an array"};
+  return v;
+}
+
 int64_t integer(const json& v, const char* what) {
   if (!v.is_number_integer()) throw Bad{std::string(what) + " is not an integer"};
   return v.get<int64_t>();
@@ -46,13 +52,13 @@ void read(const json& doc, DebugInfo& out) {
   if (key(doc, "version") != kDebugVersion) {
     throw Bad{"version " + key(doc, "version").dump() + " is not " + std::to_string(kDebugVersion)};
   }
-  for (const json& f : key(doc, "files")) {
+  for (const json& f : array(doc, "files")) {
     const json& digest = key(f, "sha256");
     out.files.push_back({text(key(f, "path"), "path"), digest.is_null() ? std::string() : text(digest, "sha256")});
   }
   const size_t files = out.files.size();
   auto file_ref = [&](const json& v) { return count(v, "file", files); };
-  for (const json& r : key(doc, "regions")) {
+  for (const json& r : array(doc, "regions")) {
     DebugInfo::Region region;
     region.memory = memory(key(r, "memory"));
     region.start = count(key(r, "start"), "start", 0x10000);
@@ -66,7 +72,7 @@ void read(const json& doc, DebugInfo& out) {
     }
     out.regions.push_back(region);
   }
-  const json& expansions = key(doc, "expansions");
+  const json& expansions = array(doc, "expansions");
   for (const json& e : expansions) {
     DebugInfo::Expansion x;
     const json& kind = key(e, "kind");
@@ -89,7 +95,7 @@ void read(const json& doc, DebugInfo& out) {
   json expected = json::array();
   for (const char* f : kLineFields) expected.push_back(f);
   if (fields != expected) throw Bad{"line_fields are not " + expected.dump()};
-  for (const json& l : key(doc, "lines")) {
+  for (const json& l : array(doc, "lines")) {
     if (!l.is_array() || l.size() != expected.size()) throw Bad{"a line entry is not an array of " +
                                                                 std::to_string(expected.size()) + " values"};
     DebugInfo::Line line;
@@ -104,7 +110,7 @@ void read(const json& doc, DebugInfo& out) {
     if (out.regions[line.region].memory != line.memory) throw Bad{"a line's region lies in the other memory"};
     out.lines.push_back(line);
   }
-  for (const json& s : key(doc, "symbols")) {
+  for (const json& s : array(doc, "symbols")) {
     DebugInfo::Symbol sym;
     sym.name = text(key(s, "name"), "name");
     // Only a local label is written otherwise than named.

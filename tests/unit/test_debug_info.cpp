@@ -436,6 +436,8 @@ TEST(DebugInfoFile, RefusesAnotherFormatOrVersion) {
   EXPECT_EQ(read_debug_file("{", info).value_or(""), "not JSON");
   EXPECT_NE(read_debug_file(R"({"format":"other","version":1})", info), std::nullopt);
   EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":2})", info).value_or(""), "version 2 is not 1");
+  EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":1,"files":{"path":"a"}})", info).value_or(""),
+            "\"files\" is not an array");
 }
 
 // vorncod over an assembly's outputs in `fs`.
