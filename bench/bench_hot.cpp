@@ -85,14 +85,9 @@ SymbolTable first_pass_symbols() {
   } reports;
   Pass1Products products;
   LineAssembler core(fs, reports);
-  PassSetup setup;
-  setup.pass = 1;
-  setup.symbols = &products.symbols;
-  setup.definitions = &products.symbols;
-  setup.products = &products;
   auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
   reader->prime();
-  core.begin(setup, std::move(reader), "prog.s", Location{});
+  core.begin(FirstPass{&products, 0}, RunSetup{}, std::move(reader), "prog.s", PassState{});
   core.run();
   if (reports.n != 0) throw std::runtime_error("the benchmark program has errors");
   return std::move(products.symbols);
@@ -141,12 +136,11 @@ struct Fixture {
       int n = 0;
     } reports;
     LineAssembler core(fs, reports);
-    PassSetup setup;
-    setup.pass = 2;
-    setup.symbols = &symbols;
     auto reader = std::make_unique<SourceReader>(fs.open_read("prog.s"), "prog.s");
     reader->prime();
-    core.begin(setup, std::move(reader), "prog.s", Location{});
+    SecondPass pass;
+    pass.symbols = &symbols;
+    core.begin(pass, RunSetup{}, std::move(reader), "prog.s", PassState{});
     Scanner scanner;
     NoErrors errors;
     OperandParser parser(scanner, lookup, errors);
@@ -160,7 +154,7 @@ struct Fixture {
         const auto& l = c.lines[i];
         scanner.reset(nullptr, 0);
         scanner.set_line(l.data(), l.data() + l.size() - 1);
-        scanner.set_pos(l.data() + core.keyword_at());
+        scanner.set_pos(l.data() + classify(l.data()).keyword_at);
         if (r.kind == LineKind::directive) {
           scanner.use_keywords(kDirectives, kDirectiveCount);
         } else {

@@ -141,12 +141,13 @@ for t in "$root"/tests/asm/*.t; do
   fi
 done
 
-# The dictionary: every keyword of the keyword tables (the quoted lower-case
-# names in src/lex/keywords.cpp), directives also with their dot.
+# The dictionary: every keyword of the keyword tables (the names of the
+# BOTH/DSP rows and the quoted directive names in src/lex/keywords.cpp),
+# directives also with their dot.
 dict="$out/vorn.dict"
 kw="$root/src/lex/keywords.cpp"
-words=$(grep -oE '(BOTH|DSP)\("[a-z0-9]+"' "$kw" | sed -E 's/.*\("([a-z0-9]+)"/\1/' | sort -u)
-drtv=$(grep -oE '\.s, "[a-z0-9]+"' "$kw" | sed -E 's/.*"([a-z0-9]+)"/\1/' | sort -u)
+words=$(grep -oE '(BOTH|DSP)\([a-z0-9]+' "$kw" | sed -E 's/.*\(//' | sort -u)
+drtv=$(grep -oE '^ *\{"[a-z0-9]+", tok_' "$kw" | sed -E 's/.*"([a-z0-9]+)".*/\1/' | sort -u)
 if (( $(wc -l <<< "$words") < 100 || $(wc -l <<< "$drtv") < 26 )); then
   echo "make_corpus.sh: cannot read the keyword names from $kw" >&2
   exit 1

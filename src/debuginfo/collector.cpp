@@ -32,39 +32,78 @@ uint32_t DebugRecord::file_index(std::string_view name) {
   return i;
 }
 
-void DebugRecord::file_read(std::string_view name) { file_index(name); }
-
-void DebugRecord::statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) {
-  const int m = static_cast<int>(section);
-  lines_[m].push_back({section, address, size, file_index(at.file), at.line, static_cast<uint32_t>(at.column),
-                       open_.empty() ? DebugInfo::kNone : open_.back(), region_[m]});
+std::pair<uint32_t, uint32_t> DebugRecord::place(const Origin& at) {
+  if (!at.expanded || !at.level) return {file_index(at.file), at.line};
+  return {file_index(at.level->text_file), at.level->text_base + at.body_line};
 }
 
-void DebugRecord::expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) {
-  DebugInfo::Expansion e;
-  e.kind = kind;
-  e.name = std::string(name);
-  e.file = file_index(call.file);
-  e.line = call.line;
-  e.parent = open_.empty() ? DebugInfo::kNone : open_.back();
-  open_.push_back(static_cast<int32_t>(expansions_.size()));
-  expansions_.push_back(std::move(e));
+int32_t DebugRecord::expansion_of(const Origin& at) {
+  // The expansions around the line, innermost first (includes are no
+  // expansions).
+  chain_.clear();
+  for (const OriginLevel* l = at.level; l; l = l->outer)
+    if (l->expansion()) chain_.push_back(l);
+  // Those of the line before that are still open stay; the others ended.
+  size_t same = 0;
+  while (same < open_.size() && same < chain_.size() && open_[same].first == chain_[chain_.size() - 1 - same]->serial)
+    ++same;
+  open_.resize(same);
+  for (size_t k = chain_.size() - same; k-- > 0;) {
+    const OriginLevel& l = *chain_[k];
+    DebugInfo::Expansion e;
+    e.kind = l.kind == OriginLevel::Kind::macro ? ExpansionKind::macro : ExpansionKind::repetition;
+    e.name = l.kind == OriginLevel::Kind::macro ? l.name : std::string(l.directive);
+    e.file = file_index(l.call_file);
+    e.line = l.call_line;
+    e.parent = open_.empty() ? DebugInfo::kNone : open_.back().second;
+    open_.emplace_back(l.serial, static_cast<int32_t>(expansions_.size()));
+    expansions_.push_back(std::move(e));
+  }
+  return open_.empty() ? DebugInfo::kNone : open_.back().second;
 }
 
-void DebugRecord::expansion_end() {
-  if (!open_.empty()) open_.pop_back();
+namespace {
+
+// The column (from 1) of a statement's keyword (a directive's ".", an
+// instruction's mnemonic): the first character after the blanks that
+// follow a local label "d:" or the start of the line.
+uint32_t keyword_column(std::string_view source) {
+  size_t at = source.size() >= 2 && source[0] >= '0' && source[0] <= '9' && source[1] == ':' ? 2 : 0;
+  while (at < source.size() && (source[at] == ' ' || source[at] == '\t')) ++at;
+  return static_cast<uint32_t>(at + 1);
 }
 
-void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value,
-                         const SourcePlace& at) {
-  defined_.push_back(
-      {kind, section, file_index(at.file), at.line, region_[static_cast<int>(section)], value, std::string(name)});
+}  // namespace
+
+void DebugRecord::statement(const Statement& s) {
+  const CodeEffect& c = s.code;
+  if (c.kind == CodeEffect::Kind::none || c.kind == CodeEffect::Kind::address_offset) {
+    // Every file read is listed, and every expansion in the order its
+    // lines are met.
+    if (s.origin->expanded) {
+      expansion_of(*s.origin);
+    } else {
+      file_index(s.origin->file);
+    }
+    return;
+  }
+  const int32_t expansion = expansion_of(*s.origin);
+  const auto [file, line] = place(*s.origin);
+  if (c.kind == CodeEffect::Kind::origin) {
+    region_[static_cast<int>(c.section)] = kFirstOrigin + static_cast<uint32_t>(origins_.size());
+    origins_.push_back({file, line});
+    if (store_) regions_.push_back(store_->region(c.section));
+    return;
+  }
+  const Section memory = c.kind == CodeEffect::Kind::text_word ? Section::text : Section::data;
+  const int m = static_cast<int>(memory);
+  lines_[m].push_back({memory, s.listed.address, c.kind == CodeEffect::Kind::text_word ? 1u : c.count, file, line,
+                       keyword_column(s.listed.source), expansion, region_[m]});
 }
 
-void DebugRecord::origin(Section section, const SourcePlace& at) {
-  region_[static_cast<int>(section)] = kFirstOrigin + static_cast<uint32_t>(origins_.size());
-  origins_.push_back({file_index(at.file), at.line});
-  if (store_) regions_.push_back(store_->region(section));
+void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) {
+  const auto [file, line] = place(at);
+  defined_.push_back({kind, section, file, line, region_[static_cast<int>(section)], value, std::string(name)});
 }
 
 uint32_t DebugCollector::file_index(const std::string& name) {
@@ -102,7 +141,7 @@ void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlo
     defined_.push_back({d.kind, d.section, file[d.file], d.line, regions[d.region], d.value, std::move(d.name)});
   }
   for (size_t k = 0; k < record.origins_.size(); ++k) {
-    const DebugRecord::Origin& o = record.origins_[k];
+    const DebugRecord::OriginPlace& o = record.origins_[k];
     origins_.push_back({regions[DebugRecord::kFirstOrigin + k], {file[o.file], o.line}});
   }
   record.clear();
@@ -115,14 +154,23 @@ DebugInfo::SymbolKind info_kind(SymbolKind k) {
     case SymbolKind::label: return DebugInfo::SymbolKind::label;
     case SymbolKind::local_label: return DebugInfo::SymbolKind::local_label;
     case SymbolKind::constant: return DebugInfo::SymbolKind::constant;
-    case SymbolKind::macro: return DebugInfo::SymbolKind::macro;
   }
   return DebugInfo::SymbolKind::label;
 }
 
 }  // namespace
 
-DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines) {
+DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros) {
+  // The macros by where they are defined.
+  struct MacroPlace {
+    uint32_t file, line;
+    const Macro* macro;
+  };
+  std::vector<MacroPlace> macro_places;
+  macros.for_each([&](const Macro& m) { macro_places.push_back({file_index(m.file), m.line, &m}); });
+  std::sort(macro_places.begin(), macro_places.end(), [](const MacroPlace& a, const MacroPlace& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
   DebugInfo info;
   for (std::string& f : files_) info.files.push_back({std::move(f), {}});
 
@@ -215,7 +263,7 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
   try {
     // The symbols: the -D names, then the others in the order of their
     // definitions.
-    info.symbols.reserve(defines.nodes().size() + defined_.size());
+    info.symbols.reserve(defines.nodes().size() + defined_.size() + macro_places.size());
     for (const Symbol& s : defines.nodes()) {
       DebugInfo::Symbol d;
       d.name = std::string(defines.name(s));
@@ -287,6 +335,15 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     throw;
   }
   if (lines_done.valid()) lines_done.get();
+  for (const MacroPlace& p : macro_places) {
+    DebugInfo::Symbol d;
+    d.name = p.macro->name;
+    d.written = d.name;
+    d.kind = DebugInfo::SymbolKind::macro;
+    d.file = static_cast<int32_t>(p.file);
+    d.line = p.line;
+    info.symbols.push_back(std::move(d));
+  }
   std::vector<Defined>().swap(defined_);
   return info;
 }

@@ -15,27 +15,31 @@
 
 #include "debuginfo/debug_info.h"
 #include "output/code_store.h"
+#include "expand/macros.h"
+#include "expand/origin.h"
+#include "output/statement.h"
 #include "output/statement_observer.h"
 #include "symbols/symtab.h"
 
 namespace vorn {
 
-class DebugRecord final : public StatementObserver {
+class DebugRecord final : public StatementSink, public SymbolObserver {
  public:
   // Region numbers: 0 and 1 the text and data regions open when the record
   // starts, 2 + k the region the record's k-th origin opened.
   static constexpr uint32_t kFirstOrigin = 2;
 
-  void file_read(std::string_view name) override;
-  void statement(Section section, uint32_t address, uint32_t size, const SourcePlace& at) override;
-  void expansion_begin(ExpansionKind kind, std::string_view name, const SourcePlace& call) override;
-  void expansion_end() override;
-  void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const SourcePlace& at) override;
-  void origin(Section section, const SourcePlace& at) override;
+  // StatementSink: a statement that places words or bytes becomes a line
+  // entry, an origin opens the next region number; the expansions its
+  // origin names are noted.
+  void statement(const Statement& s) override;
+  // SymbolObserver.
+  void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) override;
 
-  // Keeps the region heads of `store` (the store the pass fills directly)
-  // by region number, as the pass goes: for a record of a whole pass in
-  // one thread. Call after the store's start().
+  // Keeps the region heads of `store` (the store the pass fills directly,
+  // its statements' code performed before this record is told of them) by
+  // region number, as the pass goes: for a record of a whole pass in one
+  // thread. Call after the store's start().
   void watch(const CodeStore& store) {
     store_ = &store;
     regions_ = {store.region(Section::text), store.region(Section::data)};
@@ -53,18 +57,27 @@ class DebugRecord final : public StatementObserver {
     int64_t value;
     std::string name;
   };
-  struct Origin {
+  struct OriginPlace {
     uint32_t file, line;
   };
   uint32_t file_index(std::string_view name);
+  // Where the line of `at` is written: a line an expansion produced, in
+  // the file that holds the body.
+  std::pair<uint32_t, uint32_t> place(const Origin& at);
+  // The expansion (an index into expansions_) the line of `at` lies in,
+  // noting the ones not seen yet; kNone outside every expansion.
+  int32_t expansion_of(const Origin& at);
 
   std::vector<std::string> files_;
   uint32_t last_index_ = 0;  // the file of the call before
   std::vector<DebugInfo::Line> lines_[2];  // per memory, in the order told
   std::vector<DebugInfo::Expansion> expansions_;
-  std::vector<int32_t> open_;  // the expansions open now, innermost last
+  // The expansions the last line lay in, outermost first: the level's
+  // serial and the expansion's index.
+  std::vector<std::pair<uint32_t, int32_t>> open_;
+  std::vector<const OriginLevel*> chain_;  // scratch
   std::vector<Defined> defined_;
-  std::vector<Origin> origins_;
+  std::vector<OriginPlace> origins_;
   uint32_t region_[2] = {0, 1};  // the region number of each section now
   const CodeStore* store_ = nullptr;
   std::vector<const CodeBlock*> regions_;
@@ -76,10 +89,13 @@ class DebugCollector {
   // store's region heads, by region number), and empties it.
   void append(DebugRecord& record, const std::vector<const CodeBlock*>& regions);
 
+  // The main source, first in the file list even when it holds no line.
+  void main_source(const std::string& name) { file_index(name); }
   // Everything collected, with the regions of the complete store `code`;
-  // `defines` are the constants given on the command line, listed first.
-  // Leaves the collector empty.
-  DebugInfo finish(const CodeStore& code, const SymbolTable& defines);
+  // `defines` are the constants given on the command line, listed first,
+  // the macros of `macros` last (by where they are defined). Leaves the
+  // collector empty.
+  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros);
 
  private:
   struct Defined {
@@ -102,7 +118,7 @@ class DebugCollector {
   std::vector<std::vector<DebugInfo::Line>> chunks_[2];
   std::vector<DebugInfo::Expansion> expansions_;
   std::vector<Defined> defined_;
-  std::vector<std::pair<const CodeBlock*, DebugRecord::Origin>> origins_;  // file: of files_
+  std::vector<std::pair<const CodeBlock*, DebugRecord::OriginPlace>> origins_;  // file: of files_
 };
 
 }  // namespace vorn

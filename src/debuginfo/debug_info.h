@@ -19,6 +19,8 @@
 
 namespace vorn {
 
+enum class ExpansionKind : uint8_t { macro = 0, repetition = 1 };
+
 struct DebugInfo {
   static constexpr int32_t kNone = -1;
 

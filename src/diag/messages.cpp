@@ -1,134 +1,30 @@
-// The message table. Numbers 0-29 are lexical errors, 30-99 syntax errors,
-// 100 and up other errors. The spellings of 5, 6 and the two blanks of 77 are
-// part of the established output and stay as they are.
+// The message table, built from the list in messages.h.
 #include "diag/messages.h"
+
+#include <array>
+#include <cstddef>
 
 namespace vorn {
 
 namespace {
-constexpr const char* kLex = "lexical error: ";
-constexpr const char* kSyn = "syntax error: ";
-const char* const kMessages[kLastMessage + 1] = {
-    /* 0 */ "lexical error: illegal first character of token",
-    /* 1 */ "lexical error: unexpected end of file within comment",
-    /* 2 */ "lexical error: unexpected end of file within string",
-    /* 3 */ "lexical error: string-length exceeds limit",
-    /* 4 */ "lexical error: identifier length exceeds limit",
-    /* 5 */ "lexical error: ambigious keyword, supply more characters",
-    /* 6 */ "lexical error: illegal character constat format",
-    /* 7 */ "lexical error: illegal escape-character in string",
-    /* 8-29 */ kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex,
-    kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex, kLex,
-    /* 30 */ "syntax error: keyword expected",
-    /* 31 */ "syntax error: string expected",
-    /* 32 */ "syntax error: ';' missing",
-    /* 33 */ "syntax error: identifier expected",
-    /* 34 */ "syntax error: integer constant expected",
-    /* 35 */ kSyn,
-    /* 36 */ kSyn,
-    /* 37 */ "syntax error: register specification expected",
-    /* 38 */ "syntax error: expression-list or string expected",
-    /* 39-41 */ kSyn, kSyn, kSyn,
-    /* 42 */ "syntax error: no operands expected",
-    /* 43 */ "syntax error: illegal additional tokens follow a correct line",
-    /* 44-48 */ kSyn, kSyn, kSyn, kSyn, kSyn,
-    /* 49 */ "syntax error: next operand expected after ','",
-    /* 50 */ "syntax error: '(' expected",
-    /* 51 */ kSyn,
-    /* 52 */ "syntax error: ')' missing",
-    /* 53 */ "syntax error: update register Un expected",
-    /* 54 */ "syntax error: '*' expected",
-    /* 55 */ "syntax error: ':' expected",
-    /* 56 */ "syntax error: address register expected",
-    /* 57 */ "syntax error: general purpose register expected",
-    /* 58 */ "syntax error: ',' expected",
-    /* 59 */ "syntax error: illegal operand field syntax",
-    /* 60 */ "syntax error: illegal line type (first character)",
-    /* 61 */ "syntax error: undefined instruction mnemo",
-    /* 62-70 */ kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn,
-    /* 71 */ "syntax error: condition expected",
-    /* 72 */ "syntax error: expression expected",
-    /* 73 */ "syntax error: '+' or '*' expected",
-    /* 74 */ "syntax error: undefined assembler directive",
-    /* 75 */ "syntax error: ':' expected at end of label",
-    /* 76 */ "syntax error: missing ':' or illegal 1st character of global label",
-    /* 77 */ "syntax error:  '+' expected",
-    /* 78 */ "syntax error: condition expected",
-    /* 79 */ "syntax error: more constants expected",
-    /* 80-99 */ kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn,
-    kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn, kSyn,
-    /* 100 */ "can not open log-file",
-    /* 101 */ "missing or too many arguments",
-    /* 102 */ "out of memory",
-    /* 103 */ "nested include-files are not supported",
-    /* 104 */ "source-file specification missing",
-    /* 105 */ "can not open source-file",
-    /* 106 */ "can not recover from syntax error, line-parser aborted",
-    /* 107 */ "stack overflow, line-parser aborted",
-    /* 108 */ "identifier length exceeds limit",
-    /* 109 */ "redefinition of global label",
-    /* 110 */ "illegal character in multiple register string",
-    /* 111 */ "5-bit unsigned offset DO5 is out of range",
-    /* 112 */ "pass 1 undefined symbol",
-    /* 113 */ "pass 2 undefined symbol",
-    /* 114 */ "no global label specified for constant definition",
-    /* 115 */ "bit-index BTI4U is out of range",
-    /* 116 */ "shift-count SHC4U is out of range",
-    /* 117 */ "high order special register not allowed with mtsr constant",
-    /* 118 */ "adrofs directive not directly following org directive",
-    /* 119 */ "illegal addressing mode",
-    /* 120 */ "max. number of expressions/line (32) exceeded",
-    /* 121 */ "load/store direct address is out of range",
-    /* 122 */ "10-bit signed constant C10S is out of range",
-    /* 123 */ "odd data offset DO5U, must be even",
-    /* 124 */ "8-bit unsigned constant C8U is out of range",
-    /* 125 */ "16-bit constant IA16U is out of range",
-    /* 126 */ "10-bit signed constant IO10S (branch offset) is out of range",
-    /* 127 */ "load/store offset is out of range",
-    /* 128 */ "8-bit page offset is out of range",
-    /* 129 */ "odd page offset, must be even",
-    /* 130 */ "5-bit signed update AU5S is out of range",
-    /* 131 */ "illegal accumulator register, must be R4-R7",
-    /* 132 */ "10-bit unsigned constant C10U is out of range",
-    /* 133 */ "odd signed update AU5S, must be even",
-    /* 134 */ "can not open code-file",
-    /* 135 */ "division by zero",
-    /* 136 */ "output file would overwrite the source file",
-    /* 137 */ "error writing code-file",
-    /* 138 */ "alignment exponent out of range (0..16)",
-    /* 139 */ "error writing log-file",
-    /* 140 */ "statement after a label: put it on a line of its own",
-    /* 141 */ "14-bit long branch offset is out of range",
-    /* 142 */ "symbol used before its definition where its value is needed in pass 1",
-    /* 143 */ "text memory overflow: address above 0xFFFF",
-    /* 144 */ "data memory overflow: address above 0xFFFF",
-    /* 145 */ "source file changed during the assembly",
-    /* 146 */ "macro definition inside a macro body or a repetition",
-    /* 147 */ "macro name is a mnemonic or a directive",
-    /* 148 */ "redefinition of macro",
-    /* 149 */ "more macro arguments than parameters",
-    /* 150 */ "macro expansions nested more than 64 deep",
-    /* 151 */ "conditional directive without its .if",
-    /* 152 */ ".else or .elif after the .else of its group",
-    /* 153 */ "conditional group not closed",
-    /* 154 */ ".endm without .macro",
-    /* 155 */ ".endr without .rept or .irp",
-    /* 156 */ ".exitm outside a macro",
-    /* 157 */ "macro definition not closed",
-    /* 158 */ "repetition not closed",
-    /* 159 */ "repetition count out of range (0..65535)",
-    /* 160 */ "error reported by .error",
-    /* 161 */ "include files nested more than 16 deep",
-    /* 162 */ "include cycle",
-    /* 163 */ "macro expansions and repetitions produced more than 10000000 lines",
-    /* 164 */ "line made by an expansion longer than 1048576 characters",
-    /* 165 */ "repetitions nested more than 64 deep",
-};
+
+constexpr std::array<const char*, kLastMessage + 1> make_texts() {
+  std::array<const char*, kLastMessage + 1> t{};
+  for (int n = 0; n <= kLastMessage; ++n) {
+    t[n] = n < 30 ? "lexical error: " : n < 100 ? "syntax error: " : nullptr;
+  }
+#define VORN_MESSAGE_TEXT(number, name, text) t[number] = text;
+  VORN_MESSAGES(VORN_MESSAGE_TEXT)
+#undef VORN_MESSAGE_TEXT
+  return t;
+}
+
+constexpr std::array<const char*, kLastMessage + 1> kTexts = make_texts();
 
 }  // namespace
 
 const char* message_text(int number) {
-  return number >= 0 && number <= kLastMessage ? kMessages[number] : nullptr;
+  return number >= 0 && number <= kLastMessage ? kTexts[static_cast<size_t>(number)] : nullptr;
 }
 
 }  // namespace vorn

@@ -12,28 +12,30 @@ namespace vorn {
 void LineAssembler::origin_directive() {
   loc_.origin_seen = true;
   const uint32_t v = static_cast<uint32_t>(operands_.expr(0)) & 0xFFFF;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
+  effect_.kind = CodeEffect::Kind::origin;
+  effect_.section = loc_.section;
   if (loc_.section == Section::text) {
     // A new region: its end is counted afresh.
     loc_.text_wrapped = false;
     loc_.text_overflow_reported = false;
     loc_.text_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::text, v * 4)) out_of_memory();
+    effect_.value = v * 4;
   } else {
     loc_.data_overflow_reported = false;
     loc_.data_address = v;
     result_.list_address = v;
-    if (code && !code->origin(Section::data, v)) out_of_memory();
+    effect_.value = v;
   }
-  if (code && setup_.observer) setup_.observer->origin(loc_.section, place(keyword_column_));
 }
 
 void LineAssembler::address_offset_directive() {
   if (!loc_.origin_seen) {
     error(msg_adrofs_without_org);
-  } else if (setup_.pass == 2 && setup_.code) {
-    setup_.code->address_offset(loc_.section, operands_.expr(0));
+  } else {
+    effect_.kind = CodeEffect::Kind::address_offset;
+    effect_.section = loc_.section;
+    effect_.offset = operands_.expr(0);
   }
 }
 
@@ -52,16 +54,16 @@ void LineAssembler::align_directive() {
 }
 
 void LineAssembler::constant_directive() {
-  if (setup_.observer && operands_.text_count != 0) {
-    setup_.observer->symbol(SymbolKind::constant, operands_.first_text, Section::text,
-                            static_cast<int32_t>(operands_.expr(1)), place(keyword_column_));
+  if (symbol_places_ && operands_.text_count != 0) {
+    symbol_places_->symbol(SymbolKind::constant, operands_.first_text, Section::text,
+                           static_cast<int32_t>(operands_.expr(1)), line_.origin);
   }
-  if (setup_.pass != 1 || !setup_.definitions) return;
+  if (!definitions_) return;  // defined in the first pass
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);
     return;
   }
-  auto [s, created] = setup_.definitions->define(operands_.first_text);
+  auto [s, created] = definitions_->define(operands_.first_text);
   if (!created) {
     error(msg_redefinition, operands_.first_text);
     return;
@@ -93,11 +95,13 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
                                                           bool& refused) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
-    const std::string& including = sources_.back().name;
-    const size_t slash = including.rfind('/');
-    if (slash != std::string::npos) candidates.push_back(including.substr(0, slash + 1) + name);
-    if (setup_.include_dirs) {
-      for (const std::string& dir : *setup_.include_dirs) {
+    // The folder of the file being read (none for a line an expansion
+    // produced: its text stands in no folder).
+    const std::string* including = input_.reading_file();
+    const size_t slash = including ? including->rfind('/') : std::string::npos;
+    if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
+    if (run_.include_dirs) {
+      for (const std::string& dir : *run_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
       }
     }
@@ -106,10 +110,10 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
     if (i > 0 && path == candidates[0]) continue;
-    if (setup_.outputs) {
+    if (run_.outputs) {
       // Reading the log or the code file while it is written would never
       // end, or read what this run is about to replace.
-      for (const std::string& out : *setup_.outputs) {
+      for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
           return nullptr;
@@ -128,12 +132,7 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
 
 void LineAssembler::include_directive() {
   const std::string name = operands_.text;
-  size_t files = 0;
-  for (const Frame& f : sources_) files += f.kind == Frame::Kind::file;
-  if (files > static_cast<size_t>(kMaxIncludeDepth)) {
-    error(msg_include_depth, name.c_str());
-    return;
-  }
+  if (!input_.include_allowed(name)) return;
   std::string opened;
   bool refused = false;
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
@@ -145,26 +144,7 @@ void LineAssembler::include_directive() {
     error(msg_source_open, name.c_str());
     return;
   }
-  // A file already open in the chain would include itself for ever.
-  for (const Frame& f : sources_) {
-    if (f.kind != Frame::Kind::file) continue;
-    if (f.name == opened || fs_.same_file(f.name, opened)) {
-      std::string chain;
-      for (const Frame& g : sources_)
-        if (g.kind == Frame::Kind::file) chain.append(g.name).append(" -> ");
-      chain.append(opened);
-      error(msg_include_cycle, std::string_view(chain));
-      return;
-    }
-  }
-  if (setup_.pass == 1 && setup_.products) setup_.products->included.push_back(opened);
-  Frame f;
-  f.reader = std::move(reader);
-  f.name = opened;
-  f.line_before = loc_.line;
-  push_frame(std::move(f));
-  loc_.line = 0;
-  if (setup_.observer) setup_.observer->file_read(opened);
+  input_.include(std::move(reader), opened, fs_);
 }
 
 }  // namespace vorn

@@ -5,8 +5,8 @@
 
 #include "diag/messages.h"
 #include "encode/encoders.h"
+#include "encode/format_check.h"
 #include "lex/charclass.h"
-#include "parse/format_check.h"
 
 namespace vorn {
 
@@ -15,84 +15,66 @@ constexpr unsigned char kEndMark = SourceReader::kEndMark;
 }
 
 LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
-    : fs_(fs), reports_(reports), parser_(scanner_, *this, *this) {}
+    : fs_(fs), reports_(reports), input_(reports, *this), parser_(scanner_, *this, *this) {}
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
-  Report r;
-  r.number = number;
-  r.text = text;
-  r.flags = flags;
-  if (!sources_.empty()) r.place.file = file();
-  r.place.line = loc_.line;
-  r.place.column = column;
-  std::string where;
-  if (from_expansion_) {
-    // The headline names the line the user wrote: the invocation (or the
-    // .rept) that started the outermost expansion in the file being read.
-    for (size_t i = file_frame_ + 1; i < sources_.size(); ++i) {
-      if (sources_[i].kind != Frame::Kind::file) {
-        r.place.line = sources_[i].origin_line;
-        break;
-      }
-    }
-    where = context();
-    r.context = std::string_view(where);
-    r.place.column = 0;  // a column of the expanded text, not of the line written
-  }
-  reports_.report(r);
+  input_.report(number, text, flags, column);
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
 
-SourcePlace LineAssembler::place(uint32_t column) const {
-  const Frame& f = sources_.back();
-  const int col = static_cast<int>(column);
-  if (f.kind == Frame::Kind::file) return {f.name, loc_.line, col};
-  return {f.text_file, f.text_base + static_cast<uint32_t>(f.next), col};
-}
-
-void LineAssembler::observe_statement(uint32_t address, uint32_t size) {
-  setup_.observer->statement(loc_.section, address, size, place(keyword_column_));
-}
-
-void LineAssembler::out_of_memory() { error(msg_out_of_memory, "new code block structure"); }
-
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
-  const Symbol* s = setup_.symbols ? setup_.symbols->find(name) : nullptr;
+  const Symbol* s = symbols_ ? symbols_->find(name) : nullptr;
   if (!s) return false;
   value = static_cast<int32_t>(s->value);
   return true;
 }
 
 void LineAssembler::select_isa(InstructionSet isa) {
-  const bool dsp = isa == InstructionSet::dsp;
   loc_.isa = isa;
-  mnemonics_ = dsp ? kDspMnemonics : kBaseMnemonics;
-  mnemonic_count_ = dsp ? kDspMnemonicCount : kBaseMnemonicCount;
-  registers_ = dsp ? kDspRegisters : kBaseRegisters;
-  register_count_ = dsp ? kDspRegisterCount : kBaseRegisterCount;
+  keywords_ = keywords_of(isa);
 }
 
-void LineAssembler::begin(const PassSetup& setup, std::unique_ptr<SourceReader> source,
-                          const std::string& name, const Location& start) {
-  setup_ = setup;
-  loc_ = start;
-  select_isa(start.isa);
+void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
+                          const std::string& name, const PassState& start) {
+  run_ = run;
+  final_ = false;
+  products_ = pass.products;
+  symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
+  checkpoint_lines_ = pass.checkpoint_lines;
+  deferred_ = pass.deferred;
+  statements_ = nullptr;
+  symbol_places_ = nullptr;
+  no_record_ = InputRecord{};
+  input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
+                        run.max_expanded_lines);
+  input_.set_observer(products_ && checkpoint_lines_ > 0 ? this : nullptr, checkpoint_lines_);
+  start_from(start);
+}
+
+void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::unique_ptr<SourceReader> source,
+                          const std::string& name, const PassState& start) {
+  run_ = run;
+  final_ = true;
+  products_ = nullptr;
+  symbols_ = pass.symbols;
+  definitions_ = nullptr;
+  checkpoint_lines_ = 0;
+  deferred_ = nullptr;
+  statements_ = pass.statements;
+  symbol_places_ = pass.definitions;
+  no_record_ = InputRecord{};
+  input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
+                         run.max_expanded_lines);
+  input_.set_observer(nullptr, 0);
+  start_from(start);
+}
+
+void LineAssembler::start_from(const PassState& start) {
+  loc_ = start.location;
+  select_isa(loc_.isa);
   stats_ = Statistics{};
-  sources_.clear();
-  Frame main;
-  main.reader = std::move(source);
-  main.name = name;
-  sources_.push_back(std::move(main));
-  file_frame_ = 0;
-  open_expansions_ = 0;
-  next_serial_ = 1;
-  recording_ = Recording{};
-  halted_ = false;
-  from_expansion_ = false;
-  since_checkpoint_ = 0;
-  scanner_.reset(registers_, register_count_);
-  if (setup_.observer) setup_.observer->file_read(name);
+  scanner_.reset(keywords_.registers, keywords_.register_count);
 }
 
 void LineAssembler::run() {
@@ -101,53 +83,32 @@ void LineAssembler::run() {
 
 // Checkpoints stand between lines of the main source, outside includes,
 // expansions and the bodies being collected (an open conditional group is
-// part of the location).
-void LineAssembler::note_checkpoint() {
+// part of the state). Every line counts towards the next one, also one of
+// an include or an expansion: a part is then about as much work however
+// the lines come about.
+uint64_t LineAssembler::before_main_line(uint64_t offset, uint64_t lines) {
   // A part's start keeps a copy of the open conditional groups: none is
   // made inside a deep nest of them, whose copies would fill the memory.
-  if (!setup_.products || setup_.checkpoint_lines == 0 || sources_.size() != 1 ||
-      recording_.kind != Recording::Kind::none || since_checkpoint_ < setup_.checkpoint_lines ||
-      loc_.conditions.size() > kMaxCheckpointGroups)
-    return;
-  setup_.products->checkpoints.push_back({sources_.front().reader->offset(), loc_});
-  since_checkpoint_ = 0;
-}
-
-// A file read to its end must give what it gave the first time: otherwise
-// the passes saw different sources, and the code would be a mix of both.
-void LineAssembler::check_unchanged(const Frame& src) {
-  const Fingerprint seen = src.reader->fingerprint();
-  bool changed = false;
-  if (setup_.pass == 1 && setup_.products) {
-    auto [at, first] = setup_.products->fingerprints.emplace(src.name, seen);
-    changed = !first && !(at->second == seen);
-  } else if (setup_.first_reads) {
-    auto at = setup_.first_reads->find(src.name);
-    changed = at != setup_.first_reads->end() && !(at->second == seen);
-  }
-  if (!changed) return;
-  // Reported where the next line would have been.
-  ++loc_.line;
-  error(msg_source_changed, src.name.c_str());
-  --loc_.line;
+  if (input_.state().conditions.size() > kMaxCheckpointGroups) return lines;
+  products_->checkpoints.push_back({offset, state()});
+  return lines + checkpoint_lines_;
 }
 
 bool LineAssembler::next_line() {
   for (;;) {
-    if (halted_ || !read_raw_line()) return false;
-    if (recording_.kind != Recording::Kind::none) {
-      record_line();
+    if (!input_.next(line_)) return false;
+    if (line_.listed_only) {
+      start_line();
+      kind_ = LineKind::comment;
+      emit();
       continue;
     }
-    if (!active()) {
-      skipped_line();
+    classify_line();
+    if ((kind_ == LineKind::directive || kind_ == LineKind::instruction) &&
+        input_.carry_out(line_, scanner_.read_pos, kind_ == LineKind::directive)) {
+      kind_ = LineKind::comment;  // only listed
+      emit();
       continue;
-    }
-    classify();
-    if (kind_ == LineKind::directive && expansion_directive()) continue;
-    if (kind_ == LineKind::instruction) {
-      const MacroTable* macros = macro_table();
-      if (macros && !macros->empty() && macro_invocation()) continue;
     }
     return true;
   }
@@ -160,46 +121,70 @@ void LineAssembler::start_line() {
   result_.data_count = 0;
   result_.bytes = nullptr;
   result_.data_size = DataSize::none;
-  scanner_.set_line(line_.data(), line_.data() + line_length_);
+  effect_.kind = CodeEffect::Kind::none;  // the other fields are set with a kind
+  scanner_.set_line(line_.begin(), line_.end());
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
 }
 
-LineKind LineAssembler::classify() {
-  start_line();
-  const unsigned char* line = line_.data();
+namespace {
+
+inline LineShape shape_of(const unsigned char* line) {
+  LineShape shape;
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
     if (line[1] == ':') {
-      const int d = line[0] - '0';
-      local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
-      define_label(kLocalLabel);
-      if (setup_.observer) {
-        setup_.observer->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
-                                place(1));
-      }
-      ++loc_.local_label_counts[d];
+      shape.local_label = line[0] - '0';
       pos = 2;
     } else {
-      error(msg_label_start, line_view());
+      shape.stray_digit = true;
     }
   }
   unsigned char c = line[pos];
-  if (c == ';' || c == kEndMark) return kind_ = LineKind::comment;
+  if (c == ';' || c == kEndMark) return shape;
   if (kIdentifierChar[c]) {
-    scanner_.set_pos(line);
-    return kind_ = LineKind::label;
+    shape.kind = LineKind::label;
+    return shape;
   }
   if (c == ' ' || c == '\t') {
     while (c == ' ' || c == '\t') c = line[++pos];
-    if (c == ';' || c == kEndMark) return kind_ = LineKind::comment;
+    if (c == ';' || c == kEndMark) return shape;
   }
   if (c == '.') {
-    scanner_.set_pos(line + pos + 1);
-    return kind_ = LineKind::directive;
+    shape.kind = LineKind::directive;
+    shape.keyword_at = static_cast<uint32_t>(pos + 1);
+    return shape;
   }
-  scanner_.set_pos(line + pos);
-  return kind_ = LineKind::instruction;
+  shape.kind = LineKind::instruction;
+  shape.keyword_at = static_cast<uint32_t>(pos);
+  return shape;
+}
+
+}  // namespace
+
+LineShape classify(const unsigned char* line) { return shape_of(line); }
+
+void LineAssembler::classify_line() {
+  start_line();
+  const LineShape shape = shape_of(line_.begin());
+  kind_ = shape.kind;
+  if (kind_ != LineKind::comment) scanner_.set_pos(line_.begin() + shape.keyword_at);
+  if (shape.local_label >= 0) {
+    define_local_label(shape.local_label);
+  } else if (shape.stray_digit) {
+    error(msg_label_start, line_view());
+  }
+}
+
+// "d:" in column 1: the next label of digit d, defined at the location.
+void LineAssembler::define_local_label(int d) {
+  local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
+  define_label(kLocalLabel);
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
+  }
+  ++loc_.local_label_counts[d];
 }
 
 void LineAssembler::finish_line() {
@@ -208,6 +193,16 @@ void LineAssembler::finish_line() {
       label_line();
       break;
     case LineKind::instruction:
+      if (deferred_) {
+        // Checked elsewhere: an accepted instruction takes one word, or two
+        // bytes in the data section.
+        deferred_->instruction(line(), static_cast<size_t>(scanner_.read_pos - line_.begin()), loc_.isa);
+        result_.words = 1;
+        if (loc_.section == Section::data) result_.data_count = 2;
+        advance();
+        break;
+      }
+      [[fallthrough]];
     case LineKind::directive:
       if (scan_keyword()) {
         parse_operands();
@@ -219,14 +214,7 @@ void LineAssembler::finish_line() {
     default:
       break;
   }
-  if (setup_.listing) list();
-}
-
-void LineAssembler::count_instruction() {
-  // An accepted instruction: one word, or two bytes in the data section.
-  result_.words = 1;
-  if (loc_.section == Section::data) result_.data_count = 2;
-  advance();
+  emit();
 }
 
 void LineAssembler::label_line() {
@@ -239,61 +227,52 @@ void LineAssembler::label_line() {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
   }
-  if (setup_.observer) {
-    setup_.observer->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF, place(1));
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
   }
-  if (!define_label(kGlobalLabel) || setup_.pass != 1) return;
+  if (!define_label(kGlobalLabel)) return;
   // The first pass also checks that nothing but a comment follows the
   // label's ":": a statement there would otherwise be dropped silently.
   const unsigned char* p = scanner_.read_pos;
-  const unsigned char* const end = line_.data() + line_length_;
+  const unsigned char* const end = line_.end();
   while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
   if (p < end && *p != ';') {
     error(msg_statement_after_label, std::string_view(reinterpret_cast<const char*>(p), end - p),
-          static_cast<int>(p - line_.data()) + 1);
+          static_cast<int>(p - line_.begin()) + 1);
   }
 }
 
 bool LineAssembler::scan_keyword() {
-  if (kind_ == LineKind::directive) {
-    scanner_.use_keywords(kDirectives, kDirectiveCount);
-  } else {
-    scanner_.use_keywords(mnemonics_, mnemonic_count_);
-  }
-  scanner_.pending = 0;
-  if (!scanner_.scan()) {
-    error(scanner_.error, scanner_.token_text, scanner_.token_column());
-    return false;
-  }
-  if (!scanner_.keyword_found) {
-    error(kind_ == LineKind::directive ? msg_unknown_directive : msg_unknown_mnemonic, scanner_.token_text,
-          scanner_.token_column());
-    return false;
-  }
-  keyword_ = scanner_.keyword_found;
-  // A directive's column is that of its ".".
-  keyword_column_ = static_cast<uint32_t>(scanner_.token_column()) - (kind_ == LineKind::directive ? 1 : 0);
-  return true;
+  const bool directive = kind_ == LineKind::directive;
+  keyword_ = directive ? vorn::scan_keyword(scanner_, kDirectives, kDirectiveCount, true, *this)
+                       : vorn::scan_keyword(scanner_, keywords_.mnemonics, keywords_.mnemonic_count, false, *this);
+  return keyword_ != nullptr;
 }
 
 void LineAssembler::parse_operands() {
-  scanner_.use_keywords(registers_, register_count_);
+  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
+  if (kind_ == LineKind::instruction) {
+    parser_.parse(instruction_rules(final_, loc_.local_label_counts));
+    return;
+  }
   OperandRules rules;
-  // The first pass needs the values of directives only (origins,
-  // alignments, constants); an instruction's operand values matter in the
-  // second.
-  rules.look_up = !(setup_.pass == 1 && kind_ == LineKind::instruction);
-  rules.final_values = setup_.pass == 2;
-  // Directives whose values the first pass needs may use only symbols
-  // defined above them.
-  rules.note_unresolved = setup_.pass == 1 && kind_ == LineKind::directive && needs_values(keyword_->token);
+  rules.final_values = final_;
+  // Directives whose values the first pass needs (origins, alignments,
+  // constants) may use only symbols defined above them.
+  rules.note_unresolved = !final_ && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
   parser_.parse(rules);
 }
 
 void LineAssembler::carry_out() {
-  const bool directive = kind_ == LineKind::directive;
-  switch (check_format(*keyword_, operands_.format, directive)) {
+  if (kind_ == LineKind::instruction) {
+    const EncodedInstruction encoded = encode_checked(*keyword_, operands_, loc_.text_address, final_, *this);
+    result_.words = encoded.words;
+    result_.word = encoded.word;
+    return;
+  }
+  switch (check_format(*keyword_, operands_.format, true)) {
     case FormatVerdict::ignored:
       return;  // a directive with one of the address-list formats beyond its pattern
     case FormatVerdict::refused:
@@ -302,12 +281,7 @@ void LineAssembler::carry_out() {
     case FormatVerdict::accepted:
       break;
   }
-  if (directive) return carry_out_directive();
-  result_.words = 1;
-  // The first pass needs only the instruction's length (one word), unless
-  // the encoding has a check that does not wait for the values.
-  if (setup_.pass == 1 && !reports_before_values(keyword_->token, operands_.format)) return;
-  result_.word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, setup_.pass == 2, this);
+  carry_out_directive();
 }
 
 bool LineAssembler::needs_values(int token) {
@@ -366,7 +340,6 @@ void LineAssembler::carry_out_directive() {
 // nothing; and how far it moves the data location.
 void LineAssembler::store() {
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
-  CodeSink* code = setup_.pass == 2 ? setup_.code : nullptr;
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
@@ -375,9 +348,9 @@ void LineAssembler::store() {
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
                                : static_cast<uint32_t>(operands_.expr(0));
     }
-    if (result_.words != 0 && code) {
-      if (!code->text_word(result_.word)) out_of_memory();
-      if (setup_.observer) observe_statement(loc_.text_address, 1);
+    if (result_.words != 0) {
+      effect_.kind = CodeEffect::Kind::text_word;
+      effect_.value = result_.word;
     }
     return;
   }
@@ -395,9 +368,10 @@ void LineAssembler::store() {
     result_.data_count = 2;
   }
   // Any other directive: the count it left (alignment fill: zeros).
-  if (code && result_.data_count > 0) {
-    if (!code->data_bytes(result_.bytes, result_.data_count)) out_of_memory();
-    if (setup_.observer) observe_statement(loc_.data_address, result_.data_count);
+  if (result_.data_count > 0) {
+    effect_.kind = CodeEffect::Kind::data_bytes;
+    effect_.bytes = result_.bytes;
+    effect_.count = result_.data_count;
   }
 }
 
@@ -408,32 +382,34 @@ void LineAssembler::advance() {
     if (result_.data_count > 0 && end > 0x10000 && !loc_.data_overflow_reported) {
       // Once per region: the rest of it is past the end as well.
       loc_.data_overflow_reported = true;
-      if (setup_.pass == 1) error(msg_data_overflow);
+      if (!final_) error(msg_data_overflow);
     }
     loc_.data_address += result_.data_count;
     // The statistics wrap like the counter rather than overflow.
-    if (setup_.pass == 2)
+    if (final_)
       stats_.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats_.data_bytes) + result_.data_count);
   } else {
     result_.list_address = loc_.text_address;
     if (result_.words != 0) {
       if (loc_.text_wrapped && !loc_.text_overflow_reported) {
         loc_.text_overflow_reported = true;
-        if (setup_.pass == 1) error(msg_text_overflow);
+        if (!final_) error(msg_text_overflow);
       }
       if (loc_.text_address + result_.words > 0xFFFF) loc_.text_wrapped = true;
     }
     loc_.text_address = (loc_.text_address + result_.words) & 0xFFFF;
-    if (setup_.pass == 2) stats_.text_words += static_cast<int32_t>(result_.words);
+    if (final_) stats_.text_words += static_cast<int32_t>(result_.words);
   }
 }
 
-void LineAssembler::list() {
-  ListedLine l;
+void LineAssembler::emit() {
+  if (!statements_) return;
+  ListedLine& l = statement_.listed;
   l.section = loc_.section;
   l.address = result_.list_address;
   l.source = line();
-  l.expanded = from_expansion_;
+  l.expanded = line_.origin.expanded;
+  l.code = ListedLine::Code::none;
   if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
@@ -442,13 +418,14 @@ void LineAssembler::list() {
     l.bytes = result_.bytes;
     l.byte_count = result_.data_count;
   }
-  list_line(*setup_.listing, l);
+  statement_.origin = &line_.origin;
+  statements_->statement(statement_);
 }
 
 bool LineAssembler::define_label(uint8_t kind) {
-  if (setup_.pass != 1 || !setup_.definitions) return false;  // the second pass uses what the first defined
+  if (!definitions_) return false;  // the second pass uses what the first defined
   std::string_view name(scanner_.token_text);
-  auto [s, created] = setup_.definitions->define(name);
+  auto [s, created] = definitions_->define(name);
   bool colon = false;
   if (!created) {
     error(msg_redefinition, scanner_.token_text);
@@ -468,23 +445,32 @@ bool LineAssembler::define_label(uint8_t kind) {
   return colon;
 }
 
-bool LineAssembler::check_instruction(std::string_view line, size_t keyword_at, InstructionSet isa) {
-  setup_ = PassSetup{};
-  setup_.pass = 1;
-  sources_.clear();
-  from_expansion_ = false;
-  select_isa(isa);
-  line_.assign(line.begin(), line.end());
-  line_.push_back(kEndMark);
-  line_length_ = line.size();
-  start_line();
-  kind_ = LineKind::instruction;
-  scanner_.set_pos(line_.data() + keyword_at);
-  if (scan_keyword()) {
-    parse_operands();
-    carry_out();
+// The value of an expression of symbols defined above the line (142 for
+// any other); false, after the report, when the field is no expression.
+bool LineAssembler::expression_value(const Line& line, std::string_view field, int32_t& value) {
+  scanner_.set_line(line.begin(), line.end());
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
+  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
+  OperandRules rules;
+  rules.final_values = final_;
+  rules.note_unresolved = !final_;
+  rules.local_label_counts = loc_.local_label_counts;
+  const OperandRecord& ops = parser_.parse(rules);
+  bool known = true;
+  for (const UnresolvedUse& u : ops.unresolved) {
+    error(msg_used_before_definition, std::string_view(u.name));
+    known = false;
   }
-  return result_.words == 1;
+  if (ops.format != fmt_expr) {
+    error(msg_addressing_mode);
+    return false;
+  }
+  value = ops.expr(0);
+  return known;
+}
+
+bool LineAssembler::symbol_defined(std::string_view name) {
+  return symbols_ && symbols_->find(name) != nullptr;
 }
 
 }  // namespace vorn

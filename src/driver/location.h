@@ -1,31 +1,19 @@
-// Where the assembly stands between two lines: everything one line hands on
-// to the next. A part of the second pass assembled on its own starts from
-// such a value, so this struct is the real storage of that state, not a
-// copy of it.
+// Where the assembly stands between two lines: the location counters, the
+// section, the instruction set and the local-label counts. With the line
+// input's state it is everything one line hands on to the next; a part of
+// the second pass assembled on its own starts from such a value, so these
+// structs are the real storage of that state, not a copy of it.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
+#include "expand/line_input.h"
 #include "output/code_sink.h"
 
 namespace vorn {
 
 enum class InstructionSet : uint8_t { base = 0, dsp = 1 };
 
-// An open conditional group (.if ... .endif).
-struct ConditionalGroup {
-  uint32_t frame = 0;         // the source frame that opened it
-  uint32_t line = 0;          // the line of its .if
-  bool active = false;        // the lines of the branch in force are assembled
-  bool taken = false;         // a branch has been taken
-  bool else_seen = false;
-  bool parent_active = true;  // the group stands in lines that are assembled
-  bool operator==(const ConditionalGroup&) const = default;
-};
-
 struct Location {
-  uint32_t line = 0;               // number of the last line read in the file being read
   uint32_t text_address = 0;       // next text word, 0..65535
   uint32_t data_address = 0;       // next data byte; labels and the listing use its low 16 bits
   int32_t local_label_counts[10] = {};  // definitions met so far of each local-label digit
@@ -38,16 +26,16 @@ struct Location {
   bool text_wrapped = false;
   bool text_overflow_reported = false;
   bool data_overflow_reported = false;
-  // The expansion layer: the open conditional groups, the macro expansions
-  // made so far (\@), the lines expansions have produced, and the
-  // .ifdef / .ifndef answers given so far.
-  std::vector<ConditionalGroup> conditions;
-  uint32_t expansions = 0;
-  uint64_t expanded_lines = 0;
-  uint32_t definedness_asked = 0;
-
   uint32_t address() const { return section == Section::data ? data_address : text_address; }
   bool operator==(const Location&) const = default;
+};
+
+// Everything one line of the main source hands on to the next: the
+// assembly's location and what the line input carries.
+struct PassState {
+  Location location;
+  InputState input;
+  bool operator==(const PassState&) const = default;
 };
 
 }  // namespace vorn

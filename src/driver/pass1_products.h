@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/location.h"
-#include "expand/macros.h"
+#include "expand/line_input.h"
 #include "io/source_reader.h"
 #include "symbols/symtab.h"
 
@@ -18,22 +17,14 @@ namespace vorn {
 // A place in the main source where a part of the second pass may start.
 struct Checkpoint {
   uint64_t offset = 0;  // stream position of the line
-  Location state;       // the state the first pass had before reading it
+  PassState state;      // the state the first pass had before reading it
 };
 
-// What was read of each file, by the name it was opened under.
-using Fingerprints = std::map<std::string, Fingerprint>;
-
-struct Pass1Products {
+// The symbols, the checkpoints, and what the line input learnt (macros,
+// .ifdef answers, included files, what each file gave).
+struct Pass1Products : InputRecord {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;
-  std::vector<std::string> included;  // every file opened by .include
-  Fingerprints fingerprints;          // of every file read to its end
-  MacroTable macros;                  // every macro defined
-  // The answers of .ifdef and .ifndef in order: whether the name was
-  // defined above the line. The second pass, which knows every symbol,
-  // gives the same answers from here.
-  std::vector<uint8_t> definedness;
 };
 
 }  // namespace vorn

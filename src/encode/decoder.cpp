@@ -15,64 +15,23 @@ namespace vorn {
 
 namespace {
 
-constexpr int kFormats = 35;
-
-// The operand syntax of each format, as the operand grammar reads it. Letters
-// stand for operands, everything else is written as it stands:
-//   g  general register r0..rf        l  low register r0..r7
-//   h  address register r8..rf        s  special register
-//   u  update register u0..u3         c  condition t or f
-//   e  expression                     q  register-list string
-// Registers take registers[0], registers[1], ... from left to right.
-// Null: the format gives no instruction.
-constexpr std::array<const char*, kFormats> kSyntax = {
-    /* 0 */ "",
-    /* 1 */ nullptr,
-    /* 2 */ nullptr,
-    /* 3 */ "e",
-    /* 4 */ "e, c",
-    /* 5 */ nullptr,
-    /* 6 */ "g",
-    /* 7 */ "g, g",
-    /* 8 */ "g, g, g",
-    /* 9 */ "g, s",
-    /* 10 */ "s, g",
-    /* 11 */ "e, g",
-    /* 12 */ "e, g, g",
-    /* 13 */ "e, s",
-    /* 14 */ nullptr,
-    /* 15 */ "g, e",
-    /* 16 */ "(h), g",
-    /* 17 */ "g, (h)",
-    /* 18 */ "(h)+, g",
-    /* 19 */ "g, (h)+",
-    /* 20 */ "-(h), g",
-    /* 21 */ "g, -(h)",
-    /* 22 */ "(h)*, g",
-    /* 23 */ "g, (h)*",
-    /* 24 */ "(e, h), g",
-    /* 25 */ "g, (e, h)",
-    /* 26 */ "(l, h), g",
-    /* 27 */ "g, (l, h)",
-    /* 28 */ "(h)+, q",
-    /* 29 */ "q, (h)+",
-    /* 30 */ "-(h), q",
-    /* 31 */ "q, -(h)",
-    /* 32 */ "(h, u)*, g, g",
-    /* 33 */ "(h, e)*, g, g",
-    /* 34 */ "(e, h), g, g",
-};
-
+// The syntax of each format (parse/operand_format.h) says which operand
+// goes where; a format without one gives no instruction.
 bool is_register_slot(char c) { return c == 'g' || c == 'l' || c == 'h' || c == 's' || c == 'u' || c == 'c'; }
+
+// The operand record's number of register keyword `token`.
+constexpr int reg(int token) { return token - tok_r0; }
+// Register numbers run from r0 to t.
+constexpr int kRegisterNumbers = reg(tok_t) + 1;
 
 bool in_class(char c, int n) {
   switch (c) {
-    case 'g': return n >= 0 && n <= 15;
-    case 'l': return n >= 0 && n <= 7;
-    case 'h': return n >= 8 && n <= 15;
-    case 's': return n >= 16 && n <= 31;
-    case 'u': return n >= 20 && n <= 23;
-    case 'c': return n == 48 || n == 49;
+    case 'g': return n >= reg(tok_r0) && n <= reg(tok_rf);
+    case 'l': return n >= reg(tok_r0) && n <= reg(tok_r7);
+    case 'h': return n >= reg(tok_r8) && n <= reg(tok_rf);
+    case 's': return n >= reg(tok_cc) && n <= reg(tok_id);
+    case 'u': return n >= reg(tok_u0) && n <= reg(tok_u3);
+    case 'c': return n == reg(tok_f) || n == reg(tok_t);
     default: return false;
   }
 }
@@ -80,16 +39,16 @@ bool in_class(char c, int n) {
 // Register names by number, from the register keyword tables, and whether
 // the base set knows the name.
 struct RegisterNames {
-  std::array<const char*, 50> name{};
-  std::array<bool, 50> in_base{};
+  std::array<const char*, kRegisterNumbers> name{};
+  std::array<bool, kRegisterNumbers> in_base{};
   RegisterNames() {
     for (int i = 0; i < kDspRegisterCount; ++i) {
-      int n = kDspRegisters[i].token - 700;
-      if (n >= 0 && n < 50) name[static_cast<size_t>(n)] = kDspRegisters[i].name;
+      int n = reg(kDspRegisters[i].token);
+      if (n >= 0 && n < kRegisterNumbers) name[static_cast<size_t>(n)] = kDspRegisters[i].name;
     }
     for (int i = 0; i < kBaseRegisterCount; ++i) {
-      int n = kBaseRegisters[i].token - 700;
-      if (n >= 0 && n < 50) in_base[static_cast<size_t>(n)] = true;
+      int n = reg(kBaseRegisters[i].token);
+      if (n >= 0 && n < kRegisterNumbers) in_base[static_cast<size_t>(n)] = true;
     }
   }
 };
@@ -111,7 +70,7 @@ struct DecodeIndex {
   std::array<std::vector<Candidate>, 16> bucket;
   DecodeIndex() {
     for (const EncodingRow& row : encoding_rows()) {
-      if (!kSyntax[row.format]) continue;
+      if (!format_syntax(row.format)) continue;
       uint32_t mask = fixed_mask(row);
       for (uint32_t b = 0; b < 16; ++b) {
         if (((b ^ row.word) & mask & 0xF) == 0) bucket[b].push_back({mask, row.word, &row});
@@ -154,7 +113,7 @@ bool encodes_to(const DecodedInstruction& d, uint32_t word, uint32_t address) {
 // Reads the operands of `row` out of `word`; false when they do not fit the
 // format's syntax or do not encode back to the word.
 bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedInstruction& d) {
-  const char* syntax = kSyntax[row.format];
+  const char* syntax = format_syntax(row.format);
   d = DecodedInstruction{};
   d.row = &row;
   d.token = row.token;
@@ -168,12 +127,12 @@ bool read_row(const EncodingRow& row, uint32_t word, uint32_t address, DecodedIn
     int n;
     if (*p == 'c') {
       if (row.special != Special::tf_from_cond) return false;
-      n = (word & kTfBit) ? 49 : 48;
+      n = (word & kTfBit) ? reg(tok_t) : reg(tok_f);
     } else {
       int kind = slot_kind(row, slot);
       if (kind < 0) return false;
       n = field_extract(word, kind, address);
-      if (n >= 0 && n < 50 && !registers().in_base[static_cast<size_t>(n)]) d.needs_dsp = true;
+      if (n >= 0 && n < kRegisterNumbers && !registers().in_base[static_cast<size_t>(n)]) d.needs_dsp = true;
     }
     if (!in_class(*p, n)) return false;
     d.registers[slot++] = static_cast<int8_t>(n);
@@ -213,21 +172,21 @@ std::string hex_address(uint32_t v) {
 std::string number(int kind, int32_t v, const AddressNames& names) {
   char buf[16];
   switch (kind) {
-    case 30:
-    case 31:
-    case 32:
+    case fk_branch10:
+    case fk_branch14:
+    case fk_absolute16:
       if (names.text) {
         if (const std::string* n = names.text(static_cast<uint32_t>(v))) return *n;
       }
       return hex_address(static_cast<uint32_t>(v));
-    case 29:
+    case fk_direct_address:
       if (names.data) {
         if (const std::string* n = names.data(static_cast<uint32_t>(v))) return *n;
       }
       return hex_address(static_cast<uint32_t>(v));
-    case 22:
-    case 23:
-    case 28:
+    case fk_const8u:
+    case fk_const10u:
+    case fk_page_offset:
       // Unsigned constants and page offsets: masks and addresses, in hex.
       if (v > 9) {
         std::snprintf(buf, sizeof buf, "0x%X", static_cast<uint32_t>(v));
@@ -243,7 +202,7 @@ std::string number(int kind, int32_t v, const AddressNames& names) {
 }  // namespace
 
 const char* register_name(int n) {
-  if (n < 0 || n >= 50) return nullptr;
+  if (n < 0 || n >= kRegisterNumbers) return nullptr;
   return registers().name[static_cast<size_t>(n)];
 }
 
@@ -261,7 +220,7 @@ std::optional<DecodedInstruction> decode_instruction(uint32_t word, uint32_t add
 
 std::string instruction_text(const DecodedInstruction& d, const AddressNames& names) {
   std::string out = mnemonic_name(d.token);
-  const char* syntax = kSyntax[static_cast<size_t>(d.format)];
+  const char* syntax = format_syntax(d.format);
   if (!syntax || !*syntax) return out;
   out += ' ';
   int slot = 0;

@@ -30,7 +30,7 @@ struct DecodedInstruction {
   int32_t expr = 0;             // the first expression: constant, address or target
   int expr_kind = -1;           // field kind the expression was read from
   bool has_list = false;
-  std::string list;             // register-list string (formats 28..31)
+  std::string list;             // register-list string (the list formats)
   bool needs_dsp = false;       // mnemonic or register name of the DSP set only
 };
 

@@ -1,4 +1,5 @@
-// The encoder: one for every operand format, driven by the encoding rows.
+// The encoder: one routine for every mnemonic and format, driven by the
+// encoding row of the pair.
 //
 // It sets the word to the row's fixed bits and performs the row's
 // insertions in order; the order of the insertions is the order in which a
@@ -36,7 +37,7 @@ uint32_t list_bits(const char* list, const char* alphabet, bool reversed, LineEr
 uint32_t encode_instruction(const Instruction& ins, bool check_ranges, LineErrors* errors) {
   const OperandRecord& ops = *ins.operands;
   const EncodingRow* row = find_encoding(ins.token, ops.format);
-  if (!row) return 0;  // the format check lets no such line through
+  if (!row) return 0;  // the format check lets no such line through: it accepts the rows' formats
   uint32_t word = row->word;
   auto insert = [&](int32_t value, int kind) {
     word |= place_field(value, kind, ins.address);

@@ -1,6 +1,7 @@
 // Encoding rows of every (mnemonic, operand format) pair of both instruction
-// sets. Each row is the fixed word and the operand insertions; the encoders
-// and the decoder both read this table.
+// sets. Each row is the fixed word and the operand insertions; the encoder,
+// the decoder and the format check all read this table: a mnemonic accepts
+// exactly the formats it has rows for.
 #include "encode/opcode_tables.h"
 
 #include <array>
@@ -69,268 +70,286 @@ constexpr uint32_t MLNSD = 0x00003, MLHSD = 0x00007, MASSD = 0x0000B, MACSD = 0x
 // Their forms, by bits 19:18.
 constexpr uint32_t M_OFS = 0x00000, M_UPD = 0x40000, M_PAGE = 0x80000, M_UREG = 0xC0000;
 
-constexpr EncodingRow row(int16_t token, uint8_t format, uint32_t word, Operands ops,
+constexpr EncodingRow row(int16_t token, OperandFormat format, uint32_t word, Operands ops,
                           Special special = NONE, const char* alphabet = nullptr) {
   return EncodingRow{token, format, word, ops, special, alphabet};
 }
 
 constexpr EncodingRow kRows[] = {
-    // Format 0, no operands: 0xC0005 with the operation in bits 7:4.
-    row(mn_jump, 0, 0xC0005, kNoOps),
-    row(mn_jpsr, 0, 0xC0015, kNoOps),
-    row(mn_rtsr, 0, 0xC0025, kNoOps),
-    row(mn_rtir, 0, 0xC0035, kNoOps),
-    row(mn_stop, 0, 0xC0045, kNoOps),
-    row(mn_svpc, 0, 0xC0065, kNoOps),
-    row(mn_rspc, 0, 0xC0075, kNoOps),
-    row(mn_stie, 0, 0xC0085, kNoOps),
-    row(mn_clie, 0, 0xC0095, kNoOps),
-    row(mn_rsie, 0, 0xC00A5, kNoOps),
-    row(mn_scie, 0, 0xC00B5, kNoOps),
+    // No operands: 0xC0005 with the operation in bits 7:4.
+    row(mn_jump, fmt_none, 0xC0005, kNoOps),
+    row(mn_jpsr, fmt_none, 0xC0015, kNoOps),
+    row(mn_rtsr, fmt_none, 0xC0025, kNoOps),
+    row(mn_rtir, fmt_none, 0xC0035, kNoOps),
+    row(mn_stop, fmt_none, 0xC0045, kNoOps),
+    row(mn_svpc, fmt_none, 0xC0065, kNoOps),
+    row(mn_rspc, fmt_none, 0xC0075, kNoOps),
+    row(mn_stie, fmt_none, 0xC0085, kNoOps),
+    row(mn_clie, fmt_none, 0xC0095, kNoOps),
+    row(mn_rsie, fmt_none, 0xC00A5, kNoOps),
+    row(mn_scie, fmt_none, 0xC00B5, kNoOps),
 
-    // Format 3, a target: call, long branch, conditional branches (whose
+    // A target: call, long branch, conditional branches (whose
     // t/f bit 7 is the sign of the offset).
-    row(mn_jpsr, 3, 0x80001, kAbs),
-    row(mn_bral, 3, 0xC0001, kLongBranch),
-    row(mn_brnc, 3, 0xC0009, kBranch, TF_SIGN),
-    row(mn_brls, 3, 0xC000D, kBranch, TF_SIGN),
-    row(mn_brcr, 3, 0xC0019, kBranch, TF_SIGN),
-    row(mn_brhi, 3, 0xC001D, kBranch, TF_SIGN),
-    row(mn_brno, 3, 0xC0029, kBranch, TF_SIGN),
-    row(mn_brlo, 3, 0xC002D, kBranch, TF_SIGN),
-    row(mn_brof, 3, 0xC0039, kBranch, TF_SIGN),
-    row(mn_brge, 3, 0xC003D, kBranch, TF_SIGN),
-    row(mn_brnz, 3, 0xC0049, kBranch, TF_SIGN),
-    row(mn_brle, 3, 0xC004D, kBranch, TF_SIGN),
-    row(mn_brzr, 3, 0xC0059, kBranch, TF_SIGN),
-    row(mn_brgt, 3, 0xC005D, kBranch, TF_SIGN),
-    row(mn_brps, 3, 0xC0069, kBranch, TF_SIGN),
-    row(mn_brng, 3, 0xC0079, kBranch, TF_SIGN),
-    row(mn_brlc, 3, 0xC007D, kBranch, TF_SIGN),
+    row(mn_jpsr, fmt_expr, 0x80001, kAbs),
+    row(mn_bral, fmt_expr, 0xC0001, kLongBranch),
+    row(mn_brnc, fmt_expr, 0xC0009, kBranch, TF_SIGN),
+    row(mn_brls, fmt_expr, 0xC000D, kBranch, TF_SIGN),
+    row(mn_brcr, fmt_expr, 0xC0019, kBranch, TF_SIGN),
+    row(mn_brhi, fmt_expr, 0xC001D, kBranch, TF_SIGN),
+    row(mn_brno, fmt_expr, 0xC0029, kBranch, TF_SIGN),
+    row(mn_brlo, fmt_expr, 0xC002D, kBranch, TF_SIGN),
+    row(mn_brof, fmt_expr, 0xC0039, kBranch, TF_SIGN),
+    row(mn_brge, fmt_expr, 0xC003D, kBranch, TF_SIGN),
+    row(mn_brnz, fmt_expr, 0xC0049, kBranch, TF_SIGN),
+    row(mn_brle, fmt_expr, 0xC004D, kBranch, TF_SIGN),
+    row(mn_brzr, fmt_expr, 0xC0059, kBranch, TF_SIGN),
+    row(mn_brgt, fmt_expr, 0xC005D, kBranch, TF_SIGN),
+    row(mn_brps, fmt_expr, 0xC0069, kBranch, TF_SIGN),
+    row(mn_brng, fmt_expr, 0xC0079, kBranch, TF_SIGN),
+    row(mn_brlc, fmt_expr, 0xC007D, kBranch, TF_SIGN),
 
-    // Format 4, target and t or f: the t/f bit comes from the condition.
-    row(mn_brnc, 4, 0xC0009, kBranch, TF_COND),
-    row(mn_brls, 4, 0xC000D, kBranch, TF_COND),
-    row(mn_brcr, 4, 0xC0019, kBranch, TF_COND),
-    row(mn_brhi, 4, 0xC001D, kBranch, TF_COND),
-    row(mn_brno, 4, 0xC0029, kBranch, TF_COND),
-    row(mn_brlo, 4, 0xC002D, kBranch, TF_COND),
-    row(mn_brof, 4, 0xC0039, kBranch, TF_COND),
-    row(mn_brge, 4, 0xC003D, kBranch, TF_COND),
-    row(mn_brnz, 4, 0xC0049, kBranch, TF_COND),
-    row(mn_brle, 4, 0xC004D, kBranch, TF_COND),
-    row(mn_brzr, 4, 0xC0059, kBranch, TF_COND),
-    row(mn_brgt, 4, 0xC005D, kBranch, TF_COND),
-    row(mn_brps, 4, 0xC0069, kBranch, TF_COND),
-    row(mn_brng, 4, 0xC0079, kBranch, TF_COND),
-    row(mn_brlc, 4, 0xC007D, kBranch, TF_COND),
+    // A target and t or f: the t/f bit comes from the condition.
+    row(mn_brnc, fmt_expr_cond, 0xC0009, kBranch, TF_COND),
+    row(mn_brls, fmt_expr_cond, 0xC000D, kBranch, TF_COND),
+    row(mn_brcr, fmt_expr_cond, 0xC0019, kBranch, TF_COND),
+    row(mn_brhi, fmt_expr_cond, 0xC001D, kBranch, TF_COND),
+    row(mn_brno, fmt_expr_cond, 0xC0029, kBranch, TF_COND),
+    row(mn_brlo, fmt_expr_cond, 0xC002D, kBranch, TF_COND),
+    row(mn_brof, fmt_expr_cond, 0xC0039, kBranch, TF_COND),
+    row(mn_brge, fmt_expr_cond, 0xC003D, kBranch, TF_COND),
+    row(mn_brnz, fmt_expr_cond, 0xC0049, kBranch, TF_COND),
+    row(mn_brle, fmt_expr_cond, 0xC004D, kBranch, TF_COND),
+    row(mn_brzr, fmt_expr_cond, 0xC0059, kBranch, TF_COND),
+    row(mn_brgt, fmt_expr_cond, 0xC005D, kBranch, TF_COND),
+    row(mn_brps, fmt_expr_cond, 0xC0069, kBranch, TF_COND),
+    row(mn_brng, fmt_expr_cond, 0xC0079, kBranch, TF_COND),
+    row(mn_brlc, fmt_expr_cond, 0xC007D, kBranch, TF_COND),
 
-    // Format 6, one register.
-    row(mn_negt, 6, 0x4200E, kRnBoth),
-    row(mn_absl, 6, 0x4300E, kRnBoth),
-    row(mn_invt, 6, 0x4400E, kRnBoth),
-    row(mn_clzr, 6, 0x4500E, kRnBoth),
-    row(mn_sxbt, 6, 0x4600E, kRnBoth),
-    row(mn_sxsh, 6, 0x4700E, kRnBoth),
-    row(mn_sbcf, 6, 0x4800E, kRnBoth),
-    row(mn_adcf, 6, 0x4900E, kRnBoth),
-    row(mn_clipd, 6, 0x4C00E, kRnBoth),
-    row(mn_clshd, 6, 0x4D00E, kRnBoth),
-    row(mn_clubd, 6, 0x4E00E, kRnBoth),
-    row(mn_cpcf, 6, 0x4A00E, kRnSrc),
-    row(mn_mtdp, 6, 0x5100E, kRnSrc),
-    row(mn_mfdp, 6, 0x5000E, kRnDst),
+    // One register.
+    row(mn_negt, fmt_reg, 0x4200E, kRnBoth),
+    row(mn_absl, fmt_reg, 0x4300E, kRnBoth),
+    row(mn_invt, fmt_reg, 0x4400E, kRnBoth),
+    row(mn_clzr, fmt_reg, 0x4500E, kRnBoth),
+    row(mn_sxbt, fmt_reg, 0x4600E, kRnBoth),
+    row(mn_sxsh, fmt_reg, 0x4700E, kRnBoth),
+    row(mn_sbcf, fmt_reg, 0x4800E, kRnBoth),
+    row(mn_adcf, fmt_reg, 0x4900E, kRnBoth),
+    row(mn_clipd, fmt_reg, 0x4C00E, kRnBoth),
+    row(mn_clshd, fmt_reg, 0x4D00E, kRnBoth),
+    row(mn_clubd, fmt_reg, 0x4E00E, kRnBoth),
+    row(mn_cpcf, fmt_reg, 0x4A00E, kRnSrc),
+    row(mn_mtdp, fmt_reg, 0x5100E, kRnSrc),
+    row(mn_mfdp, fmt_reg, 0x5000E, kRnDst),
 
-    // Format 7, two registers: unary and compare (Ra source, Rb result) ...
-    row(mn_move, 7, 0x4000E, kRaToRb),
-    row(mn_negt, 7, 0x4200E, kRaToRb),
-    row(mn_absl, 7, 0x4300E, kRaToRb),
-    row(mn_invt, 7, 0x4400E, kRaToRb),
-    row(mn_clzr, 7, 0x4500E, kRaToRb),
-    row(mn_sxbt, 7, 0x4600E, kRaToRb),
-    row(mn_sxsh, 7, 0x4700E, kRaToRb),
-    row(mn_sbcf, 7, 0x4800E, kRaToRb),
-    row(mn_adcf, 7, 0x4900E, kRaToRb),
-    row(mn_comp, 7, 0x5800E, kRaToRb),
-    row(mn_cmpc, 7, 0x5900E, kRaToRb),
-    row(mn_clipd, 7, 0x4C00E, kRaToRb),
-    row(mn_clshd, 7, 0x4D00E, kRaToRb),
-    row(mn_clubd, 7, 0x4E00E, kRaToRb),
+    // Two registers: unary and compare (Ra source, Rb result) ...
+    row(mn_move, fmt_reg2, 0x4000E, kRaToRb),
+    row(mn_negt, fmt_reg2, 0x4200E, kRaToRb),
+    row(mn_absl, fmt_reg2, 0x4300E, kRaToRb),
+    row(mn_invt, fmt_reg2, 0x4400E, kRaToRb),
+    row(mn_clzr, fmt_reg2, 0x4500E, kRaToRb),
+    row(mn_sxbt, fmt_reg2, 0x4600E, kRaToRb),
+    row(mn_sxsh, fmt_reg2, 0x4700E, kRaToRb),
+    row(mn_sbcf, fmt_reg2, 0x4800E, kRaToRb),
+    row(mn_adcf, fmt_reg2, 0x4900E, kRaToRb),
+    row(mn_comp, fmt_reg2, 0x5800E, kRaToRb),
+    row(mn_cmpc, fmt_reg2, 0x5900E, kRaToRb),
+    row(mn_clipd, fmt_reg2, 0x4C00E, kRaToRb),
+    row(mn_clshd, fmt_reg2, 0x4D00E, kRaToRb),
+    row(mn_clubd, fmt_reg2, 0x4E00E, kRaToRb),
     // ... and the short form of the three-register operations (Rb op= Ra).
-    row(mn_shlz, 7, 0x00002, kRaRbRb),
-    row(mn_shru, 7, 0x10002, kRaRbRb),
-    row(mn_shlf, 7, 0x20002, kRaRbRb),
-    row(mn_shrs, 7, 0x30002, kRaRbRb),
-    row(mn_btcl, 7, 0x40002, kRaRbRb),
-    row(mn_btts, 7, 0x50002, kRaRbRb),
-    row(mn_btst, 7, 0x60002, kRaRbRb),
-    row(mn_bttg, 7, 0x70002, kRaRbRb),
-    row(mn_subf, 7, 0x0000A, kRaRbRb),
-    row(mn_addt, 7, 0x1000A, kRaRbRb),
-    row(mn_subc, 7, 0x2000A, kRaRbRb),
-    row(mn_addc, 7, 0x3000A, kRaRbRb),
-    row(mn_andb, 7, 0x5000A, kRaRbRb),
-    row(mn_iorb, 7, 0x6000A, kRaRbRb),
-    row(mn_xorb, 7, 0x7000A, kRaRbRb),
-    row(mn_mult, 7, 0x0000E, kRaRbRb),
-    row(mn_mlhu, 7, 0x2000E, kRaRbRb),
-    row(mn_mlhs, 7, 0x3000E, kRaRbRb),
-    row(mn_subsd, 7, 0x6000E, kRaRbRb),
-    row(mn_addsd, 7, 0x7000E, kRaRbRb),
+    row(mn_shlz, fmt_reg2, 0x00002, kRaRbRb),
+    row(mn_shru, fmt_reg2, 0x10002, kRaRbRb),
+    row(mn_shlf, fmt_reg2, 0x20002, kRaRbRb),
+    row(mn_shrs, fmt_reg2, 0x30002, kRaRbRb),
+    row(mn_btcl, fmt_reg2, 0x40002, kRaRbRb),
+    row(mn_btts, fmt_reg2, 0x50002, kRaRbRb),
+    row(mn_btst, fmt_reg2, 0x60002, kRaRbRb),
+    row(mn_bttg, fmt_reg2, 0x70002, kRaRbRb),
+    row(mn_subf, fmt_reg2, 0x0000A, kRaRbRb),
+    row(mn_addt, fmt_reg2, 0x1000A, kRaRbRb),
+    row(mn_subc, fmt_reg2, 0x2000A, kRaRbRb),
+    row(mn_addc, fmt_reg2, 0x3000A, kRaRbRb),
+    row(mn_andb, fmt_reg2, 0x5000A, kRaRbRb),
+    row(mn_iorb, fmt_reg2, 0x6000A, kRaRbRb),
+    row(mn_xorb, fmt_reg2, 0x7000A, kRaRbRb),
+    row(mn_mult, fmt_reg2, 0x0000E, kRaRbRb),
+    row(mn_mlhu, fmt_reg2, 0x2000E, kRaRbRb),
+    row(mn_mlhs, fmt_reg2, 0x3000E, kRaRbRb),
+    row(mn_subsd, fmt_reg2, 0x6000E, kRaRbRb),
+    row(mn_addsd, fmt_reg2, 0x7000E, kRaRbRb),
 
-    // Format 8, three registers: operation in bits 18:16, group in 3:0.
-    row(mn_shlz, 8, 0x00002, kRaRbRc),
-    row(mn_shru, 8, 0x10002, kRaRbRc),
-    row(mn_shlf, 8, 0x20002, kRaRbRc),
-    row(mn_shrs, 8, 0x30002, kRaRbRc),
-    row(mn_btcl, 8, 0x40002, kRaRbRc),
-    row(mn_btst, 8, 0x60002, kRaRbRc),
-    row(mn_bttg, 8, 0x70002, kRaRbRc),
-    row(mn_subf, 8, 0x0000A, kRaRbRc),
-    row(mn_addt, 8, 0x1000A, kRaRbRc),
-    row(mn_subc, 8, 0x2000A, kRaRbRc),
-    row(mn_addc, 8, 0x3000A, kRaRbRc),
-    row(mn_andb, 8, 0x5000A, kRaRbRc),
-    row(mn_iorb, 8, 0x6000A, kRaRbRc),
-    row(mn_xorb, 8, 0x7000A, kRaRbRc),
-    row(mn_mult, 8, 0x0000E, kRaRbRc),
-    row(mn_mlhu, 8, 0x2000E, kRaRbRc),
-    row(mn_mlhs, 8, 0x3000E, kRaRbRc),
-    row(mn_subsd, 8, 0x6000E, kRaRbRc),
-    row(mn_addsd, 8, 0x7000E, kRaRbRc),
+    // Three registers: operation in bits 18:16, group in 3:0.
+    row(mn_shlz, fmt_reg3, 0x00002, kRaRbRc),
+    row(mn_shru, fmt_reg3, 0x10002, kRaRbRc),
+    row(mn_shlf, fmt_reg3, 0x20002, kRaRbRc),
+    row(mn_shrs, fmt_reg3, 0x30002, kRaRbRc),
+    row(mn_btcl, fmt_reg3, 0x40002, kRaRbRc),
+    row(mn_btst, fmt_reg3, 0x60002, kRaRbRc),
+    row(mn_bttg, fmt_reg3, 0x70002, kRaRbRc),
+    row(mn_subf, fmt_reg3, 0x0000A, kRaRbRc),
+    row(mn_addt, fmt_reg3, 0x1000A, kRaRbRc),
+    row(mn_subc, fmt_reg3, 0x2000A, kRaRbRc),
+    row(mn_addc, fmt_reg3, 0x3000A, kRaRbRc),
+    row(mn_andb, fmt_reg3, 0x5000A, kRaRbRc),
+    row(mn_iorb, fmt_reg3, 0x6000A, kRaRbRc),
+    row(mn_xorb, fmt_reg3, 0x7000A, kRaRbRc),
+    row(mn_mult, fmt_reg3, 0x0000E, kRaRbRc),
+    row(mn_mlhu, fmt_reg3, 0x2000E, kRaRbRc),
+    row(mn_mlhs, fmt_reg3, 0x3000E, kRaRbRc),
+    row(mn_subsd, fmt_reg3, 0x6000E, kRaRbRc),
+    row(mn_addsd, fmt_reg3, 0x7000E, kRaRbRc),
 
-    // Formats 9 and 10, special-register moves.
-    row(mn_mtsr, 9, 0x5300E, kRsToSr),
-    row(mn_mfsr, 10, 0x5200E, kSrToRd),
+    // Special-register moves.
+    row(mn_mtsr, fmt_reg_sreg, 0x5300E, kRsToSr),
+    row(mn_mfsr, fmt_sreg_reg, 0x5200E, kSrToRd),
 
-    // Format 11, a constant (or direct address) and one register.
-    row(mn_shlz, 11, 0x00006, kShcRn),
-    row(mn_shru, 11, 0x10006, kShcRn),
-    row(mn_shlf, 11, 0x20006, kShcRn),
-    row(mn_shrs, 11, 0x30006, kShcRn),
-    row(mn_btcl, 11, 0x40006, kBtiRn),
-    row(mn_btts, 11, 0x50006, kBtiRn),
-    row(mn_btst, 11, 0x60006, kBtiRn),
-    row(mn_bttg, 11, 0x70006, kBtiRn),
-    row(mn_subf, 11, 0x80002, kC8Rn),
-    row(mn_addt, 11, 0x80102, kC8Rn),
-    row(mn_addh, 11, 0x80302, kC8Rn),
-    row(mn_mlcu, 11, 0x80402, kC8Rn),
-    row(mn_andb, 11, 0x80502, kC8Rn),
-    row(mn_iorb, 11, 0x80602, kC8Rn),
-    row(mn_xorb, 11, 0x80702, kC8Rn),
-    row(mn_move, 11, 0x80006, kC10sRn),
-    row(mn_mvsr, 11, 0x80106, kC10sRn),
-    row(mn_comp, 11, 0x8000A, kC10sRn),
-    row(mn_ldbt, 11, LDBT, kDirRn),
-    row(mn_ldsh, 11, LDSH, kDirRn),
+    // A constant (or direct address) and one register.
+    row(mn_shlz, fmt_expr_reg, 0x00006, kShcRn),
+    row(mn_shru, fmt_expr_reg, 0x10006, kShcRn),
+    row(mn_shlf, fmt_expr_reg, 0x20006, kShcRn),
+    row(mn_shrs, fmt_expr_reg, 0x30006, kShcRn),
+    row(mn_btcl, fmt_expr_reg, 0x40006, kBtiRn),
+    row(mn_btts, fmt_expr_reg, 0x50006, kBtiRn),
+    row(mn_btst, fmt_expr_reg, 0x60006, kBtiRn),
+    row(mn_bttg, fmt_expr_reg, 0x70006, kBtiRn),
+    row(mn_subf, fmt_expr_reg, 0x80002, kC8Rn),
+    row(mn_addt, fmt_expr_reg, 0x80102, kC8Rn),
+    row(mn_addh, fmt_expr_reg, 0x80302, kC8Rn),
+    row(mn_mlcu, fmt_expr_reg, 0x80402, kC8Rn),
+    row(mn_andb, fmt_expr_reg, 0x80502, kC8Rn),
+    row(mn_iorb, fmt_expr_reg, 0x80602, kC8Rn),
+    row(mn_xorb, fmt_expr_reg, 0x80702, kC8Rn),
+    row(mn_move, fmt_expr_reg, 0x80006, kC10sRn),
+    row(mn_mvsr, fmt_expr_reg, 0x80106, kC10sRn),
+    row(mn_comp, fmt_expr_reg, 0x8000A, kC10sRn),
+    row(mn_ldbt, fmt_expr_reg, LDBT, kDirRn),
+    row(mn_ldsh, fmt_expr_reg, LDSH, kDirRn),
 
-    // Format 12, a constant and two registers.
-    row(mn_shlz, 12, 0x00006, kShcRaRb),
-    row(mn_shru, 12, 0x10006, kShcRaRb),
-    row(mn_shlf, 12, 0x20006, kShcRaRb),
-    row(mn_shrs, 12, 0x30006, kShcRaRb),
-    row(mn_btcl, 12, 0x40006, kBtiRaRb),
-    row(mn_btst, 12, 0x60006, kBtiRaRb),
-    row(mn_bttg, 12, 0x70006, kBtiRaRb),
-    row(mn_mlnsd, 12, M_PAGE | MLNSD, kPageRsAcc),
-    row(mn_mlhsd, 12, M_PAGE | MLHSD, kPageRsAcc),
-    row(mn_massd, 12, M_PAGE | MASSD, kPageRsAcc),
-    row(mn_macsd, 12, M_PAGE | MACSD, kPageRsAcc),
-    row(mn_msnsd, 12, M_PAGE | MSNSD, kPageRsAcc),
-    row(mn_mshsd, 12, M_PAGE | MSHSD, kPageRsAcc),
-    row(mn_msssd, 12, M_PAGE | MSSSD, kPageRsAcc),
-    row(mn_msasd, 12, M_PAGE | MSASD, kPageRsAcc),
+    // A constant and two registers.
+    row(mn_shlz, fmt_expr_reg2, 0x00006, kShcRaRb),
+    row(mn_shru, fmt_expr_reg2, 0x10006, kShcRaRb),
+    row(mn_shlf, fmt_expr_reg2, 0x20006, kShcRaRb),
+    row(mn_shrs, fmt_expr_reg2, 0x30006, kShcRaRb),
+    row(mn_btcl, fmt_expr_reg2, 0x40006, kBtiRaRb),
+    row(mn_btst, fmt_expr_reg2, 0x60006, kBtiRaRb),
+    row(mn_bttg, fmt_expr_reg2, 0x70006, kBtiRaRb),
+    row(mn_mlnsd, fmt_expr_reg2, M_PAGE | MLNSD, kPageRsAcc),
+    row(mn_mlhsd, fmt_expr_reg2, M_PAGE | MLHSD, kPageRsAcc),
+    row(mn_massd, fmt_expr_reg2, M_PAGE | MASSD, kPageRsAcc),
+    row(mn_macsd, fmt_expr_reg2, M_PAGE | MACSD, kPageRsAcc),
+    row(mn_msnsd, fmt_expr_reg2, M_PAGE | MSNSD, kPageRsAcc),
+    row(mn_mshsd, fmt_expr_reg2, M_PAGE | MSHSD, kPageRsAcc),
+    row(mn_msssd, fmt_expr_reg2, M_PAGE | MSSSD, kPageRsAcc),
+    row(mn_msasd, fmt_expr_reg2, M_PAGE | MSASD, kPageRsAcc),
 
-    // Format 13, a constant into a special register.
-    row(mn_mtsr, 13, 0x8000E, kC10Sr, C10_SR),
+    // A constant into a special register.
+    row(mn_mtsr, fmt_expr_sreg, 0x8000E, kC10Sr, C10_SR),
 
-    // Formats 15..31, loads (even formats) and stores (odd formats).
-    row(mn_stbt, 15, STBT, kDirRn),
-    row(mn_stsh, 15, STSH, kDirRn),
-    row(mn_ldbt, 16, LDBT | M_IND, kAnRd),
-    row(mn_ldsh, 16, LDSH | M_IND, kAnRd),
-    row(mn_stbt, 17, STBT | M_IND, kRsAn),
-    row(mn_stsh, 17, STSH | M_IND, kRsAn),
-    row(mn_ldbt, 18, LDBT | M_PINC, kAnRd),
-    row(mn_ldsh, 18, LDSH | M_PINC, kAnRd),
-    row(mn_stbt, 19, STBT | M_PINC, kRsAn),
-    row(mn_stsh, 19, STSH | M_PINC, kRsAn),
-    row(mn_ldbt, 20, LDBT | M_PDEC, kAnRd),
-    row(mn_ldsh, 20, LDSH | M_PDEC, kAnRd),
-    row(mn_stbt, 21, STBT | M_PDEC, kRsAn),
-    row(mn_stsh, 21, STSH | M_PDEC, kRsAn),
-    row(mn_ldbt, 22, LDBT | M_PUPD, kAnRd),
-    row(mn_ldsh, 22, LDSH | M_PUPD, kAnRd),
-    row(mn_stbt, 23, STBT | M_PUPD, kRsAn),
-    row(mn_stsh, 23, STSH | M_PUPD, kRsAn),
-    row(mn_ldbt, 24, LDBT | M_IND, kOfsAnRd),
-    row(mn_ldsh, 24, LDSH | M_IND, kOfsAnRd),
-    row(mn_stbt, 25, STBT | M_IND, kOfsRsAn),
-    row(mn_stsh, 25, STSH | M_IND, kOfsRsAn),
-    row(mn_ldbt, 26, LDBT | M_IDX, kRxAnRd),
-    row(mn_ldsh, 26, LDSH | M_IDX, kRxAnRd),
-    row(mn_stbt, 27, STBT | M_IDX, kRsRxAn),
-    row(mn_stsh, 27, STSH | M_IDX, kRsRxAn),
-    row(mn_ldbt, 28, LDBT | M_LIST, kAnList, NONE, reglist_bt),
-    row(mn_ldsh, 28, LDSH | M_LIST, kAnList, NONE, reglist_sh),
-    row(mn_stbt, 29, STBT | M_LIST, kAnList, NONE, reglist_bt),
-    row(mn_stsh, 29, STSH | M_LIST, kAnList, NONE, reglist_sh),
-    row(mn_ldbt, 30, LDBT | M_LIST_DEC, kAnListRev, NONE, reglist_bt),
-    row(mn_ldsh, 30, LDSH | M_LIST_DEC, kAnListRev, NONE, reglist_sh),
-    row(mn_stbt, 31, STBT | M_LIST_DEC, kAnListRev, NONE, reglist_bt),
-    row(mn_stsh, 31, STSH | M_LIST_DEC, kAnListRev, NONE, reglist_sh),
+    // Loads and stores: the loads name the memory operand first.
+    row(mn_stbt, fmt_reg_expr, STBT, kDirRn),
+    row(mn_stsh, fmt_reg_expr, STSH, kDirRn),
+    row(mn_ldbt, fmt_ind_reg, LDBT | M_IND, kAnRd),
+    row(mn_ldsh, fmt_ind_reg, LDSH | M_IND, kAnRd),
+    row(mn_stbt, fmt_reg_ind, STBT | M_IND, kRsAn),
+    row(mn_stsh, fmt_reg_ind, STSH | M_IND, kRsAn),
+    row(mn_ldbt, fmt_pinc_reg, LDBT | M_PINC, kAnRd),
+    row(mn_ldsh, fmt_pinc_reg, LDSH | M_PINC, kAnRd),
+    row(mn_stbt, fmt_reg_pinc, STBT | M_PINC, kRsAn),
+    row(mn_stsh, fmt_reg_pinc, STSH | M_PINC, kRsAn),
+    row(mn_ldbt, fmt_pdec_reg, LDBT | M_PDEC, kAnRd),
+    row(mn_ldsh, fmt_pdec_reg, LDSH | M_PDEC, kAnRd),
+    row(mn_stbt, fmt_reg_pdec, STBT | M_PDEC, kRsAn),
+    row(mn_stsh, fmt_reg_pdec, STSH | M_PDEC, kRsAn),
+    row(mn_ldbt, fmt_pupd_reg, LDBT | M_PUPD, kAnRd),
+    row(mn_ldsh, fmt_pupd_reg, LDSH | M_PUPD, kAnRd),
+    row(mn_stbt, fmt_reg_pupd, STBT | M_PUPD, kRsAn),
+    row(mn_stsh, fmt_reg_pupd, STSH | M_PUPD, kRsAn),
+    row(mn_ldbt, fmt_disp_reg, LDBT | M_IND, kOfsAnRd),
+    row(mn_ldsh, fmt_disp_reg, LDSH | M_IND, kOfsAnRd),
+    row(mn_stbt, fmt_reg_disp, STBT | M_IND, kOfsRsAn),
+    row(mn_stsh, fmt_reg_disp, STSH | M_IND, kOfsRsAn),
+    row(mn_ldbt, fmt_idx_reg, LDBT | M_IDX, kRxAnRd),
+    row(mn_ldsh, fmt_idx_reg, LDSH | M_IDX, kRxAnRd),
+    row(mn_stbt, fmt_reg_idx, STBT | M_IDX, kRsRxAn),
+    row(mn_stsh, fmt_reg_idx, STSH | M_IDX, kRsRxAn),
+    row(mn_ldbt, fmt_pinc_list, LDBT | M_LIST, kAnList, NONE, reglist_bt),
+    row(mn_ldsh, fmt_pinc_list, LDSH | M_LIST, kAnList, NONE, reglist_sh),
+    row(mn_stbt, fmt_list_pinc, STBT | M_LIST, kAnList, NONE, reglist_bt),
+    row(mn_stsh, fmt_list_pinc, STSH | M_LIST, kAnList, NONE, reglist_sh),
+    row(mn_ldbt, fmt_pdec_list, LDBT | M_LIST_DEC, kAnListRev, NONE, reglist_bt),
+    row(mn_ldsh, fmt_pdec_list, LDSH | M_LIST_DEC, kAnListRev, NONE, reglist_sh),
+    row(mn_stbt, fmt_list_pdec, STBT | M_LIST_DEC, kAnListRev, NONE, reglist_bt),
+    row(mn_stsh, fmt_list_pdec, STSH | M_LIST_DEC, kAnListRev, NONE, reglist_sh),
 
-    // Formats 32..34, multiply-accumulate through memory.
-    row(mn_mlnsd, 32, M_UREG | MLNSD, kAnUnRsAcc),
-    row(mn_mlhsd, 32, M_UREG | MLHSD, kAnUnRsAcc),
-    row(mn_massd, 32, M_UREG | MASSD, kAnUnRsAcc),
-    row(mn_macsd, 32, M_UREG | MACSD, kAnUnRsAcc),
-    row(mn_msnsd, 32, M_UREG | MSNSD, kAnUnRsAcc),
-    row(mn_mshsd, 32, M_UREG | MSHSD, kAnUnRsAcc),
-    row(mn_msssd, 32, M_UREG | MSSSD, kAnUnRsAcc),
-    row(mn_msasd, 32, M_UREG | MSASD, kAnUnRsAcc),
-    row(mn_mlnsd, 33, M_UPD | MLNSD, kUpdAnRsAcc),
-    row(mn_mlhsd, 33, M_UPD | MLHSD, kUpdAnRsAcc),
-    row(mn_massd, 33, M_UPD | MASSD, kUpdAnRsAcc),
-    row(mn_macsd, 33, M_UPD | MACSD, kUpdAnRsAcc),
-    row(mn_msnsd, 33, M_UPD | MSNSD, kUpdAnRsAcc),
-    row(mn_mshsd, 33, M_UPD | MSHSD, kUpdAnRsAcc),
-    row(mn_msssd, 33, M_UPD | MSSSD, kUpdAnRsAcc),
-    row(mn_msasd, 33, M_UPD | MSASD, kUpdAnRsAcc),
-    row(mn_mlnsd, 34, M_OFS | MLNSD, kOfsAnRsAcc),
-    row(mn_mlhsd, 34, M_OFS | MLHSD, kOfsAnRsAcc),
-    row(mn_massd, 34, M_OFS | MASSD, kOfsAnRsAcc),
-    row(mn_macsd, 34, M_OFS | MACSD, kOfsAnRsAcc),
-    row(mn_msnsd, 34, M_OFS | MSNSD, kOfsAnRsAcc),
-    row(mn_mshsd, 34, M_OFS | MSHSD, kOfsAnRsAcc),
-    row(mn_msssd, 34, M_OFS | MSSSD, kOfsAnRsAcc),
-    row(mn_msasd, 34, M_OFS | MSASD, kOfsAnRsAcc),
+    // Multiply-accumulate through memory.
+    row(mn_mlnsd, fmt_umod_reg2, M_UREG | MLNSD, kAnUnRsAcc),
+    row(mn_mlhsd, fmt_umod_reg2, M_UREG | MLHSD, kAnUnRsAcc),
+    row(mn_massd, fmt_umod_reg2, M_UREG | MASSD, kAnUnRsAcc),
+    row(mn_macsd, fmt_umod_reg2, M_UREG | MACSD, kAnUnRsAcc),
+    row(mn_msnsd, fmt_umod_reg2, M_UREG | MSNSD, kAnUnRsAcc),
+    row(mn_mshsd, fmt_umod_reg2, M_UREG | MSHSD, kAnUnRsAcc),
+    row(mn_msssd, fmt_umod_reg2, M_UREG | MSSSD, kAnUnRsAcc),
+    row(mn_msasd, fmt_umod_reg2, M_UREG | MSASD, kAnUnRsAcc),
+    row(mn_mlnsd, fmt_cmod_reg2, M_UPD | MLNSD, kUpdAnRsAcc),
+    row(mn_mlhsd, fmt_cmod_reg2, M_UPD | MLHSD, kUpdAnRsAcc),
+    row(mn_massd, fmt_cmod_reg2, M_UPD | MASSD, kUpdAnRsAcc),
+    row(mn_macsd, fmt_cmod_reg2, M_UPD | MACSD, kUpdAnRsAcc),
+    row(mn_msnsd, fmt_cmod_reg2, M_UPD | MSNSD, kUpdAnRsAcc),
+    row(mn_mshsd, fmt_cmod_reg2, M_UPD | MSHSD, kUpdAnRsAcc),
+    row(mn_msssd, fmt_cmod_reg2, M_UPD | MSSSD, kUpdAnRsAcc),
+    row(mn_msasd, fmt_cmod_reg2, M_UPD | MSASD, kUpdAnRsAcc),
+    row(mn_mlnsd, fmt_disp_reg2, M_OFS | MLNSD, kOfsAnRsAcc),
+    row(mn_mlhsd, fmt_disp_reg2, M_OFS | MLHSD, kOfsAnRsAcc),
+    row(mn_massd, fmt_disp_reg2, M_OFS | MASSD, kOfsAnRsAcc),
+    row(mn_macsd, fmt_disp_reg2, M_OFS | MACSD, kOfsAnRsAcc),
+    row(mn_msnsd, fmt_disp_reg2, M_OFS | MSNSD, kOfsAnRsAcc),
+    row(mn_mshsd, fmt_disp_reg2, M_OFS | MSHSD, kOfsAnRsAcc),
+    row(mn_msssd, fmt_disp_reg2, M_OFS | MSSSD, kOfsAnRsAcc),
+    row(mn_msasd, fmt_disp_reg2, M_OFS | MSASD, kOfsAnRsAcc),
 };
 
-constexpr int kFirstToken = 400;
-constexpr int kLastToken = 512;
-constexpr int kFormats = 35;
+constexpr int kFirstToken = kFirstMnemonicToken;
+constexpr int kLastToken = kLastMnemonicToken;
+constexpr int kTokens = kLastToken - kFirstToken + 1;
+
+constexpr bool tokens_in_range() {
+  for (const EncodingRow& r : kRows)
+    if (r.token < kFirstToken || r.token > kLastToken) return false;
+  return true;
+}
+static_assert(tokens_in_range(), "every row's token lies in [kFirstMnemonicToken, kLastMnemonicToken]");
 
 // Row index + 1 for each (token, format); 0 where the mnemonic has no form.
+// The formats each mnemonic accepts: those it has a row for.
 struct RowIndex {
-  std::array<int16_t, (kLastToken - kFirstToken + 1) * kFormats> at{};
+  std::array<int16_t, kTokens * fmt_count> at{};
+  std::array<FormatSet, kTokens> formats{};
+  bool unique = true;  // no (token, format) has two rows
   constexpr RowIndex() {
     for (size_t i = 0; i < std::size(kRows); ++i) {
-      at[static_cast<size_t>((kRows[i].token - kFirstToken) * kFormats + kRows[i].format)] =
-          static_cast<int16_t>(i + 1);
+      const size_t t = static_cast<size_t>(kRows[i].token - kFirstToken);
+      int16_t& slot = at[t * fmt_count + kRows[i].format];
+      if (slot != 0) unique = false;
+      slot = static_cast<int16_t>(i + 1);
+      formats[t] |= format_bit(kRows[i].format);
     }
   }
 };
 constexpr RowIndex kIndex;
+static_assert(kIndex.unique, "one encoding row per mnemonic and format");
 
 }  // namespace
 
+constexpr std::array<FormatSet, kTokens> detail::kMnemonicFormats = kIndex.formats;
+
 const EncodingRow* find_encoding(int token, int format) {
-  if (token < kFirstToken || token > kLastToken || format < 0 || format >= kFormats) return nullptr;
-  int16_t i = kIndex.at[static_cast<size_t>((token - kFirstToken) * kFormats + format)];
+  if (token < kFirstToken || token > kLastToken || format < 0 || format >= fmt_count) return nullptr;
+  int16_t i = kIndex.at[static_cast<size_t>((token - kFirstToken) * fmt_count + format)];
   return i ? &kRows[i - 1] : nullptr;
 }
+
+
 
 std::span<const EncodingRow> encoding_rows() { return kRows; }
 

@@ -13,35 +13,14 @@
 // matches rows of two different mnemonics.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
-namespace vorn {
+#include "lex/tokens.h"
+#include "parse/operand_format.h"
 
-// Mnemonic tokens, as in the instruction keyword tables.
-enum MnemonicToken : int16_t {
-  mn_ldbt = 400, mn_ldsh = 401, mn_stbt = 402, mn_stsh = 403,
-  mn_jump = 410, mn_jpsr = 411, mn_rtsr = 412, mn_rtir = 413, mn_stop = 414,
-  mn_svpc = 415, mn_rspc = 416,
-  mn_brlc = 417, mn_brnc = 418, mn_brcr = 419, mn_brlo = 420, mn_brge = 421,
-  mn_brno = 422, mn_brof = 423, mn_brps = 424, mn_brng = 425, mn_brnz = 426,
-  mn_brzr = 427, mn_brle = 428, mn_brgt = 429, mn_brls = 430, mn_brhi = 431,
-  mn_bral = 432,
-  mn_stie = 433, mn_clie = 434, mn_rsie = 435, mn_scie = 436,
-  mn_shlz = 450, mn_shru = 451, mn_shlf = 452, mn_shrs = 453, mn_mlcu = 454,
-  mn_mult = 455, mn_mlhu = 456, mn_mlhs = 457, mn_andb = 458, mn_iorb = 459,
-  mn_xorb = 460, mn_addt = 461, mn_adcf = 462, mn_addc = 463, mn_addh = 464,
-  mn_subf = 465, mn_subc = 466, mn_sbcf = 467, mn_comp = 468, mn_cmpc = 469,
-  mn_cpcf = 470, mn_clzr = 471, mn_invt = 472, mn_absl = 473, mn_negt = 474,
-  mn_sxbt = 475, mn_sxsh = 476, mn_move = 477, mn_mvsr = 478, mn_mfsr = 479,
-  mn_mtsr = 480, mn_mfdp = 481, mn_mtdp = 482, mn_btst = 483, mn_btcl = 484,
-  mn_bttg = 485, mn_btts = 486,
-  // DSP set only.
-  mn_mlnsd = 500, mn_mlhsd = 501, mn_massd = 502, mn_macsd = 503,
-  mn_msnsd = 504, mn_mshsd = 505, mn_msssd = 506, mn_msasd = 507,
-  mn_subsd = 508, mn_addsd = 509, mn_clipd = 510, mn_clshd = 511,
-  mn_clubd = 512,
-};
+namespace vorn {
 
 // ---------------------------------------------------------------------------
 // Field geometry
@@ -109,16 +88,16 @@ int32_t field_extract(uint32_t word, int kind, uint32_t address);
 
 // ---------------------------------------------------------------------------
 // The formats whose operand is a register list.
-inline constexpr int kFirstListFormat = 28;
-inline constexpr int kLastListFormat = 31;
+inline constexpr int kFirstListFormat = fmt_pinc_list;
+inline constexpr int kLastListFormat = fmt_list_pdec;
 
-// Register lists (formats 28..31)
+// Register lists
 
 // The register names of the byte and the 16-bit transfers, by position.
 inline constexpr char reglist_bt[] = "02345671CD";
 inline constexpr char reglist_sh[] = "S2345679AB";
 // Word bit of alphabet position 0..9 in a forward list; a reversed list
-// (formats 30, 31) gives position i the bit of position 9 - i.
+// (fmt_pdec_list, fmt_list_pdec) gives position i the bit of position 9 - i.
 inline constexpr uint8_t rgl_flags[10] = {4, 5, 6, 7, 12, 13, 14, 15, 16, 17};
 // All bits a register list can set.
 inline constexpr uint32_t kRegListMask = 0x3F0F0;
@@ -144,8 +123,8 @@ enum class Special : uint8_t {
   none,
   tf_from_cond,    // bit 7 = bit 0 of the first register (t = 1, f = 0)
   tf_from_sign,    // bit 7 = bit 17 of the word built so far (backward = 1)
-  c10_by_sreg,     // expr kind 24 (signed) when the first register & 15 is 4..7
-                   // (the update registers), else kind 23 (unsigned)
+  c10_by_sreg,     // expr kind fk_const10s when the first register & 15 is 4..7
+                   // (the update registers), else fk_const10u
 };
 
 struct Operands {
@@ -155,11 +134,11 @@ struct Operands {
 
 struct EncodingRow {
   int16_t token;           // MnemonicToken
-  uint8_t format;          // OperandFormat
+  OperandFormat format;
   uint32_t word;           // fixed bits, mode bits included
   Operands ops;            // insertions, in order
   Special special;
-  const char* alphabet;    // register-list alphabet (formats 28..31), else null
+  const char* alphabet;    // register-list alphabet (the list formats), else null
 };
 
 // Bit 7: the t/f bit of the conditional branches.
@@ -167,6 +146,23 @@ inline constexpr uint32_t kTfBit = 0x80;
 
 // The row for (token, format), or null when the mnemonic has no such form.
 const EncodingRow* find_encoding(int token, int format);
+
+// The range of mnemonic tokens (the rows' tokens lie in it; the build checks).
+inline constexpr int kFirstMnemonicToken = mn_ldbt;
+inline constexpr int kLastMnemonicToken = mn_clubd;
+
+namespace detail {
+// The formats of each mnemonic token from kFirstMnemonicToken on.
+extern const std::array<FormatSet, kLastMnemonicToken - kFirstMnemonicToken + 1> kMnemonicFormats;
+}  // namespace detail
+
+// The formats mnemonic `token` accepts: one for each of its rows (none for
+// a token that is no mnemonic). Derived from the rows at compile time, so
+// the format check accepts exactly what the encoder can encode.
+inline FormatSet instruction_formats(int token) {
+  const unsigned i = static_cast<unsigned>(token - kFirstMnemonicToken);
+  return i <= static_cast<unsigned>(kLastMnemonicToken - kFirstMnemonicToken) ? detail::kMnemonicFormats[i] : 0;
+}
 
 // Every row, grouped by format.
 std::span<const EncodingRow> encoding_rows();

@@ -3,16 +3,15 @@
 #include <cctype>
 
 #include "lex/charclass.h"
+#include "lex/raw_cursor.h"
 
 namespace vorn {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && (blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  s = RawCursor::without_blanks(s);
+  while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
 
@@ -23,23 +22,23 @@ std::vector<std::string> split_arguments(std::string_view text) {
   size_t end = text.size();
   int depth = 0;
   std::vector<size_t> commas;  // the commas that cut the list
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  RawCursor cursor(text);
+  while (!cursor.at_end()) {
+    const char c = cursor.peek();
     if (c == ';') {
-      end = i;
+      end = cursor.pos();
       break;
     }
     if (c == '"' || c == '\'') {
-      // To the closing quote; a backslash escapes the next character. A
-      // quote not closed runs to the end (the scanner reports it when the
-      // line is assembled).
-      for (++i; i < text.size() && text[i] != c; ++i)
-        if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      // Strings end where the scanner ends them; one not closed runs to
+      // the end (the scanner reports it when the line is assembled).
+      cursor.skip_quoted();
       continue;
     }
     if (c == '(') ++depth;
     if (c == ')' && depth > 0) --depth;
-    if (c == ',' && depth == 0) commas.push_back(i);
+    if (c == ',' && depth == 0) commas.push_back(cursor.pos());
+    cursor.advance();
   }
   std::vector<std::string> items;
   text = text.substr(0, end);
@@ -97,18 +96,20 @@ bool MacroTable::define(Macro m) {
 }
 
 std::string_view directive_name(std::string_view line, std::string& buffer) {
-  size_t i = 0;
-  if (line.size() >= 2 && line[0] >= '0' && line[0] <= '9' && line[1] == ':') i = 2;
-  while (i < line.size() && blank(line[i])) ++i;
-  if (i >= line.size() || line[i] != '.') return {};
-  ++i;
-  while (i < line.size() && blank(line[i])) ++i;
+  RawCursor cursor(line);
+  if (line.size() >= 2 && line[0] >= '0' && line[0] <= '9' && line[1] == ':') cursor.advance(2);
+  cursor.skip_blanks();
+  if (cursor.peek() != '.') return {};
+  cursor.advance();
+  cursor.skip_blanks();
   buffer.clear();
-  while (i < line.size() && kIdentifierChar[static_cast<unsigned char>(line[i])] && buffer.size() < 8) {
-    const char c = line[i++];
+  // At most 8 characters: no directive name is longer.
+  while (!cursor.at_end() && kIdentifierChar[static_cast<unsigned char>(cursor.peek())] && buffer.size() < 8) {
+    const char c = cursor.peek();
+    cursor.advance();
     buffer.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  if (i < line.size() && kIdentifierChar[static_cast<unsigned char>(line[i])]) return {};  // longer than any
+  if (!cursor.at_end() && kIdentifierChar[static_cast<unsigned char>(cursor.peek())]) return {};  // longer than any
   return buffer;
 }
 

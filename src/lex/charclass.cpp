@@ -3,6 +3,7 @@
 // are the single place where a character's class is decided.
 #include "lex/charclass.h"
 
+#include "io/source_reader.h"
 #include "lex/tokens.h"
 
 namespace vorn {
@@ -42,7 +43,7 @@ constexpr unsigned char token_class(int b) {
   if (b == '\'') return 7;
   if (b == '\t' || b == '\n' || b == '\r' || b == ' ') return 6;
   if (b == ';') return 9;
-  if (b == 0x7F || b == 0xFF) return 12;
+  if (b == 0x7F || b == SourceReader::kEndMark) return 12;
   return 0;  // other control bytes, $ ? @ \ ` { }, and 0x80..0xFE
 }
 
@@ -84,13 +85,14 @@ constexpr unsigned char kKeywordFold[128] = {VORN_ROW128(fold_lower)};
 #undef VORN_ROW16
 
 // The end mark and every byte of the upper half must never continue a token.
-static_assert(kTokenClass[0xFF] == 12 && kTokenClass[0x7F] == 12 && kTokenClass[0x80] == 0 && kTokenClass[0xFE] == 0);
-static_assert(kIdentifierChar[0xFF] == 0 && kDecimalDigit[0xFF] == kNotDigit && kHexDigit[0xFF] == kNotDigit);
+constexpr unsigned char kEnd = SourceReader::kEndMark;
+static_assert(kTokenClass[kEnd] == 12 && kTokenClass[0x7F] == 12 && kTokenClass[0x80] == 0 && kTokenClass[0xFE] == 0);
+static_assert(kIdentifierChar[kEnd] == 0 && kDecimalDigit[kEnd] == kNotDigit && kHexDigit[kEnd] == kNotDigit);
 
 constexpr Keyword kTwoCharOperators[] = {
-    {nullptr, "<<", tok_shl, 0},
-    {nullptr, ">>", tok_shr, 0},
-    {nullptr, "", 0, 0},  // end of the list
+    {"<<", tok_shl},
+    {">>", tok_shr},
+    {"", 0},  // end of the list
 };
 
 // Escape letters of character constants and their values, by position; the

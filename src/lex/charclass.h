@@ -14,7 +14,7 @@ extern const unsigned char kIdentifierChar[256];
 // Digit values; 40 marks a byte that is not a digit.
 extern const unsigned char kDecimalDigit[256];
 extern const unsigned char kHexDigit[256];
-// Two-character operators "<<" (301) and ">>" (300), ended by a token-0 entry.
+// Two-character operators "<<" (tok_shl) and ">>" (tok_shr), ended by a token-0 entry.
 extern const Keyword kTwoCharOperators[];
 // Escape letters of character constants and their values.
 extern const char kEscapeLetters[3];     // 'n', 't', '0'

@@ -3,39 +3,11 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
+
+#include "lex/tokens.h"
 
 namespace vorn {
 namespace {
-
-// An operand-format pattern: N characters, '1' at every allowed format code
-// and '0' elsewhere, zero-terminated.
-template <std::size_t N>
-struct fmtpattern {
-  char s[N + 1];
-};
-
-template <std::size_t N>
-constexpr fmtpattern<N> pattern(std::initializer_list<int> formats) {
-  fmtpattern<N> p{};
-  for (std::size_t i = 0; i < N; ++i) p.s[i] = '0';
-  p.s[N] = '\0';
-  int prev = -1;
-  for (int f : formats) {
-    // Not a constant expression: a format list out of order or out of range
-    // stops the build.
-    if (f <= prev || f >= static_cast<int>(N)) throw "format codes must ascend and fit the pattern";
-    p.s[f] = '1';
-    prev = f;
-  }
-  return p;
-}
-
-// One static pattern string per distinct format list.
-template <int... F>
-constexpr fmtpattern<kMnemonicPatternLength> mnemonic_formats = pattern<kMnemonicPatternLength>({F...});
-template <int... F>
-constexpr fmtpattern<kDirectivePatternLength> directive_formats = pattern<kDirectivePatternLength>({F...});
 
 constexpr int compare_names(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -60,107 +32,108 @@ constexpr bool well_formed(const Keyword* t, int n) {
 
 }  // namespace
 
-// Mnemonics of both instruction sets in name order: name, token, group,
-// allowed operand formats. BOTH rows belong to the base and the DSP set,
-// DSP rows to the DSP set only.
+// Mnemonics of both instruction sets in name order: name (its token is
+// mn_NAME) and group. BOTH rows belong to the base and the DSP set, DSP rows
+// to the DSP set only.
 #define VORN_MNEMONICS(BOTH, DSP)                                      \
-  BOTH("absl", 473, 3, 6, 7)                                           \
-  BOTH("adcf", 462, 3, 6, 7)                                           \
-  BOTH("addc", 463, 3, 7, 8)                                           \
-  BOTH("addh", 464, 3, 11)                                             \
-  DSP("addsd", 509, 3, 7, 8)                                           \
-  BOTH("addt", 461, 3, 7, 8, 11)                                       \
-  BOTH("andb", 458, 3, 7, 8, 11)                                       \
-  BOTH("bral", 432, 2, 3)                                              \
-  BOTH("brcr", 419, 2, 3, 4)                                           \
-  BOTH("brge", 421, 2, 3, 4)                                           \
-  BOTH("brgt", 429, 2, 3, 4)                                           \
-  BOTH("brhi", 431, 2, 3, 4)                                           \
-  BOTH("brlc", 417, 2, 3, 4)                                           \
-  BOTH("brle", 428, 2, 3, 4)                                           \
-  BOTH("brlo", 420, 2, 3, 4)                                           \
-  BOTH("brls", 430, 2, 3, 4)                                           \
-  BOTH("brnc", 418, 2, 3, 4)                                           \
-  BOTH("brng", 425, 2, 3, 4)                                           \
-  BOTH("brno", 422, 2, 3, 4)                                           \
-  BOTH("brnz", 426, 2, 3, 4)                                           \
-  BOTH("brof", 423, 2, 3, 4)                                           \
-  BOTH("brps", 424, 2, 3, 4)                                           \
-  BOTH("brzr", 427, 2, 3, 4)                                           \
-  BOTH("btcl", 484, 3, 7, 8, 11, 12)                                   \
-  BOTH("btst", 483, 3, 7, 8, 11, 12)                                   \
-  BOTH("bttg", 485, 3, 7, 8, 11, 12)                                   \
-  BOTH("btts", 486, 3, 7, 11)                                          \
-  BOTH("clie", 434, 2, 0)                                              \
-  DSP("clipd", 510, 3, 6, 7)                                           \
-  DSP("clshd", 511, 3, 6, 7)                                           \
-  DSP("clubd", 512, 3, 6, 7)                                           \
-  BOTH("clzr", 471, 3, 6, 7)                                           \
-  BOTH("cmpc", 469, 3, 7)                                              \
-  BOTH("comp", 468, 3, 7, 11)                                          \
-  BOTH("cpcf", 470, 3, 6)                                              \
-  BOTH("invt", 472, 3, 6, 7)                                           \
-  BOTH("iorb", 459, 3, 7, 8, 11)                                       \
-  BOTH("jpsr", 411, 2, 0, 3)                                           \
-  BOTH("jump", 410, 2, 0)                                              \
-  BOTH("ldbt", 400, 1, 11, 16, 18, 20, 22, 24, 26, 28, 30)             \
-  BOTH("ldsh", 401, 1, 11, 16, 18, 20, 22, 24, 26, 28, 30)             \
-  DSP("macsd", 503, 3, 12, 32, 33, 34)                                 \
-  DSP("massd", 502, 3, 12, 32, 33, 34)                                 \
-  BOTH("mfdp", 481, 3, 6)                                              \
-  BOTH("mfsr", 479, 3, 10)                                             \
-  BOTH("mlcu", 454, 3, 11)                                             \
-  BOTH("mlhs", 457, 3, 7, 8)                                           \
-  DSP("mlhsd", 501, 3, 12, 32, 33, 34)                                 \
-  BOTH("mlhu", 456, 3, 7, 8)                                           \
-  DSP("mlnsd", 500, 3, 12, 32, 33, 34)                                 \
-  BOTH("move", 477, 3, 7, 11)                                          \
-  DSP("msasd", 507, 3, 12, 32, 33, 34)                                 \
-  DSP("mshsd", 505, 3, 12, 32, 33, 34)                                 \
-  DSP("msnsd", 504, 3, 12, 32, 33, 34)                                 \
-  DSP("msssd", 506, 3, 12, 32, 33, 34)                                 \
-  BOTH("mtdp", 482, 3, 6)                                              \
-  BOTH("mtsr", 480, 3, 9, 13)                                          \
-  BOTH("mult", 455, 3, 7, 8)                                           \
-  BOTH("mvsr", 478, 3, 11)                                             \
-  BOTH("negt", 474, 3, 6, 7)                                           \
-  BOTH("rsie", 435, 2, 0)                                              \
-  BOTH("rspc", 416, 2, 0)                                              \
-  BOTH("rtir", 413, 2, 0)                                              \
-  BOTH("rtsr", 412, 2, 0)                                              \
-  BOTH("sbcf", 467, 3, 6, 7)                                           \
-  BOTH("scie", 436, 2, 0)                                              \
-  BOTH("shlf", 452, 3, 7, 8, 11, 12)                                   \
-  BOTH("shlz", 450, 3, 7, 8, 11, 12)                                   \
-  BOTH("shrs", 453, 3, 7, 8, 11, 12)                                   \
-  BOTH("shru", 451, 3, 7, 8, 11, 12)                                   \
-  BOTH("stbt", 402, 1, 15, 17, 19, 21, 23, 25, 27, 29, 31)             \
-  BOTH("stie", 433, 2, 0)                                              \
-  BOTH("stop", 414, 2, 0)                                              \
-  BOTH("stsh", 403, 1, 15, 17, 19, 21, 23, 25, 27, 29, 31)             \
-  BOTH("subc", 466, 3, 7, 8)                                           \
-  BOTH("subf", 465, 3, 7, 8, 11)                                       \
-  DSP("subsd", 508, 3, 7, 8)                                           \
-  BOTH("svpc", 415, 2, 0)                                              \
-  BOTH("sxbt", 475, 2, 6, 7)                                           \
-  BOTH("sxsh", 476, 2, 6, 7)                                           \
-  BOTH("xorb", 460, 3, 7, 8, 11)
+  BOTH(absl, 3)                                                        \
+  BOTH(adcf, 3)                                                        \
+  BOTH(addc, 3)                                                        \
+  BOTH(addh, 3)                                                        \
+  DSP(addsd, 3)                                                        \
+  BOTH(addt, 3)                                                        \
+  BOTH(andb, 3)                                                        \
+  BOTH(bral, 2)                                                        \
+  BOTH(brcr, 2)                                                        \
+  BOTH(brge, 2)                                                        \
+  BOTH(brgt, 2)                                                        \
+  BOTH(brhi, 2)                                                        \
+  BOTH(brlc, 2)                                                        \
+  BOTH(brle, 2)                                                        \
+  BOTH(brlo, 2)                                                        \
+  BOTH(brls, 2)                                                        \
+  BOTH(brnc, 2)                                                        \
+  BOTH(brng, 2)                                                        \
+  BOTH(brno, 2)                                                        \
+  BOTH(brnz, 2)                                                        \
+  BOTH(brof, 2)                                                        \
+  BOTH(brps, 2)                                                        \
+  BOTH(brzr, 2)                                                        \
+  BOTH(btcl, 3)                                                        \
+  BOTH(btst, 3)                                                        \
+  BOTH(bttg, 3)                                                        \
+  BOTH(btts, 3)                                                        \
+  BOTH(clie, 2)                                                        \
+  DSP(clipd, 3)                                                        \
+  DSP(clshd, 3)                                                        \
+  DSP(clubd, 3)                                                        \
+  BOTH(clzr, 3)                                                        \
+  BOTH(cmpc, 3)                                                        \
+  BOTH(comp, 3)                                                        \
+  BOTH(cpcf, 3)                                                        \
+  BOTH(invt, 3)                                                        \
+  BOTH(iorb, 3)                                                        \
+  BOTH(jpsr, 2)                                                        \
+  BOTH(jump, 2)                                                        \
+  BOTH(ldbt, 1)                                                        \
+  BOTH(ldsh, 1)                                                        \
+  DSP(macsd, 3)                                                        \
+  DSP(massd, 3)                                                        \
+  BOTH(mfdp, 3)                                                        \
+  BOTH(mfsr, 3)                                                        \
+  BOTH(mlcu, 3)                                                        \
+  BOTH(mlhs, 3)                                                        \
+  DSP(mlhsd, 3)                                                        \
+  BOTH(mlhu, 3)                                                        \
+  DSP(mlnsd, 3)                                                        \
+  BOTH(move, 3)                                                        \
+  DSP(msasd, 3)                                                        \
+  DSP(mshsd, 3)                                                        \
+  DSP(msnsd, 3)                                                        \
+  DSP(msssd, 3)                                                        \
+  BOTH(mtdp, 3)                                                        \
+  BOTH(mtsr, 3)                                                        \
+  BOTH(mult, 3)                                                        \
+  BOTH(mvsr, 3)                                                        \
+  BOTH(negt, 3)                                                        \
+  BOTH(rsie, 2)                                                        \
+  BOTH(rspc, 2)                                                        \
+  BOTH(rtir, 2)                                                        \
+  BOTH(rtsr, 2)                                                        \
+  BOTH(sbcf, 3)                                                        \
+  BOTH(scie, 2)                                                        \
+  BOTH(shlf, 3)                                                        \
+  BOTH(shlz, 3)                                                        \
+  BOTH(shrs, 3)                                                        \
+  BOTH(shru, 3)                                                        \
+  BOTH(stbt, 1)                                                        \
+  BOTH(stie, 2)                                                        \
+  BOTH(stop, 2)                                                        \
+  BOTH(stsh, 1)                                                        \
+  BOTH(subc, 3)                                                        \
+  BOTH(subf, 3)                                                        \
+  DSP(subsd, 3)                                                        \
+  BOTH(svpc, 2)                                                        \
+  BOTH(sxbt, 2)                                                        \
+  BOTH(sxsh, 2)                                                        \
+  BOTH(xorb, 3)
 
-// Register names and operand keywords of both sets in name order.
+// Register names and operand keywords of both sets in name order (the token
+// of NAME is tok_NAME).
 #define VORN_REGISTERS(BOTH, DSP)                                      \
-  DSP("ae0", 724) DSP("ae1", 725) DSP("ae2", 726) DSP("ae3", 727)      \
-  BOTH("base", 732) BOTH("cc", 716) BOTH("cs", 717) BOTH("dsp", 733)   \
-  DSP("ep", 719) BOTH("f", 748) BOTH("ia", 729) BOTH("id", 731)        \
-  BOTH("lc", 718)                                                      \
-  BOTH("r0", 700) BOTH("r1", 701) BOTH("r2", 702) BOTH("r3", 703)      \
-  BOTH("r4", 704) BOTH("r5", 705) BOTH("r6", 706) BOTH("r7", 707)      \
-  BOTH("r8", 708) BOTH("r9", 709) BOTH("ra", 710) BOTH("rb", 711)      \
-  BOTH("rc", 712) BOTH("rd", 713) BOTH("re", 714) BOTH("rf", 715)      \
-  BOTH("sa", 728) BOTH("t", 749) BOTH("ta", 730)                       \
-  BOTH("u0", 720) DSP("u1", 721) DSP("u2", 722) DSP("u3", 723)
+  DSP(ae0) DSP(ae1) DSP(ae2) DSP(ae3)                                  \
+  BOTH(base) BOTH(cc) BOTH(cs) BOTH(dsp)                               \
+  DSP(ep) BOTH(f) BOTH(ia) BOTH(id)                                    \
+  BOTH(lc)                                                             \
+  BOTH(r0) BOTH(r1) BOTH(r2) BOTH(r3)                                  \
+  BOTH(r4) BOTH(r5) BOTH(r6) BOTH(r7)                                  \
+  BOTH(r8) BOTH(r9) BOTH(ra) BOTH(rb)                                  \
+  BOTH(rc) BOTH(rd) BOTH(re) BOTH(rf)                                  \
+  BOTH(sa) BOTH(t) BOTH(ta)                                            \
+  BOTH(u0) DSP(u1) DSP(u2) DSP(u3)
 
-#define VORN_MNEMONIC(name, token, group, ...) {mnemonic_formats<__VA_ARGS__>.s, name, token, group},
-#define VORN_REGISTER(name, token) {nullptr, name, token, 0},
+#define VORN_MNEMONIC(name, group) {#name, mn_##name, group},
+#define VORN_REGISTER(name) {#name, tok_##name},
 #define VORN_SKIP(...)
 
 constexpr Keyword kBaseMnemonics[] = {VORN_MNEMONICS(VORN_MNEMONIC, VORN_SKIP)};
@@ -175,36 +148,33 @@ constexpr Keyword kDspRegisters[] = {VORN_REGISTERS(VORN_REGISTER, VORN_REGISTER
 #undef VORN_MNEMONICS
 
 // Directives (written with a leading "." in the source), in name order.
-// The macro, conditional and repetition directives are carried out by the
-// expansion layer of the line loop, which reads their operands itself;
-// their patterns say what the operand parser would see.
 constexpr Keyword kDirectives[] = {
-    {directive_formats<3>.s, "adrofs", 692, 0},
-    {directive_formats<2>.s, "ascii", 688, 0},
-    {directive_formats<2>.s, "asciz", 689, 0},
-    {directive_formats<1, 3, 5>.s, "byte", 685, 0},
-    {directive_formats<0>.s, "data", 681, 0},
-    {directive_formats<3>.s, "elif", 764, 0},
-    {directive_formats<0>.s, "else", 765, 0},
-    {directive_formats<0>.s, "endif", 766, 0},
-    {directive_formats<0>.s, "endm", 761, 0},
-    {directive_formats<0>.s, "endr", 771, 0},
-    {directive_formats<2>.s, "error", 772, 0},
-    {directive_formats<0>.s, "exitm", 762, 0},
-    {directive_formats<3>.s, "if", 763, 0},
-    {directive_formats<3>.s, "ifdef", 767, 0},
-    {directive_formats<3>.s, "ifndef", 768, 0},
-    {directive_formats<2>.s, "include", 683, 0},
-    {directive_formats<>.s, "irp", 770, 0},
-    {directive_formats<2, 6>.s, "isa", 684, 0},
-    {directive_formats<1, 3, 5>.s, "long", 687, 0},
-    {directive_formats<>.s, "macro", 760, 0},
-    {directive_formats<3>.s, "org", 682, 0},
-    {directive_formats<3>.s, "p2align", 691, 0},
-    {directive_formats<3>.s, "rept", 769, 0},
-    {directive_formats<5>.s, "set", 690, 0},
-    {directive_formats<1, 3, 5>.s, "short", 686, 0},
-    {directive_formats<0>.s, "text", 680, 0},
+    {"adrofs", tok_adrofs},
+    {"ascii", tok_ascii},
+    {"asciz", tok_asciz},
+    {"byte", tok_byte},
+    {"data", tok_data},
+    {"elif", tok_elif},
+    {"else", tok_else},
+    {"endif", tok_endif},
+    {"endm", tok_endm},
+    {"endr", tok_endr},
+    {"error", tok_error_directive},
+    {"exitm", tok_exitm},
+    {"if", tok_if},
+    {"ifdef", tok_ifdef},
+    {"ifndef", tok_ifndef},
+    {"include", tok_include},
+    {"irp", tok_irp},
+    {"isa", tok_isa},
+    {"long", tok_long},
+    {"macro", tok_macro},
+    {"org", tok_org},
+    {"p2align", tok_p2align},
+    {"rept", tok_rept},
+    {"set", tok_set},
+    {"short", tok_short},
+    {"text", tok_text},
 };
 
 template <std::size_t N>

@@ -19,11 +19,13 @@ constexpr uint64_t keyword_key(const char* name) {
   return n == 0 ? 0 : k << (8 * (8 - n));
 }
 
+// A keyword: its name and token. Which operand formats it accepts is not a
+// matter of its name: the format check (encode/format_check.h) answers it
+// from the encoding rows of a mnemonic and the operand rules of a directive.
 struct Keyword {
-  constexpr Keyword(const char* pattern_, const char* name_, int32_t token_, int32_t group_)
-      : pattern(pattern_), name(name_), token(token_), group(group_), key(keyword_key(name_)) {}
+  constexpr Keyword(const char* name_, int32_t token_, int32_t group_ = 0)
+      : name(name_), token(token_), group(group_), key(keyword_key(name_)) {}
 
-  const char* pattern;  // operand-format pattern ('1' = format allowed), or null
   const char* name;     // lower case
   int32_t token;
   int32_t group;        // mnemonic group 1..3; 0 for directives and registers
@@ -40,9 +42,6 @@ constexpr int kDspMnemonicCount = 81;
 constexpr int kDirectiveCount = 26;
 constexpr int kBaseRegisterCount = 28;
 constexpr int kDspRegisterCount = 36;
-// Length of the operand-format patterns: one position per format code.
-constexpr int kMnemonicPatternLength = 36;
-constexpr int kDirectivePatternLength = 30;
 
 // Case-folding table of keyword lookup (folds to lower case).
 extern const unsigned char kKeywordFold[128];

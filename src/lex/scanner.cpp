@@ -1,6 +1,7 @@
 // The token scanner. Bytes are handled as signed characters: the end mark
-// 0xFF is -1, and a pending character of 0 means "read a fresh byte", so a
-// zero byte that ends a token is dropped rather than held.
+// (SourceReader::kEndMark) is pending as kPendingEndMark, and a pending
+// character of 0 means "read a fresh byte", so a zero byte that ends a token
+// is dropped rather than held.
 //
 // Reads never go past `line_end`: at `line_end` a read yields the end mark without
 // looking at the byte or moving `read_pos`. The inner loops work on local
@@ -10,12 +11,16 @@
 
 #include <cstdint>
 
+#include "diag/messages.h"
+#include "io/source_reader.h"
 #include "lex/charclass.h"
+#include "lex/raw_cursor.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kEndMark = -1;
+// The end mark as a pending character (a signed byte).
+constexpr int kPendingEndMark = static_cast<signed char>(SourceReader::kEndMark);
 
 // Token classes of kTokenClass.
 enum : unsigned char {
@@ -36,7 +41,7 @@ inline int16_t clamp_len(long n) { return n > INT16_MAX ? INT16_MAX : static_cas
 }  // namespace
 
 inline int Scanner::read_char() {
-  int c = kEndMark;
+  int c = kPendingEndMark;
   if (read_pos < line_end) c = static_cast<signed char>(*read_pos++);
   pending = c;
   return c;
@@ -62,7 +67,7 @@ void Scanner::set_pos(const unsigned char* p) {
 }
 
 int Scanner::scan() {
-  error = 0;
+  error = kNoError;
   if (at_eol_) {
     token = tok_eol;
     token_text[0] = '\0';
@@ -91,7 +96,7 @@ int Scanner::scan() {
           const int kw = find_keyword(keywords, token_text, keyword_count, &keyword_found);
           if (kw != 0) token = static_cast<uint16_t>(kw);
         }
-        return error == 0;
+        return error == kNoError;
       case cls_number:
         if (c == '0' && read_pos < line_end && *read_pos == 'x') {
           ++read_pos;
@@ -117,10 +122,10 @@ int Scanner::scan() {
         return 1;
       case cls_string:
         scan_string();
-        return error == 0;
+        return error == kNoError;
       case cls_char:
         scan_char();
-        return error == 0;
+        return error == kNoError;
       case cls_comment:
       case cls_eol:
         token = tok_eol;
@@ -130,6 +135,7 @@ int Scanner::scan() {
         return 1;
       default:  // cls_illegal; no byte has any other class
         token = tok_none;
+        error = msg_illegal_character;
         token_text[0] = static_cast<char>(c);
         token_text[1] = '\0';
         pending = 0;
@@ -138,7 +144,7 @@ int Scanner::scan() {
   }
 }
 
-// Skips blanks and tabs after the white-space character in cur; the first
+// Skips blanks and tabs after the pending white-space character; the first
 // other byte becomes the pending character (carriage returns and line feeds
 // come back here through their class).
 void Scanner::scan_space() {
@@ -149,7 +155,7 @@ void Scanner::scan_space() {
   read_char();
 }
 
-// "<" or ">" in cur, alone or doubled.
+// "<" or ">" pending, alone or doubled.
 void Scanner::scan_operator() {
   const char first = static_cast<char>(pending);
   token_text[0] = first;
@@ -167,8 +173,9 @@ void Scanner::scan_operator() {
   token_text[1] = '\0';
 }
 
-// The identifier starting with cur. All of it is consumed; token_text keeps the
-// first kTextMax characters and len counts them all.
+// The identifier starting with the pending character. All of it is
+// consumed; token_text keeps the first kTextMax characters and `length`
+// counts them all.
 void Scanner::scan_identifier() {
   const unsigned char* p = read_pos;
   const unsigned char* const e = line_end;
@@ -185,7 +192,7 @@ void Scanner::scan_identifier() {
   read_char();
   token = tok_ident;
   length = clamp_len(n);
-  if (n > kIdentMax) error = 4;
+  if (n > kIdentMax) error = msg_identifier_too_long;
 }
 
 // Reads the digits of a number from read_pos on: a byte whose entry in `digit`
@@ -228,93 +235,57 @@ void Scanner::scan_binary() {
   scan_digits(kDecimalDigit, 2, 0);
 }
 
-// A character constant after its opening quote in cur. token_text is left as
-// it is. When the line ends before the character or the escape letter, val
-// is 0 and the end mark stays pending.
+// A character constant after its opening quote (pending). token_text is
+// left as it is. When the line ends before the character or the escape
+// letter, `value` is 0 and the end mark stays pending.
 void Scanner::scan_char() {
   token = tok_number;
   int c = read_char();
   if (c == '\\') {
     c = read_char();
-    if (c != kEndMark) {
+    if (c != kPendingEndMark) {
       int i = 0;
       while (i < static_cast<int>(sizeof kEscapeLetters) && kEscapeLetters[i] != c) ++i;
       c = kEscapeValues[i];
     }
   }
-  if (c == kEndMark) {
+  if (c == kPendingEndMark) {
     value = 0;
-    error = 6;
+    error = msg_character_constant;
     return;
   }
   value = c;
   if (read_char() == '\'') {
     pending = 0;
   } else {
-    error = 6;  // the unexpected byte stays pending
+    error = msg_character_constant;  // the unexpected byte stays pending
   }
 }
 
-// A string after its opening quote in cur. An escape pair counts as one
+// A string after its opening quote (pending). An escape pair counts as one
 // character; an illegal escape pair adds nothing to the text or the count.
 void Scanner::scan_string() {
   token = tok_string;
-  const unsigned char* p = read_pos;
-  const unsigned char* const e = line_end;
   char* const out = token_text;
   long n = 0;
-  bool open = false;      // the line ended inside the string
-  bool bad_escape = false;
-  int after = 0;  // what stays pending once the string is scanned
-  auto put = [&](char ch) {
+  const StringEnd end = walk_string(read_pos, line_end, [&](char ch) {
     if (n < kTextMax) out[n] = ch;
     ++n;
-  };
-  for (;;) {
-    if (p >= e) {
-      open = true;
-      after = kEndMark;
-      break;
-    }
-    const unsigned char b = *p++;
-    if (b == '"') break;
-    if (b == 0xFF) {
-      open = true;
-      after = kEndMark;
-      break;
-    }
-    if (b != '\\') {
-      put(static_cast<char>(b));
-      continue;
-    }
-    if (p >= e || *p == 0xFF) {  // backslash at the end of the line
-      if (p < e) ++p;
-      put('\\');
-      after = kEndMark;
-      break;
-    }
-    const unsigned char x = *p++;
-    if (x == 'n') {
-      put('\n');
-    } else if (x == '0') {
-      put('\0');
-    } else if (x == '"') {  // backslash before the closing quote
-      put('\\');
-      break;
-    } else {
-      bad_escape = true;
-    }
-  }
+  });
+  const unsigned char* const p = end.next;
+  const bool open = end.open;
+  const bool bad_escape = end.bad_escape;
+  const int after = end.at_end_mark ? kPendingEndMark : 0;  // what stays pending once the string is scanned
   out[n < kTextMax ? n : kTextMax] = '\0';
   read_pos = p;
   pending = after;
   length = clamp_len(n);
   if (n > kStringMax)
-    error = 3;
+    error = msg_string_too_long;
   else if (open)
-    error = 2;
+    error = msg_string_open;
   else if (bad_escape)
-    error = 7;
+    error = msg_string_escape;
 }
 
 }  // namespace vorn

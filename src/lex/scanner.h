@@ -22,26 +22,29 @@ class Scanner {
   // how many of its entries count.
   const Keyword* keywords = nullptr;
   int32_t keyword_count = 0;
-  // Character read from the line but not yet part of a token (sign-extended;
-  // the end mark is -1); 0 means the next scan reads a fresh byte.
+  // Character read from the line but not yet part of a token (a signed
+  // byte: the end mark is negative); 0 means the next scan reads a fresh byte.
   int32_t pending = 0;
   uint16_t token = 0;    // code of the last token
   int32_t value = 0;     // value of the last number or character constant
   int16_t length = 0;    // length of the last identifier or string
-  int16_t error = 0;     // lexical error number of the last scan
+  // The message of the last scan that failed (a lexical error, msg_...);
+  // kNoError after one that succeeded.
+  static constexpr int16_t kNoError = -1;
+  int16_t error = kNoError;
   // The text of the last token, zero-terminated.
   char token_text[kTextMax + 1] = {};
   // The keyword entry the last successful lookup found; not cleared by a
   // failed one.
   const Keyword* keyword_found = nullptr;
   // Read position in the line; the line ends at `line_end`, which holds the
-  // end mark 0xFF. The scanner never reads past `line_end`.
+  // end mark (SourceReader::kEndMark). The scanner never reads past `line_end`.
   const unsigned char* read_pos = nullptr;
   const unsigned char* line_end = nullptr;
 
   // Start-of-pass setup: the keyword table given, nothing pending.
   void reset(const Keyword* table, int count);
-  // Points the scanner at a line: [begin, end_mark], *end_mark == 0xFF.
+  // Points the scanner at a line: [begin, end_mark], *end_mark the end mark.
   // Clears the pending character and the end-of-line latch.
   void set_line(const unsigned char* begin, const unsigned char* end_mark);
   // Moves the read position within the current line (nothing pending).

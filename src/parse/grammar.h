@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "diag/messages.h"
 #include "lex/tokens.h"
+#include "parse/operand_format.h"
 
 namespace vorn::grammar {
 
@@ -85,14 +87,6 @@ enum : uint16_t {
   t_caret = '^',
   t_bar = '|',
   t_tilde = '~',
-  t_r0 = 700, t_r1, t_r2, t_r3, t_r4, t_r5, t_r6, t_r7,
-  t_r8, t_r9, t_ra, t_rb, t_rc, t_rd, t_re, t_rf,
-  t_cc = 716, t_cs, t_lc, t_ep,
-  t_u0 = 720, t_u1, t_u2, t_u3,
-  t_ae0 = 724, t_ae1, t_ae2, t_ae3,
-  t_sa = 728, t_ia, t_ta, t_id,
-  t_base = 732, t_dsp = 733,
-  t_f = 748, t_t = 749,
 };
 
 // Action codes passed to the action routine in Parser::action_code.
@@ -134,33 +128,33 @@ enum Action : uint8_t {
   act_opf_umod_reg2 = 33,
   act_opf_cmod_reg2 = 34,
   act_opf_disp_reg2 = 35,
-  act_opf_error = 36,       // report 59
+  act_opf_error = 36,       // operand syntax
   act_symref = 37,          // save the identifier text
-  act_indir_err = 38,       // report 52
+  act_indir_err = 38,       // ')' missing
   act_expr1 = 39,           // store the expression (last symbol)
   act_expr2 = 40,           // store the expression (last symbol)
-  act_reg2_err = 41,        // report 37
-  act_reg3_err = 42,        // report 37
-  act_sreg_reg_err = 43,    // report 37
-  act_con_reg2_err = 44,    // report 37
-  act_ind_reg_err = 45,     // report 59
-  act_pinc_reg_err = 46,    // report 59
+  act_reg2_err = 41,        // register expected
+  act_reg3_err = 42,        // register expected
+  act_sreg_reg_err = 43,    // register expected
+  act_con_reg2_err = 44,    // register expected
+  act_ind_reg_err = 45,     // operand syntax
+  act_pinc_reg_err = 46,    // operand syntax
   act_strop = 47,           // save the string text
-  act_pdec_reg_err = 48,    // report 59
-  act_pupd_reg_err = 49,    // report 59
+  act_pdec_reg_err = 48,    // operand syntax
+  act_pupd_reg_err = 49,    // operand syntax
   act_disp = 50,            // store the expression (fourth symbol from the end)
-  act_disp_err = 51,        // report 52
-  act_disp_reg_err = 52,    // report 59
-  act_indexed_err = 53,     // report 52
-  act_idx_reg_err = 54,     // report 59
-  act_umod_ureg_err = 55,   // report 53
-  act_umod_star_err = 56,   // report 54
-  act_umod_reg2_err = 57,   // report 59
-  act_disp_reg2_err = 58,   // report 59
+  act_disp_err = 51,        // ')' missing
+  act_disp_reg_err = 52,    // operand syntax
+  act_indexed_err = 53,     // ')' missing
+  act_idx_reg_err = 54,     // operand syntax
+  act_umod_ureg_err = 55,   // update register expected
+  act_umod_star_err = 56,   // '*' expected
+  act_umod_reg2_err = 57,   // operand syntax
+  act_disp_reg2_err = 58,   // operand syntax
   act_cmod = 59,            // store the expression (third symbol from the end)
-  act_cmod_star_err = 60,   // report 54
-  act_cmod_reg2_err1 = 61,  // report 59
-  act_cmod_reg2_err2 = 62,  // report 59
+  act_cmod_star_err = 60,   // '*' expected
+  act_cmod_reg2_err1 = 61,  // operand syntax
+  act_cmod_reg2_err2 = 62,  // operand syntax
   // Store a register (see register_of_action): r0..r7, r8..rf, the special
   // registers, u0..u3, base and dsp, t and f.
   act_reg_r0 = 63,
@@ -173,7 +167,7 @@ enum Action : uint8_t {
   act_reg_f = 98,
   act_reg_last = 98,
   // Binary operators; each is followed by the code of its error production
-  // (report 35).
+  // (expression syntax).
   act_add = 99, act_add_err,
   act_sub = 101, act_sub_err,
   act_mul = 103, act_mul_err,
@@ -190,11 +184,11 @@ enum Action : uint8_t {
   act_lfwd = 122,       // value of a forward local-label reference
   act_lbwd = 123,       // value of a backward local-label reference
   act_paren = 124,      // value of the parenthesised expression
-  act_paren_err = 125,  // report 35
+  act_paren_err = 125,  // expression syntax
   act_neg = 126,        // negated value
-  act_neg_err = 127,    // report 35
+  act_neg_err = 127,    // expression syntax
   act_pos = 128,        // value of the expression
-  act_pos_err = 129,    // report 35
+  act_pos_err = 129,    // expression syntax
   act_not = 130,        // bitwise complement
   act_count = 131,      // one past the highest code
 };
@@ -312,44 +306,44 @@ inline constexpr Production productions[] = {
     {nt_umod, {t_lpar, nt_hreg, t_comma, nt_ureg, t_rpar, tok_error}, act_umod_star_err},
     {nt_cmod, {t_lpar, nt_hreg, t_comma, nt_expr, t_rpar, t_star}, act_cmod},
     {nt_cmod, {t_lpar, nt_hreg, t_comma, nt_expr, t_rpar, tok_error}, act_cmod_star_err},
-    {nt_greg, {t_r0}, 63},  // 100
-    {nt_greg, {t_r1}, 64},
-    {nt_greg, {t_r2}, 65},
-    {nt_greg, {t_r3}, 66},
-    {nt_greg, {t_r4}, 67},
-    {nt_greg, {t_r5}, 68},
-    {nt_greg, {t_r6}, 69},
-    {nt_greg, {t_r7}, 70},
+    {nt_greg, {tok_r0}, act_reg_r0},  // 100
+    {nt_greg, {tok_r1}, act_reg_r0 + 1},
+    {nt_greg, {tok_r2}, act_reg_r0 + 2},
+    {nt_greg, {tok_r3}, act_reg_r0 + 3},
+    {nt_greg, {tok_r4}, act_reg_r0 + 4},
+    {nt_greg, {tok_r5}, act_reg_r0 + 5},
+    {nt_greg, {tok_r6}, act_reg_r0 + 6},
+    {nt_greg, {tok_r7}, act_reg_r0 + 7},
     {nt_greg, {nt_hreg}, act_none},
-    {nt_hreg, {t_r8}, 71},  // 109
-    {nt_hreg, {t_r9}, 72},
-    {nt_hreg, {t_ra}, 73},
-    {nt_hreg, {t_rb}, 74},
-    {nt_hreg, {t_rc}, 75},
-    {nt_hreg, {t_rd}, 76},
-    {nt_hreg, {t_re}, 77},
-    {nt_hreg, {t_rf}, 78},
-    {nt_sreg, {t_cc}, 79},  // 117
-    {nt_sreg, {t_cs}, 80},
-    {nt_sreg, {t_lc}, 81},
-    {nt_sreg, {t_ep}, 82},
-    {nt_sreg, {t_ae0}, 83},
-    {nt_sreg, {t_ae1}, 84},
-    {nt_sreg, {t_ae2}, 85},
-    {nt_sreg, {t_ae3}, 86},
-    {nt_sreg, {t_sa}, 87},
-    {nt_sreg, {t_ia}, 88},
-    {nt_sreg, {t_ta}, 89},
-    {nt_sreg, {t_id}, 90},
+    {nt_hreg, {tok_r8}, act_reg_r8},  // 109
+    {nt_hreg, {tok_r9}, act_reg_r8 + 1},
+    {nt_hreg, {tok_ra}, act_reg_r8 + 2},
+    {nt_hreg, {tok_rb}, act_reg_r8 + 3},
+    {nt_hreg, {tok_rc}, act_reg_r8 + 4},
+    {nt_hreg, {tok_rd}, act_reg_r8 + 5},
+    {nt_hreg, {tok_re}, act_reg_r8 + 6},
+    {nt_hreg, {tok_rf}, act_reg_r8 + 7},
+    {nt_sreg, {tok_cc}, act_reg_cc},  // 117
+    {nt_sreg, {tok_cs}, act_reg_cc + 1},
+    {nt_sreg, {tok_lc}, act_reg_cc + 2},
+    {nt_sreg, {tok_ep}, act_reg_cc + 3},
+    {nt_sreg, {tok_ae0}, act_reg_cc + 4},
+    {nt_sreg, {tok_ae1}, act_reg_cc + 5},
+    {nt_sreg, {tok_ae2}, act_reg_cc + 6},
+    {nt_sreg, {tok_ae3}, act_reg_cc + 7},
+    {nt_sreg, {tok_sa}, act_reg_cc + 8},
+    {nt_sreg, {tok_ia}, act_reg_cc + 9},
+    {nt_sreg, {tok_ta}, act_reg_cc + 10},
+    {nt_sreg, {tok_id}, act_reg_cc + 11},
     {nt_sreg, {nt_ureg}, act_none},
-    {nt_ureg, {t_u0}, 91},  // 130
-    {nt_ureg, {t_u1}, 92},
-    {nt_ureg, {t_u2}, 93},
-    {nt_ureg, {t_u3}, 94},
-    {nt_cond, {t_t}, act_reg_t},
-    {nt_cond, {t_f}, act_reg_f},  // 135
-    {nt_isaname, {t_base}, act_reg_base},
-    {nt_isaname, {t_dsp}, act_reg_dsp},
+    {nt_ureg, {tok_u0}, act_reg_u0},  // 130
+    {nt_ureg, {tok_u1}, act_reg_u0 + 1},
+    {nt_ureg, {tok_u2}, act_reg_u0 + 2},
+    {nt_ureg, {tok_u3}, act_reg_u0 + 3},
+    {nt_cond, {tok_t}, act_reg_t},
+    {nt_cond, {tok_f}, act_reg_f},  // 135
+    {nt_isaname, {tok_base}, act_reg_base},
+    {nt_isaname, {tok_dsp}, act_reg_dsp},
     {nt_expr, {nt_expr, t_plus, nt_expr}, act_add},  // 138
     {nt_expr, {nt_expr, t_minus, nt_expr}, act_sub},
     {nt_expr, {nt_expr, t_star, nt_expr}, act_mul},
@@ -423,42 +417,42 @@ inline constexpr SymbolInfo terminals[] = {
     {tok_lbwd, "backward label", attr_typed, 0, assoc_none},
     {tok_shr, ">>", attr_token, 4, assoc_left},
     {tok_shl, "<<", attr_token, 4, assoc_left},
-    {t_r0, "r0", attr_none, 0, assoc_none},
-    {t_r1, "r1", attr_none, 0, assoc_none},
-    {t_r2, "r2", attr_none, 0, assoc_none},
-    {t_r3, "r3", attr_none, 0, assoc_none},
-    {t_r4, "r4", attr_none, 0, assoc_none},
-    {t_r5, "r5", attr_none, 0, assoc_none},
-    {t_r6, "r6", attr_none, 0, assoc_none},
-    {t_r7, "r7", attr_none, 0, assoc_none},
-    {t_r8, "r8", attr_none, 0, assoc_none},
-    {t_r9, "r9", attr_none, 0, assoc_none},
-    {t_ra, "ra", attr_none, 0, assoc_none},
-    {t_rb, "rb", attr_none, 0, assoc_none},
-    {t_rc, "rc", attr_none, 0, assoc_none},
-    {t_rd, "rd", attr_none, 0, assoc_none},
-    {t_re, "re", attr_none, 0, assoc_none},
-    {t_rf, "rf", attr_none, 0, assoc_none},
-    {t_cc, "cc", attr_none, 0, assoc_none},
-    {t_cs, "cs", attr_none, 0, assoc_none},
-    {t_lc, "lc", attr_none, 0, assoc_none},
-    {t_ep, "ep", attr_none, 0, assoc_none},
-    {t_u0, "u0", attr_none, 0, assoc_none},
-    {t_u1, "u1", attr_none, 0, assoc_none},
-    {t_u2, "u2", attr_none, 0, assoc_none},
-    {t_u3, "u3", attr_none, 0, assoc_none},
-    {t_ae0, "ae0", attr_none, 0, assoc_none},
-    {t_ae1, "ae1", attr_none, 0, assoc_none},
-    {t_ae2, "ae2", attr_none, 0, assoc_none},
-    {t_ae3, "ae3", attr_none, 0, assoc_none},
-    {t_sa, "sa", attr_none, 0, assoc_none},
-    {t_ia, "ia", attr_none, 0, assoc_none},
-    {t_ta, "ta", attr_none, 0, assoc_none},
-    {t_id, "id", attr_none, 0, assoc_none},
-    {t_base, "base", attr_none, 0, assoc_none},
-    {t_dsp, "dsp", attr_none, 0, assoc_none},
-    {t_f, "f", attr_none, 0, assoc_none},
-    {t_t, "t", attr_none, 0, assoc_none},
+    {tok_r0, "r0", attr_none, 0, assoc_none},
+    {tok_r1, "r1", attr_none, 0, assoc_none},
+    {tok_r2, "r2", attr_none, 0, assoc_none},
+    {tok_r3, "r3", attr_none, 0, assoc_none},
+    {tok_r4, "r4", attr_none, 0, assoc_none},
+    {tok_r5, "r5", attr_none, 0, assoc_none},
+    {tok_r6, "r6", attr_none, 0, assoc_none},
+    {tok_r7, "r7", attr_none, 0, assoc_none},
+    {tok_r8, "r8", attr_none, 0, assoc_none},
+    {tok_r9, "r9", attr_none, 0, assoc_none},
+    {tok_ra, "ra", attr_none, 0, assoc_none},
+    {tok_rb, "rb", attr_none, 0, assoc_none},
+    {tok_rc, "rc", attr_none, 0, assoc_none},
+    {tok_rd, "rd", attr_none, 0, assoc_none},
+    {tok_re, "re", attr_none, 0, assoc_none},
+    {tok_rf, "rf", attr_none, 0, assoc_none},
+    {tok_cc, "cc", attr_none, 0, assoc_none},
+    {tok_cs, "cs", attr_none, 0, assoc_none},
+    {tok_lc, "lc", attr_none, 0, assoc_none},
+    {tok_ep, "ep", attr_none, 0, assoc_none},
+    {tok_u0, "u0", attr_none, 0, assoc_none},
+    {tok_u1, "u1", attr_none, 0, assoc_none},
+    {tok_u2, "u2", attr_none, 0, assoc_none},
+    {tok_u3, "u3", attr_none, 0, assoc_none},
+    {tok_ae0, "ae0", attr_none, 0, assoc_none},
+    {tok_ae1, "ae1", attr_none, 0, assoc_none},
+    {tok_ae2, "ae2", attr_none, 0, assoc_none},
+    {tok_ae3, "ae3", attr_none, 0, assoc_none},
+    {tok_sa, "sa", attr_none, 0, assoc_none},
+    {tok_ia, "ia", attr_none, 0, assoc_none},
+    {tok_ta, "ta", attr_none, 0, assoc_none},
+    {tok_id, "id", attr_none, 0, assoc_none},
+    {tok_base, "base", attr_none, 0, assoc_none},
+    {tok_dsp, "dsp", attr_none, 0, assoc_none},
+    {tok_f, "f", attr_none, 0, assoc_none},
+    {tok_t, "t", attr_none, 0, assoc_none},
     {tok_eol, "end of line", attr_none, 0, assoc_none},
 };
 
@@ -535,13 +529,17 @@ constexpr bool is_nonterminal(uint16_t sym) {
 // Helpers for the action routine, read off the productions above.
 
 namespace detail {
-// Operand-format code set by each format action, in the order of the codes
-// act_opf_empty .. act_opf_disp_reg2. Format 14 is never produced.
-inline constexpr int8_t opf_formats[35] = {
-    0, 1, 3, 4, 5, 2, 6, 6,                                   // 1..8
-    7, 8, 9, 10, 11, 12, 13,                                  // 9..15
-    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,  // 16..29
-    29, 30, 31, 32, 33, 34};                                  // 30..35
+// The operand format each format action sets, in the order of the codes
+// act_opf_empty .. act_opf_disp_reg2.
+inline constexpr OperandFormat opf_formats[] = {
+    fmt_none,      fmt_expr_list, fmt_expr,      fmt_expr_cond, fmt_expr_pair, fmt_string,
+    fmt_reg,       fmt_reg,  // a register; the instruction set of .isa
+    fmt_reg2,      fmt_reg3,      fmt_reg_sreg,  fmt_sreg_reg,  fmt_expr_reg,  fmt_expr_reg2,
+    fmt_expr_sreg, fmt_reg_expr,  fmt_ind_reg,   fmt_reg_ind,   fmt_pinc_reg,  fmt_reg_pinc,
+    fmt_pdec_reg,  fmt_reg_pdec,  fmt_pupd_reg,  fmt_reg_pupd,  fmt_disp_reg,  fmt_reg_disp,
+    fmt_idx_reg,   fmt_reg_idx,   fmt_pinc_list, fmt_list_pinc, fmt_pdec_list, fmt_list_pdec,
+    fmt_umod_reg2, fmt_cmod_reg2, fmt_disp_reg2};
+static_assert(std::size(opf_formats) == act_opf_disp_reg2 - act_opf_empty + 1);
 
 constexpr std::array<uint16_t, act_count> make_register_tokens() {
   std::array<uint16_t, act_count> tok{};
@@ -562,23 +560,23 @@ constexpr uint16_t register_of_action(int code) {
   return code >= 0 && code < act_count ? detail::register_tokens[code] : 0;
 }
 
-// Syntax-error message that action `code` reports, or 0 if it reports none.
+// Syntax-error message that action `code` reports, or -1 if it reports none.
 constexpr int report_of_action(int code) {
   switch (code) {
     case act_reg2_err:
     case act_reg3_err:
     case act_sreg_reg_err:
     case act_con_reg2_err:
-      return 37;
+      return msg_register_expected;
     case act_indir_err:
     case act_disp_err:
     case act_indexed_err:
-      return 52;
+      return msg_rparen_missing;
     case act_umod_ureg_err:
-      return 53;
+      return msg_update_register_expected;
     case act_umod_star_err:
     case act_cmod_star_err:
-      return 54;
+      return msg_star_expected;
     case act_opf_error:
     case act_ind_reg_err:
     case act_pinc_reg_err:
@@ -590,13 +588,13 @@ constexpr int report_of_action(int code) {
     case act_disp_reg2_err:
     case act_cmod_reg2_err1:
     case act_cmod_reg2_err2:
-      return 59;
+      return msg_operand_syntax;
     case act_paren_err:
     case act_neg_err:
     case act_pos_err:
-      return 35;
+      return msg_expression_syntax;
     default:
-      return code >= act_add_err && code <= act_shl_err && (code - act_add_err) % 2 == 0 ? 35 : 0;
+      return code >= act_add_err && code <= act_shl_err && (code - act_add_err) % 2 == 0 ? msg_expression_syntax : -1;
   }
 }
 

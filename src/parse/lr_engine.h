@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "lex/tokens.h"
+
 namespace vorn {
 
 enum : uint8_t { move_goto = 1, move_shift = 2, move_accept = 3 };
@@ -50,7 +52,7 @@ extern const int8_t kParserTransitionIndex[];
 
 inline int parser_column(uint16_t sym) {
   if (sym < kParserSymbolColumns) return kParserSymbolColumn[sym];
-  return sym == 0xFFFF ? kParserEolColumn : 0;
+  return sym == tok_eol ? kParserEolColumn : 0;
 }
 
 // Position of the transition of state `state` on `sym` in its list, or -1:
@@ -81,8 +83,9 @@ class ParserHost {
  public:
   virtual ~ParserHost() = default;
   virtual uint16_t next_token() = 0;
-  // Performs the action mpg.action_code; reads right-side values through
-  // mpg.top_entry and stores a left-side value in mpg.reduction_value.
+  // Performs the action Parser::action_code of the engine; reads the values
+  // of the right side through Parser::top_entry and stores the value of the
+  // left side in Parser::reduction_value.
   virtual void perform_action() = 0;
 };
 

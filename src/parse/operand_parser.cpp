@@ -143,7 +143,7 @@ constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
       t[a] = {Does::format, static_cast<int16_t>(f)};
     } else if (uint16_t r = register_of_action(a); r != 0) {
       t[a] = {Does::reg, static_cast<int16_t>(r)};
-    } else if (int m = report_of_action(a); m != 0) {
+    } else if (int m = report_of_action(a); m >= 0) {
       t[a] = {Does::report, static_cast<int16_t>(m)};
     } else if (a >= act_add && a <= act_shl) {
       // Binary operators come in grammar order, each followed by its error code.

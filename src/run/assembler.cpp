@@ -8,6 +8,7 @@
 #include "diag/messages.h"
 #include "io/sha256.h"
 #include "driver/line_assembler.h"
+#include "driver/statement_sinks.h"
 #include "io/source_reader.h"
 #include "output/code_file.h"
 #include "threads/parallel.h"
@@ -65,8 +66,8 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
 }
 
 // What every pass of this run shares.
-PassSetup Assembler::run_setup() const {
-  PassSetup run;
+RunSetup Assembler::run_setup() const {
+  RunSetup run;
   run.outputs = &outputs_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
@@ -93,8 +94,8 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_ = Pass1Products{};
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
-  core.begin(first_pass_setup(products_, std::max<uint32_t>(settings.part_lines, 1), run_setup()), std::move(reader),
-             source_, Location{});
+  core.begin(FirstPass{&products_, std::max<uint32_t>(settings.part_lines, 1)}, run_setup(), std::move(reader),
+             source_, PassState{});
   core.run();
   log.put('\n');  // the end of the source
 }
@@ -105,7 +106,10 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
-  if (!debug_file_.empty() || !map_file_.empty()) collector_ = std::make_unique<DebugCollector>();
+  if (!debug_file_.empty() || !map_file_.empty()) {
+    collector_ = std::make_unique<DebugCollector>();
+    collector_->main_source(source_);
+  }
   const int workers = worker_count(settings.worker_threads);
   // With a limit on the errors the pass stops at a line only a run through
   // the source in order can tell.
@@ -118,14 +122,19 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
-    LineAssembler core(fs_, diag);
-    DebugRecord record;
-    PassSetup setup = second_pass_setup(products_, code_, log, run_setup());
+    CodeWriter code(code_, diag);
+    ListingWriter listing(log);
+    DebugRecord record;  // after the code, so that it sees the region an origin opened
+    StatementFanout plain{&code, &listing};
+    StatementFanout with_debug{&code, &listing, &record};
+    SecondPass pass = SecondPass::over(products_, plain);
     if (collector_) {
       record.watch(code_);
-      setup.observer = &record;
+      pass.statements = &with_debug;
+      pass.definitions = &record;
     }
-    core.begin(setup, std::move(reader), source_, Location{});
+    LineAssembler core(fs_, diag);
+    core.begin(pass, run_setup(), std::move(reader), source_, PassState{});
     core.run();
     stats_ = core.statistics();
     if (collector_) collector_->append(record, record.watched_regions());
@@ -251,7 +260,7 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   std::map<std::string, std::string> digests;
   if (digests_.valid()) digests = digests_.get();
   auto work = [this, collector, digests = std::move(digests)] {
-   DebugInfo info = collector->finish(code_, predefined_);
+    DebugInfo info = collector->finish(code_, predefined_, products_.macros);
     for (DebugInfo::File& f : info.files) {
       auto at = digests.find(f.path);
       if (at != digests.end()) f.sha256 = at->second;

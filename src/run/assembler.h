@@ -82,7 +82,7 @@ class Assembler {
   // Opens the main source for a pass; null (after the report, when `diag`
   // is given) when it cannot be read.
   std::unique_ptr<SourceReader> open_source(Diagnostics* diag);
-  PassSetup run_setup() const;
+  RunSetup run_setup() const;
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/source_reader.h"
 #include "lex/charclass.h"
 #include "lex/keywords.h"
 #include "lex/scanner.h"
@@ -66,7 +67,7 @@ bool number_value(std::string_view text, int32_t& value) {
   }
   if (text.empty()) return false;
   std::vector<unsigned char> line(text.begin(), text.end());
-  line.push_back(0xFF);
+  line.push_back(SourceReader::kEndMark);
   Scanner s;
   s.reset(nullptr, 0);
   s.set_line(line.data(), line.data() + text.size());

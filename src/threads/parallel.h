@@ -3,17 +3,18 @@
 // First pass: this thread reads the source and carries out every line that
 // changes the assembly state (labels, directives); instruction lines, which
 // in the first pass only move the location by one word (or two bytes) and
-// may have something to report, go in batches to the workers to be scanned,
-// parsed and format-checked. If any line has anything to report, the trial
+// may have something to report, are deferred (InstructionDeferral) and go
+// in batches to the workers, whose InstructionChecker scans, parses and
+// format-checks them as the line assembler would. If any line has anything to report, the trial
 // is dropped and the caller runs the first pass again in one thread, so
 // that reports come out in order; a clean source (the case that matters for
 // speed) never pays for it.
 //
 // Second pass: the source is cut at the checkpoints the first pass noted
 // into parts, and worker threads assemble the parts at once, each from the
-// state the first pass saw at its start. A part's listing text is kept in
-// memory, its reports and code-store operations as events in order with
-// that text; this thread prints and performs them part after part, so the
+// state the first pass saw at its start. A part keeps one event per line
+// (its listing text, its code effect, its origin) and its reports in order
+// between them; this thread prints and performs them part after part, so the
 // log, the console and the code file come out byte for byte as a run
 // through the source from the start produces them. A part is committed only
 // if the state it started from is the state the previous part ended with;
@@ -51,11 +52,10 @@ inline constexpr size_t kMinParts = 5;
 // The first pass with instruction lines checked on `workers` threads, over
 // `source` (named `name`, opened and primed), with the symbols `predefined`
 // defined before its first line and what `run` sets for every pass (see
-// first_pass_setup): the products when nothing was reported, nothing
-// otherwise.
+// RunSetup): the products when nothing was reported, nothing otherwise.
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const PassSetup& run, const SymbolTable& predefined);
+                                                   const RunSetup& run, const SymbolTable& predefined);
 
 struct SecondPassResult {
   Statistics stats;
@@ -64,12 +64,12 @@ struct SecondPassResult {
 };
 
 // The second pass over the parts the checkpoints of `products` give.
-// Listing text goes to `log`, reports to `diag`, code to `code`, and when
-// `debug` is given, what each part tells its statement observer to
-// `debug`, part after part; `run` as for second_pass_setup.
+// Listing text goes to `log`, reports to `diag`, code to `code`, and, when
+// `debug` is given, the debug information of each part's lines to `debug`,
+// part after part; `run` as for the first pass.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run,
+                                        OutBuf& log, int workers, const RunSetup& run,
                                         DebugCollector* debug = nullptr);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;

@@ -9,10 +9,13 @@ namespace vorn {
 
 namespace {
 
-// Notes that something was reported, and nothing else.
+// Notes that something was reported, and nothing else; once something
+// was, or a batch was refused, the pass stops (the trial is dropped).
 struct ReportNoticed final : ReportSink {
   void report(const Report&) override { raised = true; }
+  bool stop_requested() const override { return raised || (refused && *refused); }
   bool raised = false;
+  const bool* refused = nullptr;
 };
 
 // Instruction lines to check, each with the instruction set in force.
@@ -27,30 +30,28 @@ struct Batch final : PoolTask {
   std::vector<Line> lines;
   bool accepted = false;
 
-  bool check(LineAssembler& core, ReportNoticed& flag) const {
+  bool check(InstructionChecker& checker) const {
     for (const Line& l : lines) {
       const std::string_view text(bytes.data() + l.offset, l.length);
-      if (!core.check_instruction(text, l.keyword_at, l.isa) || flag.raised) return false;
+      if (!checker.check(text, l.keyword_at, l.isa)) return false;
     }
     return true;
   }
-  void run(WorkerState& worker) override {
-    ReportNoticed flag;
-    worker.reports.to = &flag;
-    accepted = check(worker.core, flag);
-  }
+  void run(WorkerState& worker) override { accepted = check(worker.checker); }
 };
 
-class Trial {
+// Takes the instruction lines of the first pass in batches to the workers.
+class Trial final : public InstructionDeferral {
  public:
   Trial(FileSystem& fs, int workers, size_t batch_lines)
-      : fs_(fs), workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), pool_(workers, fs) {}
+      : workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), pool_(workers, fs) {}
 
-  bool failed() const { return rejected_; }
-  void defer(const LineAssembler& core) {
+  // Set once a batch was refused.
+  const bool& failed() const { return rejected_; }
+  void instruction(std::string_view line, size_t keyword_at, InstructionSet isa) override {
+    if (rejected_) return;
     if (!open_) open_ = std::make_unique<Batch>();
-    const std::string_view line = core.line();
-    open_->lines.push_back({open_->bytes.size(), line.size(), core.keyword_at(), core.location().isa});
+    open_->lines.push_back({open_->bytes.size(), line.size(), keyword_at, isa});
     open_->bytes.append(line);
     if (open_->lines.size() >= batch_lines_) submit();
   }
@@ -76,20 +77,14 @@ class Trial {
     if (!accepted) rejected_ = true;
     inflight_.pop_front();
   }
-  bool check_here(const Batch& b) {
-    if (!local_) local_ = std::make_unique<LineAssembler>(fs_, local_flag_);
-    local_flag_.raised = false;
-    return b.check(*local_, local_flag_);
-  }
+  bool check_here(const Batch& b) { return b.check(local_); }
 
-  FileSystem& fs_;
   const int workers_;
   const size_t batch_lines_;
   bool rejected_ = false;
   std::unique_ptr<Batch> open_;
   std::deque<std::unique_ptr<Batch>> inflight_;
-  ReportNoticed local_flag_;
-  std::unique_ptr<LineAssembler> local_;
+  InstructionChecker local_;
   WorkerPool pool_;  // last: its threads stop before the batches go
 };
 
@@ -97,23 +92,16 @@ class Trial {
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const PassSetup& run, const SymbolTable& predefined) {
+                                                   const RunSetup& run, const SymbolTable& predefined) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
-  ReportNoticed flag;
-  LineAssembler core(fs, flag);
-  core.begin(first_pass_setup(*products, part_lines, run), std::move(source), name, Location{});
   Trial trial(fs, workers, part_lines);
-  while (core.next_line()) {
-    if (core.kind() == LineKind::instruction) {
-      trial.defer(core);
-      core.count_instruction();
-    } else {
-      core.finish_line();
-    }
-    if (flag.raised || trial.failed()) return std::nullopt;  // no use going on
-  }
-  if (flag.raised || !trial.finish()) return std::nullopt;
+  ReportNoticed flag;
+  flag.refused = &trial.failed();
+  LineAssembler core(fs, flag);
+  core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
+  core.run();  // stops at the first report or refused batch: no use going on
+  if (flag.stop_requested() || !trial.finish()) return std::nullopt;
   return std::move(*products);
 }
 

@@ -5,7 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "diag/messages.h"
+#include "driver/statement_sinks.h"
+#include "expand/origin.h"
 #include "threads/parallel.h"
 #include "threads/worker_pool.h"
 
@@ -13,22 +14,30 @@ namespace vorn {
 
 namespace {
 
-// Something a part did that this thread performs in order.
-struct Event {
-  enum Kind : uint8_t { report, origin, offset, text, data, zeros };
-  Kind kind = report;
+// One line of a part: its listing text, what it puts into the code, and
+// the place a report of a store without room names.
+struct LineEvent {
+  uint64_t value = 0;       // the region's address, the text word, the address offset, or where its data start
+  uint32_t log_length = 0;  // of its listing text, which follows the text of the line before
+  uint32_t count = 0;       // data bytes
+  uint32_t file = 0;        // index into Part::files: the file being read
+  uint32_t line = 0;        // its line number
+  uint32_t body_line = 0;   // a line an expansion produced: its line in the body
+  uint32_t expansion = 0;   // that expansion: 1 + index into Part::expansions (0: none)
+  CodeEffect::Kind code = CodeEffect::Kind::none;
   Section section = Section::text;
-  uint32_t file = 0;     // index into Part::files: the file being read
-  uint32_t line = 0;     // its line number
-  int column = 0;
-  uint32_t length = 0;   // data length
-  uint64_t log_pos = 0;  // where in the part's listing text it happened
-  uint64_t value = 0;    // report index, origin, offset, word, data position
+  bool zeros = false;       // data bytes that are all zeros
 };
 
+// A report of a part, printed before the line `before` (an index into
+// Part::lines; the size of Part::lines: after the last line).
 struct KeptReport {
+  size_t before = 0;
   int number = 0;
   int flags = 0;
+  uint32_t file = 0;
+  uint32_t line = 0;
+  int column = 0;
   bool has_text = false;
   std::string text;
   bool has_context = false;
@@ -37,107 +46,104 @@ struct KeptReport {
 
 // One part of the main source and, once assembled, what it produced.
 struct Part {
-  Location start;          // the state it is assembled from
+  PassState start;        // the state it is assembled from
   std::string source;      // its bytes, whole lines
   bool read_error = false; // the main source could not be read past it
   // The last part: what the whole main source gave, to be checked at its end.
   std::optional<Fingerprint> whole;
 
   std::string log;         // listing text (reports not included)
-  std::vector<Event> events;
+  std::vector<LineEvent> lines;
   std::vector<KeptReport> reports;
-  std::string data;        // the bytes of data events
-  std::vector<std::string> files;  // names of the files events happened in
-  DebugRecord debug;               // what the statement observer was told (when one is wanted)
-  Location end;            // the state after its last line
+  std::string data;        // the bytes of data effects
+  std::vector<std::string> files;  // names of the files its lines were read from
+  std::vector<std::string> expansions;  // how reports name the expansions its lines came from
+  DebugRecord debug;        // the debug information of its lines (when asked for)
+  PassState end;            // the state after its last line
   Statistics stats;
 
   void clear_results() {
     log.clear();
-    events.clear();
+    lines.clear();
     reports.clear();
     data.clear();
     files.clear();
+    expansions.clear();
     debug.clear();
-    end = Location{};
+    end = PassState{};
     stats = Statistics{};
   }
 };
 
-// Takes a part's reports and code-store calls as events, each with the
-// place in the part's listing text where it happened.
-class Recorder final : public ReportSink, public CodeSink {
+// Takes a part's reports and statements: one event per line (its listing
+// text written here, in the worker), the reports in order between them.
+class Recorder final : public ReportSink, public StatementSink {
  public:
-  Recorder(Part& part, const OutBuf& log) : part_(part), log_(log) {}
+  explicit Recorder(Part& part) : part_(part) {}
 
   void report(const Report& r) override {
-    Event& e = record(Event::report, r.place.file, r.place.line);
-    e.column = r.place.column;
-    e.value = part_.reports.size();
-    part_.reports.push_back({r.number, r.flags, r.text.present(), std::string(r.text.view()), r.context.present(),
+    part_.reports.push_back({part_.lines.size(), r.number, r.flags, file_index(r.place.file), r.place.line,
+                             r.place.column, r.text.present(), std::string(r.text.view()), r.context.present(),
                              std::string(r.context.view())});
   }
-  bool text_word(uint32_t word) override {
-    record(Event::text).value = word;
-    return true;
+  void statement(const Statement& s) override {
+    const size_t before = log_.str().size();
+    list_line(log_, s.listed);
+    LineEvent& e = part_.lines.emplace_back();
+    e.log_length = static_cast<uint32_t>(log_.str().size() - before);
+    const Origin& origin = *s.origin;
+    e.file = file_index(origin.file);
+    e.line = origin.line;
+    if (origin.expanded) {
+      e.body_line = origin.body_line;
+      // Consecutive lines mostly come from one expansion: its name is kept once.
+      if (part_.expansions.empty() || part_.expansions.back() != origin.level->description)
+        part_.expansions.push_back(origin.level->description);
+      e.expansion = static_cast<uint32_t>(part_.expansions.size());
+    }
+    const CodeEffect& c = s.code;
+    e.code = c.kind;
+    e.section = c.section;
+    switch (c.kind) {
+      case CodeEffect::Kind::none: break;
+      case CodeEffect::Kind::origin:
+      case CodeEffect::Kind::text_word: e.value = c.value; break;
+      case CodeEffect::Kind::address_offset: e.value = static_cast<uint32_t>(c.offset); break;
+      case CodeEffect::Kind::data_bytes:
+        e.count = c.count;
+        e.zeros = c.bytes == nullptr;
+        e.value = part_.data.size();
+        if (c.bytes) part_.data.append(reinterpret_cast<const char*>(c.bytes), c.count);
+        break;
+    }
   }
-  bool data_bytes(const uint8_t* bytes, uint32_t n) override {
-    Event& e = record(bytes ? Event::data : Event::zeros);
-    e.value = part_.data.size();
-    e.length = n;
-    if (bytes) part_.data.append(reinterpret_cast<const char*>(bytes), n);
-    return true;
-  }
-  bool origin(Section section, uint32_t start) override {
-    Event& e = record(Event::origin);
-    e.section = section;
-    e.value = start;
-    return true;
-  }
-  void address_offset(Section section, int32_t offset) override {
-    Event& e = record(Event::offset);
-    e.section = section;
-    e.value = static_cast<uint32_t>(offset);
-  }
-  // Code events belong to the line being assembled.
-  void at(const LineAssembler& core) { core_ = &core; }
+  // The listing text, once the part is assembled.
+  std::string take_log() { return log_.take(); }
 
  private:
-
-  Event& record(Event::Kind kind) { return record(kind, core_->file(), core_->location().line); }
-  Event& record(Event::Kind kind, std::string_view file, uint32_t line) {
+  uint32_t file_index(std::string_view file) {
     if (part_.files.empty() || part_.files.back() != file) part_.files.emplace_back(file);
-    Event& e = part_.events.emplace_back();
-    e.kind = kind;
-    e.file = static_cast<uint32_t>(part_.files.size() - 1);
-    e.line = line;
-    e.log_pos = log_.str().size();
-    return e;
+    return static_cast<uint32_t>(part_.files.size() - 1);
   }
   Part& part_;
-  const OutBuf& log_;
-  const LineAssembler* core_ = nullptr;
+  OutBuf log_;  // in memory
 };
 
 // What every part of one second pass shares.
 struct PassShared {
   const std::string& name;
   const Pass1Products& products;
-  const PassSetup& run;
-  bool debug;  // each part keeps what its statement observer is told
+  const RunSetup& run;
+  bool debug;  // each part keeps the debug information of its lines
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
 void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forward, const PassShared& shared) {
   const std::string& name = shared.name;
   part.clear_results();
-  OutBuf log;  // in memory
-  Recorder recorder(part, log);
-  recorder.at(core);
+  Recorder recorder(part);
   forward.to = &recorder;
-  PassSetup setup = second_pass_setup(shared.products, recorder, log, shared.run);
-  // The part keeps what the observer is told; the commit hands it on.
-  setup.observer = shared.debug ? &part.debug : nullptr;
+
   // A read error of the main source right after the part shows at its end.
   auto reader = std::make_unique<SourceReader>(
       MemoryStream::view(part.source, part.read_error ? MemoryStream::Fail::at_end : MemoryStream::Fail::never),
@@ -148,12 +154,18 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   } else {
     reader->set_part();
   }
-  core.begin(setup, std::move(reader), name, part.start);
+  StatementFanout with_debug{&recorder, &part.debug};
+  SecondPass pass = SecondPass::over(shared.products, recorder);
+  if (shared.debug) {
+    pass.statements = &with_debug;
+    pass.definitions = &part.debug;
+  }
+  core.begin(pass, shared.run, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
-  part.end = core.location();
+  part.end = core.state();
   part.stats = core.statistics();
-  part.log = log.take();
+  part.log = recorder.take_log();
 }
 
 struct Job final : PoolTask {
@@ -163,56 +175,67 @@ struct Job final : PoolTask {
   Part part;
 };
 
-// Prints and performs what a part produced. Its listing text goes to the
-// log in as few writes as possible: held back until a report is printed,
-// which must follow exactly the text before its event.
-void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats,
-            DebugCollector* debug) {
+// Prints and performs what a part produced, line by line. Its listing text
+// goes to the log in as few writes as possible: held back until a report
+// is printed, which must follow exactly the text of the lines before it.
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats, DebugCollector* debug) {
   // The regions the part's debug record numbers: those open at its start,
   // then the one each of its origins opened.
   std::vector<const CodeBlock*> regions;
   if (debug) regions = {code.region(Section::text), code.region(Section::data)};
   size_t written = 0;  // of part.log
-  auto catch_up = [&](size_t upto) {
-    log.write(part.log.data() + written, upto - written);
-    written = upto;
+  size_t listed = 0;   // the end of the listing text of the lines so far
+  auto catch_up = [&] {
+    log.write(part.log.data() + written, listed - written);
+    written = listed;
   };
-  for (const Event& e : part.events) {
-    Report r;
-    r.place.file = part.files[e.file];
-    r.place.line = e.line;
-    bool stored = true;
-    switch (e.kind) {
-      case Event::report: {
-        const KeptReport& k = part.reports[e.value];
-        r.number = k.number;
-        r.text = k.has_text ? ReportText(std::string_view(k.text)) : ReportText();
-        r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
-        r.flags = k.flags;
-        r.place.column = e.column;
-        catch_up(e.log_pos);
-        diag.report(r);
-        continue;
-      }
-      case Event::origin: stored = code.origin(e.section, static_cast<uint32_t>(e.value)); break;
-      case Event::offset: code.address_offset(e.section, static_cast<int32_t>(e.value)); break;
-      case Event::text: stored = code.text_word(static_cast<uint32_t>(e.value)); break;
-      case Event::data:
-        stored = code.data_bytes(reinterpret_cast<const uint8_t*>(part.data.data()) + e.value, e.length);
-        break;
-      case Event::zeros: stored = code.data_bytes(nullptr, e.length); break;
-    }
-    if (e.kind == Event::origin && debug) regions.push_back(code.region(e.section));
-    if (!stored) {
-      // As the line would have reported it in one thread.
-      r.number = msg_out_of_memory;
-      r.text = "new code block structure";
-      r.flags = kLineError;
-      catch_up(e.log_pos);
+  size_t next_report = 0;
+  auto reports_before = [&](size_t line) {
+    for (; next_report < part.reports.size() && part.reports[next_report].before == line; ++next_report) {
+      const KeptReport& k = part.reports[next_report];
+      Report r;
+      r.number = k.number;
+      r.text = k.has_text ? ReportText(std::string_view(k.text)) : ReportText();
+      r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
+      r.flags = k.flags;
+      r.place = {part.files[k.file], k.line, k.column};
+      catch_up();
       diag.report(r);
     }
+  };
+  std::string context;
+  for (size_t i = 0; i < part.lines.size(); ++i) {
+    reports_before(i);
+    const LineEvent& e = part.lines[i];
+    CodeEffect c;
+    c.kind = e.code;
+    c.section = e.section;
+    c.value = static_cast<uint32_t>(e.value);
+    c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
+    c.count = e.count;
+    if (e.code == CodeEffect::Kind::data_bytes && !e.zeros)
+      c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
+    if (!c.apply(code)) {
+      // As the line would have reported it in one thread.
+      OriginLevel level;
+      Origin origin;
+      origin.file = part.files[e.file];
+      origin.line = e.line;
+      if (e.expansion != 0) {
+        level.description = part.expansions[e.expansion - 1];
+        origin.level = &level;
+        origin.body_line = e.body_line;
+        origin.expanded = true;
+      }
+      catch_up();
+      diag.report(code_store_full(origin, context));
+    }
+    if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
+    listed += e.log_length;
   }
-  catch_up(part.log.size());
+  reports_before(part.lines.size());
+  listed = part.log.size();
+  catch_up();
   if (debug) debug->append(part.debug, regions);
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
@@ -223,20 +246,20 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const PassSetup& run, DebugCollector* debug) {
+                                        OutBuf& log, int workers, const RunSetup& run, DebugCollector* debug) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
   const PassShared shared{name, products, run, debug != nullptr};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
-  auto guess = [&](size_t i) { return i == 0 ? Location{} : checkpoints[i - 1].state; };
+  auto guess = [&](size_t i) { return i == 0 ? PassState{} : checkpoints[i - 1].state; };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
   const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2;
   std::deque<std::unique_ptr<Job>> inflight;
   std::unique_ptr<WorkerState> local;  // assembles parts whose start was wrong
-  Location truth;
+  PassState truth;
   bool ahead = true;  // parts are still assembled ahead by the workers
   bool source_left = true;
   size_t next = 0;

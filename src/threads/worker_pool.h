@@ -40,7 +40,8 @@ class WorkerFileSystem final : public FileSystem {
 };
 
 // What a worker thread keeps from task to task: its line assembler, whose
-// reports go wherever the current task points them.
+// reports go wherever the current task points them, and its checker of
+// first-pass instruction lines.
 struct WorkerState {
   explicit WorkerState(FileSystem& fs) : core(fs, reports) {}
   struct Forward final : ReportSink {
@@ -50,6 +51,7 @@ struct WorkerState {
     ReportSink* to = nullptr;
   } reports;
   LineAssembler core;
+  InstructionChecker checker;
 };
 
 struct PoolTask {

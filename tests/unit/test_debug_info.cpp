@@ -330,11 +330,11 @@ TEST(DebugInfoFile, Symbols) {
   const std::vector<std::string> want = {
       "MODE/MODE define - 2 - - exported",
       "LIMIT/LIMIT constant - -5 - s.s:1 exported",
-      "twice/twice macro - - - s.s:2",
       "start/start label text 0 4 s.s:6 exported",  // to next:, past the local label
       "L1I0000/1 local text 1 3 s.s:8",             // to next:
       "next/next label text 4 1 s.s:10 exported",   // to the end of its region
       "buf/buf label data 32 3 s.s:14 exported",
+      "twice/twice macro - - - s.s:2",
   };
   EXPECT_EQ(got, want);
 }

@@ -2,6 +2,7 @@
 // the encoding rows it reads.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,25 +308,32 @@ TEST(EncodingRows, LookupFindsEachRowAndNothingElse) {
     EXPECT_EQ(find_encoding(row.token, row.format), &row);
   }
   EXPECT_EQ(find_encoding(mn_move, 8), nullptr);
-  EXPECT_EQ(find_encoding(mn_addt, 35), nullptr);
+  EXPECT_EQ(find_encoding(mn_addt, fmt_count), nullptr);
   EXPECT_EQ(find_encoding(399, 0), nullptr);
   EXPECT_EQ(find_encoding(513, 0), nullptr);
   EXPECT_EQ(find_encoding(mn_jump, -1), nullptr);
 }
 
-// The rows are exactly the formats the keyword patterns allow.
-TEST(EncodingRows, MatchTheKeywordPatterns) {
-  int allowed = 0;
+// The keyword tables and the rows name the same mnemonics: every mnemonic
+// has a row (a mnemonic without one would be refused in every format), and
+// every row belongs to a mnemonic of the tables (a row of no keyword could
+// never be assembled). The formats a mnemonic accepts are its rows' formats.
+TEST(EncodingRows, NameTheMnemonicsOfTheKeywordTables) {
+  std::set<int> mnemonics;
   for (int i = 0; i < kDspMnemonicCount; ++i) {
     const Keyword& k = kDspMnemonics[i];
-    for (int f = 0; f < 36; ++f) {
-      bool in_pattern = k.pattern[f] == '1';
-      allowed += in_pattern;
-      EXPECT_EQ(find_encoding(k.token, f) != nullptr, in_pattern) << k.name << " format " << f;
+    mnemonics.insert(k.token);
+    EXPECT_NE(instruction_formats(k.token), 0u) << k.name;
+    for (int f = 0; f < fmt_count; ++f) {
+      EXPECT_EQ(find_encoding(k.token, f) != nullptr, (instruction_formats(k.token) & format_bit(f)) != 0)
+          << k.name << " format " << f;
     }
   }
-  EXPECT_EQ(allowed, 206);
-  EXPECT_EQ(encoding_rows().size(), 206u);
+  for (const EncodingRow& row : encoding_rows()) {
+    EXPECT_TRUE(mnemonics.count(row.token)) << "row of token " << row.token << ", which no keyword has";
+  }
+  EXPECT_EQ(instruction_formats(mn_move + 1000), 0u);
+  EXPECT_EQ(instruction_formats(tok_org), 0u);
 }
 
 TEST(EncodingRows, NamesComeFromTheKeywordTables) {

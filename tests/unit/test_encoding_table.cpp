@@ -245,8 +245,8 @@ TEST(EncodingTable, FileIsWellFormed) {
   EXPECT_GT(table().rows.size(), 206u);
 }
 
-// Every format that a mnemonic's pattern allows has a row, and no row names a
-// format its mnemonic refuses; DSP-only mnemonics are assembled with dsp.
+// Every format that a mnemonic accepts has a case in the file, and no case
+// names a format its mnemonic refuses; DSP-only mnemonics are assembled with dsp.
 TEST(EncodingTable, CoversEveryFormatOfEveryMnemonic) {
   std::set<std::pair<int, int>> covered;
   for (const EncodingCase& c : table().rows) {
@@ -260,8 +260,8 @@ TEST(EncodingTable, CoversEveryFormatOfEveryMnemonic) {
   std::set<std::pair<int, int>> allowed;
   for (int i = 0; i < kDspMnemonicCount; ++i) {
     const Keyword& k = kDspMnemonics[i];
-    for (int f = 0; k.pattern[f]; ++f) {
-      if (k.pattern[f] == '1') allowed.insert({k.token, f});
+    for (int f = 0; f < fmt_count; ++f) {
+      if (instruction_formats(k.token) & format_bit(f)) allowed.insert({k.token, f});
     }
   }
   for (const auto& [token, format] : allowed) {

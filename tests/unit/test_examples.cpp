@@ -15,16 +15,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run/assembler.h"
+#include "encode/format_check.h"
 #include "io/filesystem.h"
 #include "io/outbuf.h"
 #include "lex/keywords.h"
 #include "parse_support.h"
+#include "run/assembler.h"
 
 using namespace vorn;
 
@@ -140,10 +142,12 @@ std::vector<int> number_list(const std::string& cell) {
   return v;
 }
 
-std::vector<int> allowed_forms(const Keyword& k) {
+// The formats the format check accepts for a mnemonic or a directive.
+std::vector<int> allowed_forms(const Keyword& k, bool directive) {
   std::vector<int> v;
-  for (int i = 0; k.pattern[i]; ++i)
-    if (k.pattern[i] == '1') v.push_back(i);
+  const FormatSet accepted = directive ? directive_formats(k.token) : instruction_formats(k.token);
+  for (int i = 0; i < fmt_count; ++i)
+    if (accepted & format_bit(i)) v.push_back(i);
   return v;
 }
 
@@ -287,7 +291,7 @@ TEST(LanguageDoc, MnemonicIndexMatchesTheKeywordTables) {
     ASSERT_NE(k, nullptr) << name << " is no mnemonic";
     const bool dsp = find_entry(kBaseMnemonics, kBaseMnemonicCount, name) == nullptr;
     EXPECT_EQ(row[1], dsp ? "DSP" : "base") << name;
-    EXPECT_EQ(number_list(row[2]), allowed_forms(*k)) << name;
+    EXPECT_EQ(number_list(row[2]), allowed_forms(*k, false)) << name;
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDspMnemonicCount));
 }
@@ -301,7 +305,7 @@ TEST(LanguageDoc, DirectiveTableMatchesTheKeywordTable) {
     seen.insert(name);
     const Keyword* k = find_entry(kDirectives, kDirectiveCount, name);
     ASSERT_NE(k, nullptr) << name << " is no directive";
-    EXPECT_EQ(number_list(row[1]), allowed_forms(*k)) << name;
+    EXPECT_EQ(number_list(row[1]), allowed_forms(*k, true)) << name;
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDirectiveCount));
 }
@@ -322,6 +326,37 @@ TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {
       EXPECT_EQ(parsed.record.format, form) << example;
       EXPECT_TRUE(parsed.errors.entries.empty()) << example;
     }
+  }
+}
+
+// The syntax column of the form table is the syntax of the format list
+// (parse/operand_format.h), in the notation of the manual: Rg, Rx, An, SR,
+// Un, t for g, l, h, s, u, c, and s for a string (q). Every format that a
+// field can have is in the table.
+TEST(LanguageDoc, FormSyntaxIsTheFormatList) {
+  const std::regex word(R"([A-Za-z]+)");
+  const std::map<std::string, std::string> letter = {{"Rg", "g"}, {"Rx", "l"}, {"An", "h"}, {"SR", "s"},
+                                                     {"Un", "u"}, {"t", "c"},  {"s", "q"},  {"e", "e"}};
+  std::set<int> shown;
+  for (const auto& row : table_rows("| Form | Syntax | Example |")) {
+    const int form = std::stoi(row[0]);
+    shown.insert(form);
+    const std::vector<std::string> spans = code_spans(row[1]);
+    const std::string written = spans.empty() ? "" : spans.front();
+    std::string syntax;
+    auto at = written.cbegin();
+    for (std::sregex_iterator it(written.begin(), written.end(), word), end; it != end; ++it) {
+      syntax.append(at, written.cbegin() + it->position());
+      const auto l = letter.find(it->str());
+      syntax += l == letter.end() ? "?" + it->str() : l->second;
+      at = written.cbegin() + it->position() + it->length();
+    }
+    syntax.append(at, written.cend());
+    ASSERT_NE(format_syntax(form), nullptr) << "form " << form;
+    EXPECT_EQ(syntax, format_syntax(form)) << "form " << form << ": " << row[1];
+  }
+  for (int f = 0; f < fmt_count; ++f) {
+    EXPECT_EQ(shown.count(f) == 1, format_syntax(f) != nullptr) << "form " << f;
   }
 }
 

@@ -2,12 +2,15 @@
 // directive name of a line; and the bound on the lines expansions produce.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "diag/diagnostics.h"
 #include "driver/line_assembler.h"
+#include "expand/line_input.h"
 #include "expand/macros.h"
 #include "io/filesystem.h"
 
@@ -27,7 +30,13 @@ TEST(MacroArguments, SplitAtTopLevelCommasOnly) {
       {"(r1, r2), r3", {"(r1, r2)", "r3"}},
       {"((1, 2), 3), 4", {"((1, 2), 3)", "4"}},
       {"\"a, b\", c", {"\"a, b\"", "c"}},
-      {"\"a \\\", b\", c", {"\"a \\\", b\"", "c"}},  // an escaped quote does not end the string
+      // A string ends where the scanner ends it: a backslash before a quote
+      // is a backslash, and the quote closes the string.
+      {"\"x\\\", 5", {"\"x\\\"", "5"}},
+      {"\"a \\\", b\", c", {"\"a \\\"", "b\", c"}},
+      {"\"a\\\\\", b", {"\"a\\\\\"", "b"}},  // an escape pair \\ (refused by the scanner) stays inside
+      {"\"a\\n, b\", c", {"\"a\\n, b\"", "c"}},
+      {"'\\'', 1", {"'\\''", "1"}},  // in a character constant a backslash takes the next character along
       {"',', 1", {"','", "1"}},
       {"1, , 3", {"1", "", "3"}},
       {"1,", {"1", ""}},
@@ -89,22 +98,22 @@ TEST(MacroText, DirectiveNameOfALine) {
 
 namespace {
 
-struct FirstPass {
+struct FirstPassRun {
   MemoryFileSystem fs;
   OutBuf console;
   Diagnostics diag{&console, nullptr};
   Pass1Products products;
-  Location end;
+  PassState end;
   // The first pass over main.s with at most `limit` expanded lines.
   void run(uint64_t limit) {
     auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
     ASSERT_TRUE(reader->prime());
     LineAssembler core(fs, diag);
-    PassSetup run;
+    RunSetup run;
     run.max_expanded_lines = limit;
-    core.begin(first_pass_setup(products, 0, run), std::move(reader), "main.s", Location{});
+    core.begin(FirstPass{&products, 0}, run, std::move(reader), "main.s", PassState{});
     core.run();
-    end = core.location();
+    end = core.state();
   }
 };
 
@@ -133,27 +142,156 @@ TEST(ExpansionLimit, EndsThePassWithOneReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FirstPass p;
+    FirstPassRun p;
     p.fs.files["main.s"] = c.source;
     p.fs.files["inc.s"] = c.include;
     p.run(1000);
     EXPECT_EQ(p.diag.errors(), 1);
     EXPECT_NE(p.console.str().find(c.headline), std::string::npos) << p.console.str();
-    EXPECT_EQ(p.end.expanded_lines, c.counted);
-    EXPECT_LE(p.end.text_address, 1000u);  // the lines past the limit were not assembled
+    EXPECT_EQ(p.end.input.expanded_lines, c.counted);
+    EXPECT_LE(p.end.location.text_address, 1000u);  // the lines past the limit were not assembled
   }
 }
 
 // Under the limit nothing is reported: the include's lines count only when
 // an expansion reads them.
 TEST(ExpansionLimit, FilesOutsideExpansionsDoNotCount) {
-  FirstPass p;
+  FirstPassRun p;
   std::string inc;
   for (int i = 0; i < 2000; ++i) inc += "        move 1, r1\n";
   p.fs.files["main.s"] = "        .include \"inc.s\"\n        .rept 3\n        stop\n        .endr\n";
   p.fs.files["inc.s"] = inc;
   p.run(1000);
   EXPECT_EQ(p.diag.errors(), 0) << p.console.str();
-  EXPECT_EQ(p.end.expanded_lines, 3u);
-  EXPECT_EQ(p.end.text_address, 2003u);
+  EXPECT_EQ(p.end.input.expanded_lines, 3u);
+  EXPECT_EQ(p.end.location.text_address, 2003u);
+}
+
+namespace {
+
+// The line input on its own: .rept counts are plain numbers, no symbol is
+// defined, and the lines are handled as the line assembler would (its own
+// directives and macro invocations carried out, includes pushed).
+struct InputRun final : ExpressionSeam {
+  MemoryFileSystem fs;
+  OutBuf console;
+  Diagnostics diag{&console, nullptr};
+  InputRecord record;
+  LineInput input{diag, *this};
+
+  bool expression_value(const Line&, std::string_view field, int32_t& value) override {
+    value = std::atoi(std::string(field).c_str());
+    return true;
+  }
+  bool symbol_defined(std::string_view) override { return false; }
+
+  // What a line's origin said while the line was handled (its levels and
+  // the file name it views live only as long as their sources).
+  struct Seen {
+    std::string text;
+    std::string file;
+    Origin origin;
+    std::vector<OriginLevel> chain;  // innermost first
+    std::string context;
+  };
+  std::vector<Seen> assembled;  // the lines left to assemble
+
+  void run() {
+    auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+    ASSERT_TRUE(reader->prime());
+    input.begin_learning(std::move(reader), "main.s", InputState{}, record, 1000);
+    Line line;
+    while (input.next(line)) {
+      if (line.listed_only) continue;
+      const LineShape shape = classify(line.begin());
+      const bool directive = shape.kind == LineKind::directive;
+      if ((directive || shape.kind == LineKind::instruction) &&
+          input.carry_out(line, line.begin() + shape.keyword_at, directive))
+        continue;
+      Seen s{std::string(line.text), std::string(line.origin.file), line.origin, {}, {}};
+      for (const OriginLevel* l = line.origin.level; l; l = l->outer) s.chain.push_back(*l);
+      origin_context(line.origin, s.context);
+      assembled.push_back(std::move(s));
+      const size_t quote = line.text.find('"');
+      if (line.text.find(".include") != std::string_view::npos) {
+        const std::string name(line.text.substr(quote + 1, line.text.rfind('"') - quote - 1));
+        auto included = std::make_unique<SourceReader>(fs.open_read(name), name);
+        ASSERT_TRUE(included->prime());
+        ASSERT_TRUE(input.include(std::move(included), name, fs));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+// Every line comes with its origin: the file, its line there (for an
+// expanded line, the line its outermost expansion started at), its body
+// line, and the chain of includes, macro expansions and repetitions with
+// the lines that started each and the round of a repetition.
+TEST(LineInput, EveryLineHasItsOrigin) {
+  InputRun run;
+  run.fs.files["main.s"] =
+      "        .macro m\n"      // 1
+      "        nop1\n"          // 2  (body line 1)
+      "        .rept 2\n"       // 3  (body line 2)
+      "        nop2\n"          // 4
+      "        .endr\n"         // 5
+      "        .include \"inc.s\"\n"  // 6 (body line 5)
+      "        .endm\n"         // 7
+      "        m\n"             // 8
+      "        last\n";         // 9
+  run.fs.files["inc.s"] = "        nop3\n";
+  run.run();
+  ASSERT_TRUE(run.diag.clean()) << run.console.str();
+  using K = OriginLevel::Kind;
+  struct Want {
+    const char* text;
+    const char* file;
+    uint32_t line, body_line;
+    bool expanded;
+    std::vector<K> chain;
+    uint32_t round;  // of the innermost level
+    const char* context;
+  };
+  const Want want[] = {
+      {"        nop1", "main.s", 8, 1, true, {K::macro}, 0, "from macro m, body line 1"},
+      {"        nop2", "main.s", 8, 1, true, {K::repetition, K::macro}, 0,
+       "from the repetition of body line 2 of macro m, body line 1"},
+      {"        nop2", "main.s", 8, 1, true, {K::repetition, K::macro}, 1,
+       "from the repetition of body line 2 of macro m, body line 1"},
+      {"        .include \"inc.s\"", "main.s", 8, 5, true, {K::macro}, 0, "from macro m, body line 5"},
+      {"        nop3", "inc.s", 1, 0, false, {K::include, K::macro}, 0, ""},
+      {"        last", "main.s", 9, 0, false, {}, 0, ""},
+  };
+  ASSERT_EQ(run.assembled.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Want& w = want[i];
+    const InputRun::Seen& s = run.assembled[i];
+    SCOPED_TRACE(std::to_string(i) + ": " + s.text);
+    EXPECT_EQ(s.text, w.text);
+    EXPECT_EQ(s.file, w.file);
+    EXPECT_EQ(s.origin.line, w.line);
+    EXPECT_EQ(s.origin.body_line, w.body_line);
+    EXPECT_EQ(s.origin.expanded, w.expanded);
+    ASSERT_EQ(s.chain.size(), w.chain.size());
+    for (size_t k = 0; k < s.chain.size(); ++k) EXPECT_EQ(s.chain[k].kind, w.chain[k]);
+    if (!s.chain.empty()) {
+      EXPECT_EQ(s.chain[0].round, w.round);
+    }
+    EXPECT_EQ(s.context, w.context);
+  }
+  // The levels name the lines that started them: the macro the invocation
+  // at line 8, the repetition its .rept at body line 2, the include its
+  // .include at body line 5 of the expansion started at line 8.
+  const std::vector<OriginLevel>& repetition = run.assembled[1].chain;
+  EXPECT_EQ(repetition[0].file_line, 8u);
+  EXPECT_EQ(repetition[0].body_line, 2u);
+  EXPECT_EQ(repetition[1].name, "m");
+  EXPECT_EQ(repetition[1].file_line, 8u);
+  EXPECT_EQ(repetition[1].body_line, 0u);
+  const std::vector<OriginLevel>& include = run.assembled[4].chain;
+  EXPECT_EQ(include[0].name, "inc.s");
+  EXPECT_EQ(include[0].file_line, 8u);
+  EXPECT_EQ(include[0].body_line, 5u);
 }

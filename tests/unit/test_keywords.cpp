@@ -1,6 +1,8 @@
-// Keyword tables and find_keyword. The expected tables below are written out
-// independently of the tables in the source, from the instruction-set
-// reference: name, token, group and the allowed operand formats.
+// Keyword tables, the formats the format check accepts for each keyword,
+// and find_keyword. The expected tables below are written out independently
+// of the tables in the source, from the instruction-set reference: name,
+// token, group and the accepted operand formats. (The order, the counts and
+// the DSP tables holding the base rows are checked by the build itself.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "encode/decoder.h"
+#include "encode/encoders.h"
+#include "encode/format_check.h"
+#include "encode/opcode_tables.h"
 #include "lex/keywords.h"
+#include "parse_support.h"
 
 namespace vorn {
 namespace {
@@ -141,27 +148,23 @@ std::vector<Row> merged(std::vector<Row> a, const std::vector<Row>& b) {
   return a;
 }
 
-std::string pattern_of(const std::vector<int>& formats, size_t width) {
-  std::string p(width, '0');
-  for (int f : formats) p.at(static_cast<size_t>(f)) = '1';
-  return p;
-}
-
 struct TableUnderTest {
   const char* what;
   const Keyword* table;
   int count;
   std::vector<Row> rows;
-  size_t pattern_width;  // 0: no pattern
+  enum { instructions, directives, registers } kind;
 };
 
 std::vector<TableUnderTest> all_tables() {
   return {
-      {"kBaseMnemonics", kBaseMnemonics, kBaseMnemonicCount, kWantBaseMnemonics, 36},
-      {"kDspMnemonics", kDspMnemonics, kDspMnemonicCount, merged(kWantBaseMnemonics, kWantDspOnlyMnemonics), 36},
-      {"kDirectives", kDirectives, kDirectiveCount, kWantDirectives, 30},
-      {"kBaseRegisters", kBaseRegisters, kBaseRegisterCount, kWantBaseRegisters, 0},
-      {"kDspRegisters", kDspRegisters, kDspRegisterCount, merged(kWantBaseRegisters, kWantDspOnlyRegisters), 0},
+      {"kBaseMnemonics", kBaseMnemonics, kBaseMnemonicCount, kWantBaseMnemonics, TableUnderTest::instructions},
+      {"kDspMnemonics", kDspMnemonics, kDspMnemonicCount, merged(kWantBaseMnemonics, kWantDspOnlyMnemonics),
+       TableUnderTest::instructions},
+      {"kDirectives", kDirectives, kDirectiveCount, kWantDirectives, TableUnderTest::directives},
+      {"kBaseRegisters", kBaseRegisters, kBaseRegisterCount, kWantBaseRegisters, TableUnderTest::registers},
+      {"kDspRegisters", kDspRegisters, kDspRegisterCount, merged(kWantBaseRegisters, kWantDspOnlyRegisters),
+       TableUnderTest::registers},
   };
 }
 
@@ -170,17 +173,21 @@ std::string upper(std::string s) {
   return s;
 }
 
-TEST(KeywordTables, CountsMatchTheInstructionSets) {
-  EXPECT_EQ(kBaseMnemonicCount, 68);
-  EXPECT_EQ(kDspMnemonicCount, 81);
-  EXPECT_EQ(kDirectiveCount, 26);
-  EXPECT_EQ(kBaseRegisterCount, 28);
-  EXPECT_EQ(kDspRegisterCount, 36);
-  for (const auto& t : all_tables()) EXPECT_EQ(static_cast<size_t>(t.count), t.rows.size()) << t.what;
+// The formats a keyword's line may have, as the format check sees them.
+std::vector<int> accepted_formats(const TableUnderTest& t, const Keyword& k) {
+  std::vector<int> v;
+  for (int f = 0; f < fmt_count; ++f) {
+    if (t.kind == TableUnderTest::registers) continue;
+    const bool directive = t.kind == TableUnderTest::directives;
+    const FormatVerdict verdict = check_format(k, static_cast<OperandFormat>(f), directive);
+    if (verdict == FormatVerdict::accepted) v.push_back(f);
+  }
+  return v;
 }
 
-TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndPattern) {
+TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndFormats) {
   for (const auto& t : all_tables()) {
+    ASSERT_EQ(static_cast<size_t>(t.count), t.rows.size()) << t.what;
     for (int i = 0; i < t.count; ++i) {
       const Row& want = t.rows[static_cast<size_t>(i)];
       const Keyword& got = t.table[i];
@@ -189,55 +196,88 @@ TEST(KeywordTables, EveryRowHasItsNameTokenGroupAndPattern) {
       EXPECT_EQ(std::string(got.name), want.name);
       EXPECT_EQ(got.token, want.token);
       EXPECT_EQ(got.group, want.cls);
-      if (t.pattern_width == 0) {
-        EXPECT_EQ(got.pattern, nullptr);
-      } else {
-        ASSERT_NE(got.pattern, nullptr);
-        EXPECT_EQ(std::string(got.pattern), pattern_of(want.formats, t.pattern_width));
-      }
+      EXPECT_EQ(accepted_formats(t, got), want.formats);
     }
   }
 }
 
-TEST(KeywordTables, SortedStrictlyByByteOrder) {
-  for (const auto& t : all_tables()) {
-    for (int i = 1; i < t.count; ++i) {
-      const char* a = t.table[i - 1].name;
-      const char* b = t.table[i].name;
-      // Byte order as the search sees it: signed bytes, terminator included.
-      int diff = 0;
-      for (size_t k = 0;; ++k) {
-        diff = static_cast<signed char>(a[k]) - static_cast<signed char>(b[k]);
-        if (diff != 0 || a[k] == 0) break;
-      }
-      EXPECT_LT(diff, 0) << t.what << ": " << a << " before " << b;
+// The operand text of register slot `slot` of `row` that every range rule
+// of its field accepts.
+std::string register_operand(const EncodingRow& row, int slot) {
+  for (int i = 0; i < row.ops.count; ++i) {
+    if (static_cast<int>(row.ops.at[i].from) != slot) continue;
+    switch (row.ops.at[i].kind) {
+      case fk_accumulator: return "r5";
+      case fk_address_reg: return "r9";
+      case fk_update_reg: return "u1";
+      case fk_special_low:
+      case fk_special_high: return "cc";
+      default: return "r3";
     }
   }
+  return "r9";  // not inserted: only the address register of a list
 }
 
-TEST(KeywordTables, DspTablesHoldEveryBaseRowUnchanged) {
-  struct Pair {
-    const Keyword* base;
-    int nbase;
-    const Keyword* dsp;
-    int ndsp;
-  };
-  for (const Pair& p : {Pair{kBaseMnemonics, kBaseMnemonicCount, kDspMnemonics, kDspMnemonicCount},
-                        Pair{kBaseRegisters, kBaseRegisterCount, kDspRegisters, kDspRegisterCount}}) {
-    for (int i = 0; i < p.nbase; ++i) {
-      const Keyword& b = p.base[i];
-      const Keyword* hit = std::find_if(p.dsp, p.dsp + p.ndsp, [&](const Keyword& d) {
-        return std::strcmp(d.name, b.name) == 0;
-      });
-      ASSERT_NE(hit, p.dsp + p.ndsp) << b.name;
-      EXPECT_EQ(hit->token, b.token) << b.name;
-      EXPECT_EQ(hit->group, b.group) << b.name;
-      EXPECT_EQ(hit->pattern == nullptr, b.pattern == nullptr) << b.name;
-      if (hit->pattern && b.pattern) {
-        EXPECT_STREQ(hit->pattern, b.pattern) << b.name;
+// For every mnemonic and every format it accepts: a line written in the
+// format's syntax (operand_format.h) parses as that format, encodes without
+// a range message to a non-zero word, and that word decodes to the same
+// mnemonic. A row filed under the wrong format, a syntax that the grammar
+// reads as another format, or a format accepted without a row all fail here.
+TEST(KeywordTables, EveryAcceptedFormatOfEveryMnemonicAssembles) {
+  constexpr uint32_t kAddress = 0x100;
+  int checked = 0;
+  for (int i = 0; i < kDspMnemonicCount; ++i) {
+    const Keyword& k = kDspMnemonics[i];
+    for (int f = 0; f < fmt_count; ++f) {
+      const auto format = static_cast<OperandFormat>(f);
+      if (check_format(k, format, false) != FormatVerdict::accepted) continue;
+      SCOPED_TRACE(std::string(k.name) + " format " + std::to_string(f));
+      const EncodingRow* row = find_encoding(k.token, f);
+      ASSERT_NE(row, nullptr);
+      const char* syntax = format_syntax(f);
+      ASSERT_NE(syntax, nullptr);
+      std::string field;
+      int slot = 0;
+      for (const char* c = syntax; *c; ++c) {
+        switch (*c) {
+          case 'g':
+          case 'l':
+          case 'h':
+          case 's':
+          case 'u': field += register_operand(*row, slot++); break;
+          case 'c':
+            field += "t";
+            ++slot;
+            break;
+          case 'e': {
+            // Within the range of every field kind; branch targets near.
+            bool relative = false;
+            for (int j = 0; j < row->ops.count; ++j) {
+              if (row->ops.at[j].from == Operand::expr)
+                relative = kind_layout(insertion_kind(*row, j, 0)).flags & ff_relative;
+            }
+            field += relative ? std::to_string(kAddress + 2) : "2";
+            break;
+          }
+          case 'q': field += std::string("\"") + (row->alphabet ? row->alphabet[1] : '?') + "\""; break;
+          default: field += *c;
+        }
       }
+      ParsedField parsed = parse_field(field, true);
+      EXPECT_TRUE(parsed.errors.entries.empty()) << field;
+      EXPECT_EQ(parsed.record.format, format) << field;
+      ErrorList errors;
+      const uint32_t word = encode_instruction({k.token, &parsed.record, kAddress}, true, &errors);
+      EXPECT_NE(word, 0u) << field;
+      EXPECT_LE(word, 0xFFFFFu) << field;
+      EXPECT_TRUE(errors.entries.empty()) << field << ": message " << errors.entries.front().number;
+      const std::optional<DecodedInstruction> back = decode_instruction(word, kAddress);
+      ASSERT_TRUE(back.has_value()) << field;
+      EXPECT_EQ(back->token, k.token) << field;
+      ++checked;
     }
   }
+  EXPECT_EQ(checked, static_cast<int>(encoding_rows().size()));
 }
 
 TEST(Findkey, FindsEveryEntryInAnyLetterCase) {
@@ -257,7 +297,7 @@ TEST(Findkey, FindsEveryEntryInAnyLetterCase) {
 }
 
 TEST(Findkey, NearMissesAreNotFoundAndLeaveTheEntryAlone) {
-  const Keyword sentinel{nullptr, "sentinel", 1, 0};
+  const Keyword sentinel{"sentinel", 1};
   for (const auto& t : all_tables()) {
     for (int i = 0; i < t.count; ++i) {
       const std::string name = t.table[i].name;

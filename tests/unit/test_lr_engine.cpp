@@ -81,8 +81,8 @@ class FakeHost : public ParserHost {
     if (int f = format_of_action(a); f >= 0) {
       format = f;
     } else if (uint16_t r = register_of_action(a)) {
-      regs.push_back(r - 700);
-    } else if (int m = report_of_action(a)) {
+      regs.push_back(r - tok_r0);
+    } else if (int m = report_of_action(a); m >= 0) {
       reports.push_back(m);
     }
     switch (a) {
@@ -420,7 +420,7 @@ TEST(LrTables, IndexedLookupMatchesSearchingTheList) {
 TEST(LrTables, SymbolNames) {
   EXPECT_STREQ(grammar_symbol_name(t_lpar), "(");
   EXPECT_STREQ(grammar_symbol_name(tok_shl), "<<");
-  EXPECT_STREQ(grammar_symbol_name(t_ae3), "ae3");
+  EXPECT_STREQ(grammar_symbol_name(tok_ae3), "ae3");
   EXPECT_STREQ(grammar_symbol_name(nt_disp_reg2), "disp_reg2");
   EXPECT_STREQ(grammar_symbol_name(tok_eol), "end of line");
   EXPECT_EQ(grammar_symbol_name(0), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/line_assembler.h"
+#include "driver/statement_sinks.h"
 #include "output/code_file.h"
 #include "run/assembler.h"
 #include "threads/parallel.h"
@@ -208,7 +209,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   Pass1Products products;
   {
     LineAssembler core(fs, none);
-    core.begin(first_pass_setup(products, 8, PassSetup{}), reader(), "main.s", Location{});
+    core.begin(FirstPass{&products, 8}, RunSetup{}, reader(), "main.s", PassState{});
     core.run();
   }
   ASSERT_TRUE(none.clean());
@@ -225,19 +226,22 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
   OutBuf log1;
   {
     Diagnostics diag(nullptr, &log1);
+    CodeWriter code(code1, diag);
+    ListingWriter listing(log1);
+    StatementFanout statements{&code, &listing};
     LineAssembler core(fs, diag);
-    core.begin(second_pass_setup(products, code1, log1, PassSetup{}), reader(), "main.s", Location{});
+    core.begin(SecondPass::over(products, statements), RunSetup{}, reader(), "main.s", PassState{});
     core.run();
   }
   // In parts, one checkpoint wrong.
-  products.checkpoints[2].state.text_address += 7;
+  products.checkpoints[2].state.location.text_address += 7;
   CodeStore code2;
   code2.start();
   OutBuf log2;
   Diagnostics diag(nullptr, &log2);
   auto source = reader();
   const std::vector<std::string> outputs = {"main.log", "main.cod"};
-  PassSetup run;
+  RunSetup run;
   run.outputs = &outputs;
   SecondPassResult r = second_pass_on_workers(fs, *source, "main.s", products, code2, diag, log2, 2, run);
   EXPECT_GT(r.redone, 0u);

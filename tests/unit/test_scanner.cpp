@@ -132,7 +132,7 @@ std::string quoted(const char* p, size_t n) {
 std::string render(const Scanner& s, int ok) {
   std::string out;
   if (!ok) out = "E" + std::to_string(s.error) + " ";
-  else if (s.error != 0) out = "(ok with err " + std::to_string(s.error) + ") ";
+  else if (s.error != Scanner::kNoError) out = "(ok with err " + std::to_string(s.error) + ") ";
   const std::string text = quoted(s.token_text, std::strlen(s.token_text));
   switch (s.token) {
     case tok_number: return out + "num " + std::to_string(s.value) + " " + text;
@@ -177,7 +177,7 @@ std::vector<std::string> scan_line(const std::string& text, const Keyword* kw = 
   for (int again = 0; again < 3; ++again) {
     EXPECT_EQ(s.scan(), 1);
     EXPECT_EQ(s.token, tok_eol);
-    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(s.error, Scanner::kNoError);
     EXPECT_STREQ(s.token_text, "");
     EXPECT_EQ(s.read_pos, at);
   }
