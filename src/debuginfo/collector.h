@@ -18,7 +18,7 @@
 #include "expand/macros.h"
 #include "expand/origin.h"
 #include "output/statement.h"
-#include "output/statement_observer.h"
+#include "output/symbol_observer.h"
 #include "symbols/symtab.h"
 
 namespace vorn {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "output/code_sink.h"
-#include "output/statement_observer.h"
+#include "output/symbol_observer.h"
 
 namespace vorn {
 

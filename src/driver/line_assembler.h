@@ -33,7 +33,7 @@
 #include "output/code_sink.h"
 #include "output/listing.h"
 #include "output/statement.h"
-#include "output/statement_observer.h"
+#include "output/symbol_observer.h"
 #include "driver/statement_steps.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
