@@ -148,6 +148,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(!vorn::read_code_file(fs_debug.files[base + ".cod"], code), "-g: the code file does not read back");
     check(!vorn::read_debug_file(fs_debug.files[base + ".dbg.json"], info), "-g: the debug-info file does not read back");
     check(!places.build(code, info), "-g: the line table does not fit the code file");
+    check(info.code_sha256 == vorn::code_digest(code), "-g: the code digest is not the code file's");
     std::vector<uint32_t> covered(info.regions.size(), 0);
     for (const vorn::DebugInfo::Line& l : info.lines) {
       check(l.address == info.regions[l.region].start + covered[l.region], "-g: a gap or an overlap in the line table");

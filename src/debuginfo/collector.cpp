@@ -1,5 +1,7 @@
 #include "debuginfo/collector.h"
 
+#include "io/sha256.h"
+
 #include <algorithm>
 #include <functional>
 #include <future>
@@ -8,6 +10,14 @@
 namespace vorn {
 
 const char* memory_name(Section s) { return s == Section::text ? "text" : "data"; }
+
+std::string code_digest(const CodeFile& file) {
+  Sha256 h;
+  for (bool text : {true, false})
+    for (const CodeRecord& r : file.records)
+      if (r.text == text) h.update(r.bytes.data(), r.bytes.size());
+  return h.hex_digest();
+}
 
 const char* symbol_kind_name(DebugInfo::SymbolKind k) {
   switch (k) {
@@ -173,6 +183,16 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
   });
   DebugInfo info;
   for (std::string& f : files_) info.files.push_back({std::move(f), {}});
+  // The code digest, from the store the code file is written from.
+  {
+    Sha256 h;
+    for (Section s : {Section::text, Section::data}) {
+      code.for_each_region(s, [&](const CodeBlock& head) {
+        for (const CodeBlock* b = &head; b; b = b->next) h.update(b->bytes, static_cast<size_t>(b->count));
+      });
+    }
+    info.code_sha256 = h.hex_digest();
+  }
 
   // The regions in code-file order, each with its first block's offset and
   // the origin that placed it last.

@@ -202,6 +202,7 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   head["version"] = kDebugVersion;
   head["producer"] = "vornasm 0.9";
   head["code_file"] = code_file;
+  head["code_sha256"] = info.code_sha256;
   head["units"] = {{"text", "word"}, {"text_bits", 20}, {"data", "byte"}, {"data_bits", 8}};
   json files = json::array();
   for (const DebugInfo::File& f : info.files) {
@@ -227,7 +228,7 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   // One key a line; the long arrays one element a line.
   std::string text = "{";
   bool first = true;
-  for (const char* key : {"format", "version", "producer", "code_file", "units"}) {
+  for (const char* key : {"format", "version", "producer", "code_file", "code_sha256", "units"}) {
     text += first ? "\n  " : ",\n  ";
     first = false;
     text += dumped(json(key)) + ": " + dumped(head[key]);

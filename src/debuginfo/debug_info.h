@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/code_sink.h"
+#include "output/codefile_reader.h"
 #include "output/symbol_observer.h"
 
 namespace vorn {
@@ -66,6 +67,10 @@ struct DebugInfo {
     bool exported = false;          // listed in the code file
   };
 
+  // The SHA-256 of the code file's contents: its text bytes (four a word)
+  // in the order of its records, then its data bytes. A reader tells from
+  // it that a debug-info file belongs to a code file.
+  std::string code_sha256;
   std::vector<File> files;
   std::vector<Region> regions;
   std::vector<Expansion> expansions;
@@ -74,6 +79,9 @@ struct DebugInfo {
 };
 
 const char* memory_name(Section s);
+
+// The code digest of a code file as its reader gives it (see code_sha256).
+std::string code_digest(const CodeFile& file);
 const char* symbol_kind_name(DebugInfo::SymbolKind k);
 const char* expansion_kind_name(ExpansionKind k);
 

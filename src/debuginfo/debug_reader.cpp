@@ -52,6 +52,7 @@ void read(const json& doc, DebugInfo& out) {
   if (key(doc, "version") != kDebugVersion) {
     throw Bad{"version " + key(doc, "version").dump() + " is not " + std::to_string(kDebugVersion)};
   }
+  out.code_sha256 = text(key(doc, "code_sha256"), "code_sha256");
   for (const json& f : array(doc, "files")) {
     const json& digest = key(f, "sha256");
     out.files.push_back({text(key(f, "path"), "path"), digest.is_null() ? std::string() : text(digest, "sha256")});

@@ -480,10 +480,17 @@ int run(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& 
     if (got == ReadResult::ok) {
       debug = std::make_unique<DebugView>(fs, path);
       std::optional<std::string> bad = read_debug_file(json_text, debug->info);
+      if (!bad && debug->info.code_sha256 != code_digest(file)) bad = "written for another code file (its code differs)";
       if (!bad) bad = debug->map.build(file, debug->info);
-      if (bad) {
+      if (bad && cmd.debug_info) {
         err.write("vorncod: " + path + ": " + *bad + "\n");
         return 1;
+      }
+      if (bad) {
+        // Found beside the code file, but not its own (a later assembly
+        // without -g): the code file alone is used.
+        err.write("vorncod: " + path + ": " + *bad + "; not used\n");
+        debug.reset();
       }
     }
   }

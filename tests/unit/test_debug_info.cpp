@@ -83,6 +83,7 @@ DebugInfo check_coverage(const std::string& cod, const std::string& dbg, const s
   std::optional<std::string> bad = read_debug_file(dbg, info);
   EXPECT_FALSE(bad) << what << ": " << *bad;
   if (bad) return info;
+  EXPECT_EQ(info.code_sha256, code_digest(file)) << what;
   // The records of each memory fill its regions in order (SourceMap).
   SourceMap map;
   bad = map.build(file, info);
@@ -436,7 +437,7 @@ TEST(DebugInfoFile, RefusesAnotherFormatOrVersion) {
   EXPECT_EQ(read_debug_file("{", info).value_or(""), "not JSON");
   EXPECT_NE(read_debug_file(R"({"format":"other","version":1})", info), std::nullopt);
   EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":2})", info).value_or(""), "version 2 is not 1");
-  EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":1,"files":{"path":"a"}})", info).value_or(""),
+  EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":1,"code_sha256":"","files":{"path":"a"}})", info).value_or(""),
             "\"files\" is not an array");
 }
 
@@ -528,11 +529,24 @@ TEST(VorncodDebugInfo, DisassemblyShowsSourceAndExpansions) {
   ASSERT_EQ(status, 0);
   EXPECT_NE(dis.find("main:\n; d.s:5:         stop\n        stop "), std::string::npos) << dis;
   EXPECT_NE(dis.find(";+ d.s:2:         xorb 1, r1  [macro two at d.s:6]\n        xorb 1, r1 "), std::string::npos) << dis;
-  // A debug-info file of another code file is refused.
-  fs.files["d.cod"] = "T-00000000 04  00 00 00 00\n";
-  std::string err;
-  EXPECT_EQ(vorncod(fs, {"dis", "d.cod"}, &err).first, 1);
-  EXPECT_NE(err.find("d.dbg.json: "), std::string::npos) << err;
+  // A debug-info file of another code file: refused when named, not used
+  // (with a note) when found beside it. Another word of the same size is
+  // another code file too.
+  std::string other = r.cod;
+  const size_t word = other.find("T-00000000 ") + 16;
+  other[word] = other[word] == '0' ? '1' : '0';
+  for (const std::string& cod : {std::string("T-00000000 04  00 00 00 00\n"), other}) {
+    fs.files["d.cod"] = cod;
+    CodeFile file;
+    ASSERT_FALSE(read_code_file(cod, file));
+    std::string err;
+    EXPECT_EQ(vorncod(fs, {"dis", "--debug-info", "d.dbg.json", "d.cod"}, &err).first, 1);
+    EXPECT_NE(err.find("d.dbg.json: "), std::string::npos) << err;
+    auto [status_beside, dis_beside] = vorncod(fs, {"dis", "d.cod"}, &err);
+    EXPECT_EQ(status_beside, 0);
+    EXPECT_EQ(dis_beside, disassemble(file, "d.cod"));
+    EXPECT_NE(err.find("; not used"), std::string::npos) << err;
+  }
 }
 
 TEST(VorncodDebugInfo, Symbols) {
