@@ -77,6 +77,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   a.settings.max_expanded_lines = kFuzzExpandedLines;
   const int status = a.run_source(main_name);
   const int errors = a.facts().errors;
+  const int warnings = a.facts().warnings;
 
   // Pass 2 cut into parts of one line for worker threads gives the same
   // console, files and status.
@@ -166,37 +167,44 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   check(has_cod == (errors == 0), "code file written after an error, or missing after success");
   check(fs.files.count(base + ".log") != 0, "no log file");
 
-  const std::string summary = "\n  error(s):   " + std::to_string(errors) + "\n\n";
+  // The warning count only when there was a warning.
+  const std::string summary = "\n  error(s):   " + std::to_string(errors) + "\n" +
+                              (warnings > 0 ? "  warning(s): " + std::to_string(warnings) + "\n" : "") + "\n";
   const std::string& con = console.str();
   check(con.size() >= summary.size() &&
             con.compare(con.size() - summary.size(), summary.size(), summary) == 0,
         "console does not end with the error count");
 
   // In memory every report has a headline and reaches the console: the
-  // console's lines that start with "#" are the headlines #1 .. #errors in
-  // order, each followed by its message from the table. (A report's text
+  // console's lines that start with "#" are the headlines #1 .. #errors of
+  // the errors and #1 .. #warnings of the warnings, each in order and
+  // followed by its message from the table. (A report's text
   // can hold a line break from the escape \n of a string; sources that can
   // make one are left out of this check.)
   bool single_line_texts = true;
   for (const auto& src : sources) single_line_texts = single_line_texts && !may_hold_line_break(src.second);
   check(!single_line_texts || con.find("\nerror number > ") == std::string::npos,
         "report with an unknown message number");
-  int seen = 0;
+  int seen = 0, seen_warnings = 0;
   for (size_t at = 0; single_line_texts && at < con.size();) {
     size_t end = con.find('\n', at);
     if (end == std::string::npos) end = con.size();
     if (con[at] == '#') {
-      ++seen;
-      const std::string head = "#" + std::to_string(seen) + " error(";
+      const size_t blank = con.find(' ', at);
+      const bool warning = blank != std::string::npos && con.compare(blank, 9, " warning(") == 0;
+      const std::string head = warning ? "#" + std::to_string(++seen_warnings) + " warning("
+                                       : "#" + std::to_string(++seen) + " error(";
       check(con.compare(at, head.size(), head) == 0, "headlines not numbered 1, 2, 3, ...");
       const int number = std::atoi(con.c_str() + at + head.size());
       check(number >= 0 && number <= vorn::kLastMessage, "message number out of range");
+      check(warning == vorn::is_warning(number), "a warning's headline on an error, or the other way");
       const std::string msg = std::string("\n  ") + vorn::message_text(number) + "\n";
       check(con.compare(end, msg.size(), msg) == 0, "headline not followed by its message");
     }
     at = end + 1;
   }
   check(!single_line_texts || seen == errors, "number of reports is not the error count");
+  check(!single_line_texts || seen_warnings == warnings, "number of warnings is not the warning count");
 
   for (const auto& [name, text] : sources) {
     auto it = fs.files.find(name);

@@ -30,14 +30,36 @@ std::string Diagnostics::headline(const Report& r) const {
   return h;
 }
 
-// The report as one line: the place (the whole file name, the line, the
+// The report as one line: the place (the whole file name, escaped like the
+// text, the line, the
 // column where one is known) or the program's name, the message, the text
 // (its control characters written as escapes, so that the line stays one
 // line) and the number.
+namespace {
+
+// Bytes as one line: control characters written as escapes.
+void write_escaped(OutBuf& out, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    if (c == '\n') {
+      out.write("\\n", 2);
+    } else if (c == '\r') {
+      out.write("\\r", 2);
+    } else if (c == '\t') {
+      out.write("\\t", 2);
+    } else if (c < 0x20 || c == 0x7F) {
+      out.printf("\\x%02X", c);
+    } else {
+      out.put(static_cast<char>(c));
+    }
+  }
+}
+
+}  // namespace
+
 void Diagnostics::one_line(const Report& r, const char* message) {
   OutBuf& out = *one_line_;
   if ((r.flags & rf_line) && !r.place.file.empty()) {
-    out.write(r.place.file);
+    write_escaped(out, r.place.file);
     out.printf(":%u", r.place.line);
     if (r.place.column > 0) out.printf(":%d", r.place.column);
     out.write(": ", 2);
@@ -48,19 +70,7 @@ void Diagnostics::one_line(const Report& r, const char* message) {
   out.write(message, std::strlen(message));
   if (r.text.present()) {
     out.write(": ", 2);
-    for (unsigned char c : r.text.view()) {
-      if (c == '\n') {
-        out.write("\\n", 2);
-      } else if (c == '\r') {
-        out.write("\\r", 2);
-      } else if (c == '\t') {
-        out.write("\\t", 2);
-      } else if (c < 0x20 || c == 0x7F) {
-        out.printf("\\x%02X", c);
-      } else {
-        out.put(static_cast<char>(c));
-      }
-    }
+    write_escaped(out, r.text.view());
   }
   if (r.context.present()) {
     out.write(" (", 2);
@@ -70,7 +80,12 @@ void Diagnostics::one_line(const Report& r, const char* message) {
   out.printf(" [%d]\n", r.number);
 }
 
-void Diagnostics::report(const Report& r) {
+void Diagnostics::report(const Report& given) {
+  Report r = given;
+  if ((r.flags & (rf_count | rf_error)) == rf_count) {
+    if (warnings_mode_ == Warnings::silent) return;
+    if (warnings_mode_ == Warnings::fatal) r.flags |= rf_error;
+  }
   const char* message = message_text(r.number);
   if (!message) {
     if (console_) console_->printf("error number > %d (%d)\n", kLastMessage, r.number);

@@ -24,6 +24,10 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one line that editors and build
   // tools read: FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER].
   void set_one_line_output(OutBuf* out) { one_line_ = out; }
+  // What becomes of a warning (a counted report without rf_error): printed
+  // as a warning, made an error (--fatal-warnings), or dropped (-w).
+  enum class Warnings { report, fatal, silent };
+  void set_warnings(Warnings w) { warnings_mode_ = w; }
   // After `n` errors the assembly is to stop.
   void set_error_limit(int32_t n) { error_limit_ = n; }
   bool stop_requested() const override { return error_limit_ > 0 && errors_ >= error_limit_; }
@@ -46,6 +50,7 @@ class Diagnostics final : public ReportSink {
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
   int32_t error_limit_ = 0;
+  Warnings warnings_mode_ = Warnings::report;
   bool clean_ = true;
   int32_t errors_ = 0;
   int32_t warnings_ = 0;

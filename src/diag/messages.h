@@ -1,7 +1,7 @@
 // The messages: the number, name and text of every message, in one list.
 //
 // Numbers 0-29 are lexical errors, 30-99 syntax errors, 100 and up other
-// errors. A number the list leaves out has the bare prefix of its range as
+// reports: 166 to 170 are warnings (is_warning), the others errors. A number the list leaves out has the bare prefix of its range as
 // its text. The spellings of 5, 6 and the two blanks of 77 are part of the
 // established output and stay as they are. Code names a message by its
 // msg_ name; tests and documentation read the texts from here.
@@ -115,7 +115,16 @@ namespace vorn {
   X(162, include_cycle, "include cycle") \
   X(163, expansion_limit, "macro expansions and repetitions produced more than 10000000 lines") \
   X(164, expanded_line_length, "line made by an expansion longer than 1048576 characters") \
-  X(165, repetition_depth, "repetitions nested more than 64 deep")
+  X(165, repetition_depth, "repetitions nested more than 64 deep") \
+  X(166, byte_range, ".byte value outside -128..255, only its low 8 bits are stored") \
+  X(167, short_range, ".short value outside -32768..65535, only its low 16 bits are stored") \
+  X(168, text_data_values, "data line in the text section stores only its first value") \
+  X(169, text_word_width, "text word wider than 20 bits") \
+  X(170, address_written, "address already written in this run") \
+  X(171, code_block_limit, "code and data need more blocks than the code store may hold") \
+  X(172, expansion_reports, "more than 10000 reports on lines produced by expansions, the pass ends here") \
+  X(173, dep_open, "can not open dependency file") \
+  X(174, dep_write, "error writing dependency file")
 
 enum Message : int {
 #define VORN_MESSAGE_NAME(number, name, text) msg_##name = number,
@@ -138,6 +147,10 @@ constexpr int last_message() {
 // The highest message number; the list ascends (the build stops otherwise).
 inline constexpr int kLastMessage = detail::last_message();
 static_assert(kLastMessage > 0, "the message numbers ascend");
+
+// Whether message `number` is a warning: reported, but the line is
+// assembled and the run does not fail.
+inline constexpr bool is_warning(int number) { return number >= msg_byte_range && number <= msg_address_written; }
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);

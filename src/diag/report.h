@@ -24,6 +24,7 @@ enum ReportFlag : int {
 
 // The flag sets in use.
 inline constexpr int kLineError = 0xFF;  // every bit: an error tied to a source line
+inline constexpr int kLineWarning = kLineError & ~rf_error;  // a warning tied to a source line
 inline constexpr int kRunError = rf_headline | rf_number | rf_error | rf_log | rf_console | rf_count;
 inline constexpr int kLogOpenError = rf_error | rf_number | rf_console | rf_count;  // no headline
 inline constexpr int kConsoleError = rf_error | rf_console | rf_count;  // before or outside the passes

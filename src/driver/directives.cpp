@@ -116,6 +116,7 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
       for (const std::string& out : *run_.outputs) {
         if (path == out || fs_.same_file(path, out)) {
           refused = true;
+          opened = path;
           return nullptr;
         }
       }
@@ -138,6 +139,8 @@ void LineAssembler::include_directive() {
   std::unique_ptr<SourceReader> reader = open_include(name, opened, refused);
   if (refused) {
     error(msg_overwrite, name.c_str());
+    // An input all the same: the run writes nothing over it.
+    input_.note_input(opened);
     return;
   }
   if (!reader) {

@@ -1,7 +1,9 @@
 #include "driver/line_assembler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diag/messages.h"
 #include "encode/encoders.h"
@@ -22,6 +24,8 @@ void LineAssembler::report(int number, ReportText text, int flags, int column) {
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
+
+void LineAssembler::warning(int number, ReportText text) { report(number, text, kLineWarning); }
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = symbols_ ? symbols_->find(name) : nullptr;
@@ -49,6 +53,7 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
                         run.max_expanded_lines);
   input_.set_observer(products_ && checkpoint_lines_ > 0 ? this : nullptr, checkpoint_lines_);
+  input_.set_report_bound(run.max_expansion_reports, run.warnings_silenced);
   start_from(start);
 }
 
@@ -67,6 +72,7 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
                          run.max_expanded_lines);
   input_.set_observer(nullptr, 0);
+  input_.set_report_bound(run.max_expansion_reports, run.warnings_silenced);
   start_from(start);
 }
 
@@ -74,6 +80,7 @@ void LineAssembler::start_from(const PassState& start) {
   loc_ = start.location;
   select_isa(loc_.isa);
   stats_ = Statistics{};
+  written_.clear();
   scanner_.reset(keywords_.registers, keywords_.register_count);
 }
 
@@ -340,10 +347,12 @@ void LineAssembler::carry_out_directive() {
 // nothing; and how far it moves the data location.
 void LineAssembler::store() {
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
+  if (kind_ == LineKind::data && final_) check_data_values(is_string);
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
-      // first value; a string gives its first byte (0 when empty).
+      // first value; a string gives its first byte (0 when empty). A value
+      // wider than 20 bits is stored whole (warning 169).
       result_.words = 1;
       result_.word = is_string ? static_cast<unsigned char>(operands_.text[0])
                                : static_cast<uint32_t>(operands_.expr(0));
@@ -375,7 +384,57 @@ void LineAssembler::store() {
   }
 }
 
+void LineAssembler::check_data_values(bool is_string) {
+  if (loc_.section == Section::text) {
+    const size_t stored = is_string ? std::strlen(operands_.text) + (keyword_->token == tok_asciz ? 1 : 0)
+                                    : static_cast<size_t>(operands_.expression_count);
+    if (stored > 1) warning(msg_text_data_values);
+    const uint32_t first = static_cast<uint32_t>(operands_.expr(0));
+    if (!is_string && first > 0xFFFFF) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
+    return;
+  }
+  if (is_string) return;
+  int32_t low = 0, high = 0;
+  int message = 0;
+  if (result_.data_size == DataSize::byte) {
+    low = -128, high = 255, message = msg_byte_range;
+  } else if (result_.data_size == DataSize::half) {
+    low = -32768, high = 65535, message = msg_short_range;
+  } else {
+    return;
+  }
+  for (int i = 0; i < operands_.expression_count; ++i) {
+    const int32_t v = operands_.expressions[i];
+    if (v < low || v > high) {
+      // Once per line: the first value that does not fit.
+      warning(message, std::string_view(std::to_string(v)));
+      return;
+    }
+  }
+}
+
+// Code or data over an address that an earlier line of this run wrote: one
+// warning per run of such addresses, naming the line that wrote the first
+// of them. The first pass knows every address (an origin's value must be
+// known there) and every size.
+void LineAssembler::note_written() {
+  const bool text = loc_.section == Section::text;
+  const uint32_t count = text ? result_.words : result_.data_count;
+  if (count == 0 || final_ || !products_) return;
+  WrittenAddresses::Writer first;
+  const uint32_t start = text ? loc_.text_address : loc_.data_address;
+  const SourcePlace place = line_.origin.place(0);
+  if (!written_.write(text ? 0 : 1, start, count, place.file, place.line, first)) return;
+  char where[32];
+  std::snprintf(where, sizeof where, "0x%04X", static_cast<unsigned>(first.address));
+  std::string what = std::string(text ? "text address " : "data address ") + where + " first written in line " +
+                     std::to_string(first.line) + " of file: ";
+  what.append(first.file);
+  warning(msg_address_written, std::string_view(what));
+}
+
 void LineAssembler::advance() {
+  note_written();
   if (loc_.section == Section::data) {
     result_.list_address = loc_.data_address;
     const uint64_t end = uint64_t{loc_.data_address} + result_.data_count;

@@ -23,6 +23,7 @@
 #include "diag/report.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
+#include "driver/written_addresses.h"
 #include "encode/data_bytes.h"
 #include "expand/line_input.h"
 #include "io/filesystem.h"
@@ -82,6 +83,11 @@ struct RunSetup {
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
+  // The most reports on lines that expansions produced (error 172 past it,
+  // and the pass ends), and whether warnings are dropped (they then do not
+  // count).
+  uint32_t max_expansion_reports = 10000;
+  bool warnings_silenced = false;
 };
 
 // Instruction lines of a first pass that are checked elsewhere: the pass
@@ -141,6 +147,11 @@ class LineAssembler final : private LineErrors,
              const std::string& name, const PassState& start);
   // Every line until the source ends.
   void run();
+  // Whether lines are left to read (after run() stopped at the error limit).
+  bool lines_left() { return input_.lines_left(); }
+  // Closes every file the pass has open (after a pass cut short by an
+  // exception: its files hold descriptors another thread needs).
+  void release_files() { input_.close_files(); }
 
   // The two halves of a line, which run() takes in turn: next_line()
   // takes the next line to assemble from the input (false at the end of
@@ -161,6 +172,8 @@ class LineAssembler final : private LineErrors,
 
   // LineErrors: an error of the current line.
   void error(int number, ReportText text = nullptr, int column = 0) override;
+  // A warning about the current line: reported, the line still assembled.
+  void warning(int number, ReportText text = nullptr);
 
  private:
   // SymbolLookup, for the operand parser.
@@ -189,6 +202,11 @@ class LineAssembler final : private LineErrors,
   uint64_t before_main_line(uint64_t offset, uint64_t lines) override;
 
   void report(int number, ReportText text, int flags, int column = 0);
+  // Warnings about values a data line cannot store as written (second
+  // pass), and about code or data written over earlier code or data
+  // (first pass, whose addresses are final).
+  void check_data_values(bool is_string);
+  void note_written();
   // Classifies the current line and defines its local label, if any.
   void classify_line();
   void define_local_label(int digit);
@@ -220,6 +238,7 @@ class LineAssembler final : private LineErrors,
   bool final_ = false;
   Location loc_;
   Statistics stats_;
+  WrittenAddresses written_;         // first pass: who wrote each address
   LineInput input_;
   InputRecord no_record_;            // what a pass given no products learns, or knows
 

@@ -7,10 +7,17 @@
 
 namespace vorn {
 
-Report code_store_full(const Origin& origin, std::string& context) {
+Report code_store_full(const Origin& origin, const CodeSink& code, std::string& context, std::string& text) {
   Report r;
-  r.number = msg_out_of_memory;
-  r.text = "new code block structure";
+  if (code.at_limit()) {
+    // A limit of the store, named as such: not the machine's memory.
+    r.number = msg_code_block_limit;
+    text = std::to_string(code.block_limit()) + " blocks of 256 bytes";
+  } else {
+    r.number = msg_out_of_memory;
+    text = "new code block structure";
+  }
+  r.text = std::string_view(text);
   r.flags = kLineError;
   r.place = origin.place(0);
   if (origin.expanded) {
@@ -22,8 +29,8 @@ Report code_store_full(const Origin& origin, std::string& context) {
 
 void CodeWriter::statement(const Statement& s) {
   if (s.code.apply(code_)) return;
-  std::string context;
-  reports_.report(code_store_full(*s.origin, context));
+  std::string context, text;
+  reports_.report(code_store_full(*s.origin, code_, context, text));
 }
 
 }  // namespace vorn

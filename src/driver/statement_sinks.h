@@ -27,8 +27,9 @@ class CodeWriter final : public StatementSink {
 };
 
 // The report of a code store that has run out of room, at `origin`
-// (`context` holds its context line).
-Report code_store_full(const Origin& origin, std::string& context);
+// (`context` holds its context line, `text` the report's text): 171 when
+// the store holds as many blocks as it may, 102 when memory ran out.
+Report code_store_full(const Origin& origin, const CodeSink& code, std::string& context, std::string& text);
 
 class StatementFanout final : public StatementSink {
  public:

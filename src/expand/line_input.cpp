@@ -108,6 +108,23 @@ void LineInput::begin(std::unique_ptr<SourceReader> main, const std::string& nam
 }
 
 void LineInput::report(int number, ReportText text, int flags, int column) {
+  // Reports on lines that expansions produced are bounded: a source of a
+  // few bytes could otherwise write gigabytes of them. Past the bound the
+  // count stays one above it: the pass has ended, and a part of the second
+  // pass that starts from such a state reads nothing.
+  const bool counted = (flags & rf_count) && ((flags & rf_error) || !warnings_silenced_);
+  if (origin_.expanded && counted && number != msg_expansion_reports) {
+    const uint32_t bound = max_expansion_reports_;
+    if (state_.expansion_reports >= bound) {
+      if (state_.expansion_reports == bound) {
+        state_.expansion_reports = bound + 1;
+        halted_ = true;
+        report(msg_expansion_reports, nullptr, kLineError, 0);
+      }
+      return;
+    }
+    ++state_.expansion_reports;
+  }
   Report r;
   r.number = number;
   r.text = text;
@@ -121,6 +138,22 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
 }
 
 void LineInput::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
+
+bool LineInput::lines_left() {
+  if (halted_ || state_.expansion_reports > max_expansion_reports_) return false;
+  for (const auto& source : sources_) {
+    if (!source->file()) return true;  // an expansion under way
+    if (!static_cast<FileSource&>(*source).reader->at_end()) return true;
+  }
+  return false;
+}
+
+void LineInput::close_files() {
+  sources_.clear();
+  file_index_ = 0;
+  open_expansions_ = 0;
+  pending_pops_ = 0;
+}
 
 void LineInput::push(std::unique_ptr<LineSource> source, OriginLevel::Kind kind, uint32_t file_line,
                      uint32_t body_line) {
@@ -213,7 +246,7 @@ void LineInput::set_length() {
 
 bool LineInput::next(Line& line) {
   pop_pending();
-  if (halted_ || !read_raw_line()) return false;
+  if (halted_ || state_.expansion_reports > max_expansion_reports_ || !read_raw_line()) return false;
   current_ = &line;
   line.text = text();
   line.origin = origin_;

@@ -70,6 +70,9 @@ struct InputState {
   std::vector<ConditionalGroup> conditions;
   uint32_t expansions = 0;         // macro expansions made so far (\@)
   uint64_t expanded_lines = 0;     // what expansions have produced, as counted against the bound
+  // Reports on lines that expansions produced, as counted against their
+  // bound; one above the bound once it was passed (the pass has ended).
+  uint32_t expansion_reports = 0;
   uint32_t definedness_asked = 0;  // .ifdef / .ifndef answers given so far
   bool operator==(const InputState&) const = default;
 };
@@ -125,6 +128,23 @@ class LineInput {
                       InputRecord& learn, uint64_t max_expanded_lines);
   void begin_replaying(std::unique_ptr<SourceReader> main, const std::string& name, const InputState& start,
                        const InputRecord& known, uint64_t max_expanded_lines);
+  // Reports on lines that expansions produced are bounded: past `max` of
+  // them, error 172 and the pass ends. Warnings do not count when they are
+  // dropped (`warnings_silenced`).
+  void set_report_bound(uint32_t max, bool warnings_silenced) {
+    max_expansion_reports_ = max;
+    warnings_silenced_ = warnings_silenced;
+  }
+  // Whether lines are left to read (after a pass that stopped early).
+  bool lines_left();
+  // Closes every file open (after a pass cut short by an exception: they
+  // hold descriptors another thread needs).
+  void close_files();
+  // Notes `name` as a file of the run's input that was not read (an
+  // include refused because it is an output): first pass only.
+  void note_input(const std::string& name) {
+    if (learning_) learning_->included.push_back(name);
+  }
   // `observer` is told first once `lines` lines have been read.
   void set_observer(MainSourceObserver* observer, uint64_t lines) {
     observer_ = observer;
@@ -243,6 +263,8 @@ class LineInput {
   uint32_t next_serial_ = 1;
   Recording recording_;
   bool halted_ = false;                // the expansions produced too many lines
+  uint32_t max_expansion_reports_ = 10000;
+  bool warnings_silenced_ = false;
   uint64_t lines_read_ = 0;
   Origin origin_;                      // of the current line
   std::string context_;                // of the report being made

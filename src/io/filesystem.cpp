@@ -96,7 +96,10 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   // A directory (or anything but a regular file) of that name cannot be
   // replaced by the code file.
   struct stat st;
-  if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
   // A short name of its own in the same folder (a rename does not cross file
   // systems): any name the file system allows for the final file works,
   // however long, which the final name with a suffix would not.
@@ -112,8 +115,10 @@ std::unique_ptr<OutBuf> RealFileSystem::open_temp(const std::string& final_path,
   ::fchmod(fd, 0666 & ~mask);
   std::FILE* fp = ::fdopen(fd, "wb");
   if (!fp) {
+    const int why = errno;
     ::close(fd);
     remove_temporary(templ);
+    errno = why;
     return nullptr;
   }
   try {
@@ -139,6 +144,34 @@ bool RealFileSystem::same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+size_t RealFileSystem::rename_all(const std::vector<std::pair<std::string, std::string>>& moves) {
+  return settle_temporaries(moves);
+}
+
+namespace {
+
+// The folder part of `path` ("." for a bare name) and its last component.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+int RealFileSystem::output_problem(const std::string& path) {
+  const auto [folder, last] = split_path(path);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max > 0 && last.size() > static_cast<size_t>(name_max)) return ENAMETOOLONG;
+  if (path.size() >= PATH_MAX) return ENAMETOOLONG;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
 }
 
 bool RealFileSystem::special_file(const std::string& path) {
@@ -189,6 +222,17 @@ FileSystem::OutputKind RealFileSystem::output_kind(std::string& path) {
   return OutputKind::replace;
 }
 
+std::string RealFileSystem::identity_name(const std::string& path) {
+  std::string target = path;
+  if (!follow_links(target)) target = path;
+  const auto [folder, last] = split_path(target);
+  char resolved[PATH_MAX];
+  if (!::realpath(folder.c_str(), resolved)) return target;
+  std::string name = resolved;
+  if (name != "/") name += '/';
+  return name + last;
+}
+
 std::unique_ptr<SourceStream> MemoryFileSystem::open_read(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return nullptr;
@@ -215,9 +259,30 @@ std::unique_ptr<OutBuf> MemoryFileSystem::open_write(const std::string& path) {
 
 std::unique_ptr<OutBuf> MemoryFileSystem::open_temp(const std::string& final_path,
                                                     std::string& temp_path) {
-  if (refuse_writes) return nullptr;
+  if (refuse_writes) {
+    errno = EACCES;
+    return nullptr;
+  }
+  if (no_folder.count(final_path)) {
+    errno = ENOENT;
+    return nullptr;
+  }
   temp_path = final_path + ".tmp" + std::to_string(++temp_counter_);
-  return open_write(temp_path);
+  if (!full.count(final_path)) return open_write(temp_path);
+  // A full disk: half of what is written arrives, and the close fails.
+  files[temp_path].clear();
+  auto out = std::make_unique<OutBuf>();
+  OutBuf* raw = out.get();
+  out->on_close([this, temp_path, raw](const std::string& s) {
+    files[temp_path] = s.substr(0, s.size() / 2);
+    raw->mark_failed();
+  });
+  return out;
+}
+
+int MemoryFileSystem::output_problem(const std::string& path) {
+  if (no_folder.count(path)) return ENOENT;
+  return refuse_writes ? EACCES : 0;
 }
 
 bool MemoryFileSystem::rename_over(const std::string& temp_path, const std::string& final_path) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+#include <set>
 
 #include "io/outbuf.h"
 
@@ -70,6 +72,31 @@ class FileSystem {
   // True when both names lead to one existing file.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;
 
+  // Why a file of the name `path` could not be created, as an errno value
+  // (its folder is missing or not writable, its last component is too long
+  // for the folder, a folder has that name), or 0 when nothing speaks
+  // against it. Asked before the assembly starts.
+  virtual int output_problem(const std::string& path) {
+    (void)path;
+    return 0;
+  }
+  // The name of the file `path` leads to, for comparing names of files that
+  // need not exist yet: its folder made absolute with the links in it
+  // resolved, and links that the last component is followed.
+  virtual std::string identity_name(const std::string& path) { return path; }
+  // Puts every temporary of `moves` (temporary, final name) in place, in
+  // order, with the interrupt signals held until the last is renamed: an
+  // interrupt comes before the first or after the last. Stops at the first
+  // rename that fails and returns how many were made.
+  virtual size_t rename_all(const std::vector<std::pair<std::string, std::string>>& moves) {
+    size_t done = 0;
+    for (const auto& [temp, final_path] : moves) {
+      if (!rename_over(temp, final_path)) break;
+      ++done;
+    }
+    return done;
+  }
+
   // True when `path` names something that exists but is not a regular file
   // (a folder, a device, a FIFO, a socket): open_read refuses it.
   virtual bool special_file(const std::string& path) {
@@ -108,6 +135,9 @@ class RealFileSystem final : public FileSystem {
   bool same_file(const std::string& a, const std::string& b) override;
   bool special_file(const std::string& path) override;
   OutputKind output_kind(std::string& path) override;
+  int output_problem(const std::string& path) override;
+  std::string identity_name(const std::string& path) override;
+  size_t rename_all(const std::vector<std::pair<std::string, std::string>>& moves) override;
 
  private:
   std::string temp_prefix_;
@@ -134,11 +164,23 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, Change> changes;
   // When set, every open for writing fails.
   bool refuse_writes = false;
+  // Outputs whose temporary is written only in part and whose close fails,
+  // as on a full disk (the final names).
+  std::set<std::string> full;
+  // Outputs whose folder is missing (the final names): output_problem
+  // says ENOENT and open_temp fails.
+  std::set<std::string> no_folder;
 
   MemoryFileSystem() = default;
   // A copy holds the same files and faults, with no opens counted yet.
   MemoryFileSystem(const MemoryFileSystem& o)
-      : files(o.files), unreadable(o.unreadable), faults(o.faults), changes(o.changes), refuse_writes(o.refuse_writes) {}
+      : files(o.files),
+        unreadable(o.unreadable),
+        faults(o.faults),
+        changes(o.changes),
+        refuse_writes(o.refuse_writes),
+        full(o.full),
+        no_folder(o.no_folder) {}
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
   std::unique_ptr<SourceStream> open_read(const std::string& path) override;
@@ -148,6 +190,7 @@ class MemoryFileSystem final : public FileSystem {
   bool rename_over(const std::string& temp_path, const std::string& final_path) override;
   void remove(const std::string& path) override;
   bool same_file(const std::string& a, const std::string& b) override;
+  int output_problem(const std::string& path) override;
 
  private:
   int temp_counter_ = 0;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -152,6 +154,15 @@ void ignore_file_size_signal() {
   sigaction(SIGXFSZ, &ign, nullptr);
 }
 
+// Under a limit on the address space (ulimit -v) every thread allocates
+// from the one arena of the main thread: an arena of its own reserves 64 MiB
+// of address space per thread, so the worker threads, and even the threads
+// that write files behind, would fail a run that fits in one thread.
+void share_memory_arena_under_limit() {
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
+
 void install_interrupt_handlers() {
   struct sigaction act;
   std::memset(&act, 0, sizeof act);
@@ -178,6 +189,15 @@ bool start_up(const char* program) {
     return false;
   }
   ignore_file_size_signal();
+  share_memory_arena_under_limit();
+  // A console that is a pipe closed by its reader (vornasm ... | head -1):
+  // the write fails with EPIPE and takes the error path, instead of the
+  // process ending with its temporaries left behind.
+  struct sigaction ign;
+  std::memset(&ign, 0, sizeof ign);
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGPIPE, &ign, nullptr);
   install_interrupt_handlers();
   return true;
 }
@@ -211,6 +231,17 @@ bool settle_temporary(const std::string& temp, const std::string& final_path) {
   if (::rename(temp.c_str(), final_path.c_str()) != 0) return false;
   if (Slot* s = find_slot(temp.c_str())) s->used = false;
   return true;
+}
+
+size_t settle_temporaries(const std::vector<std::pair<std::string, std::string>>& moves) {
+  FileOperation op;
+  size_t done = 0;
+  for (const auto& [temp, final_path] : moves) {
+    if (::rename(temp.c_str(), final_path.c_str()) != 0) break;
+    if (Slot* s = find_slot(temp.c_str())) s->used = false;
+    ++done;
+  }
+  return done;
 }
 
 void remove_temporary(const std::string& path) {

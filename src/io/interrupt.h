@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -20,6 +22,10 @@ namespace vorn {
 //  - SIGXFSZ is ignored: a write past a file-size limit (ulimit -f) fails
 //    with EFBIG and takes the program's error path instead of ending the
 //    process halfway;
+//  - under a limit on the address space, every thread allocates from one
+//    memory arena (see interrupt.cpp);
+//  - SIGPIPE is ignored: a write to a closed pipe fails with EPIPE and is
+//    a write error like any other;
 //  - SIGINT, SIGTERM and SIGHUP remove the temporaries not yet settled and
 //    then end the process as the signal would have (a signal that was
 //    ignored when the program started, as under nohup, stays ignored).
@@ -38,6 +44,12 @@ int create_temporary(std::string& templ);
 // the table. On failure it stays there (and in the folder) for
 // remove_temporary.
 bool settle_temporary(const std::string& temp, const std::string& final_path);
+
+// Renames each temporary over its final name, in order, as one step that
+// no interrupt splits (the interrupt signals are held until the last one is
+// renamed). Stops at the first rename that fails; returns how many were
+// made.
+size_t settle_temporaries(const std::vector<std::pair<std::string, std::string>>& moves);
 
 // Unlinks `path` and, if it is a temporary in the table, takes it out.
 void remove_temporary(const std::string& path);

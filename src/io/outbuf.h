@@ -58,6 +58,9 @@ class OutBuf {
   // close failed.
   bool close();
   bool failed() const { return failed_; }
+  // Marks a write as lost: close() will report failure (for the in-memory
+  // file system, which plays a full disk).
+  void mark_failed() { failed_ = true; }
   bool in_memory() const { return fp_ == nullptr; }
   // Everything written so far (in memory) or not yet flushed (stream).
   const std::string& str() const { return buf_; }

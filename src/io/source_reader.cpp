@@ -101,6 +101,8 @@ int SourceReader::readline(std::vector<unsigned char>& line) {
     any = true;
     if (nl) {
       pos_ += take + 1;
+      // A carriage return before the line feed is part of the line's end.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       line.push_back(kEndMark);
       return 1;
     }

@@ -31,7 +31,8 @@ class SourceReader {
   // Reads the first chunk; false when the stream cannot be read at all
   // (a directory, an I/O error).
   bool prime();
-  // Reads the next line into `line`, the line feed replaced by the end mark.
+  // Reads the next line into `line`, the line feed (and a carriage return
+  // before it) replaced by the end mark.
   // Returns 1 when a line was read, 0 at the end of the stream (then `line`
   // holds only the end mark). A last line without a line feed is read whole.
   int readline(std::vector<unsigned char>& line);
@@ -44,6 +45,8 @@ class SourceReader {
   // Appends the bytes up to and including the next line feed (all that is
   // left when no line feed follows).
   void take_line_rest(std::string& out);
+  // True when no byte is left to read (it reads ahead to know).
+  bool at_end() { return pos_ >= len_ && !fill(); }
   // True once a read error has cut the stream short.
   bool read_error() const { return error_; }
   const std::string& name() const { return name_; }

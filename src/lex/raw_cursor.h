@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "io/source_reader.h"
 #include "lex/charclass.h"
 
 namespace vorn {
@@ -21,7 +22,7 @@ struct StringEnd {
 };
 
 // Walks the text of a string from `p`, just past its opening quote, up to
-// `end` (or an end mark 0xFF before it), handing `put` each character of
+// `end` (or an end mark before it), handing `put` each character of
 // its value: a byte as written; "\n" a line feed; "\0" a zero byte; a
 // backslash right before the closing quote, or at the end of the line, is
 // itself (and ends the string); any other escape pair gives nothing.
@@ -29,7 +30,7 @@ template <class Put>
 StringEnd walk_string(const unsigned char* p, const unsigned char* end, Put&& put) {
   StringEnd r;
   for (;;) {
-    if (p >= end || *p == 0xFF) {
+    if (p >= end || *p == SourceReader::kEndMark) {
       r.open = true;
       r.at_end_mark = true;
       if (p < end) ++p;
@@ -41,7 +42,7 @@ StringEnd walk_string(const unsigned char* p, const unsigned char* end, Put&& pu
       put(static_cast<char>(b));
       continue;
     }
-    if (p >= end || *p == 0xFF) {  // backslash at the end of the line
+    if (p >= end || *p == SourceReader::kEndMark) {  // backslash at the end of the line
       if (p < end) ++p;
       put('\\');
       r.at_end_mark = true;

@@ -4,6 +4,7 @@
 // calls and has them performed in order later.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
@@ -22,6 +23,11 @@ class CodeSink {
   virtual bool origin(Section section, uint32_t start) = 0;
   // The address offset of the section's current region.
   virtual void address_offset(Section section, int32_t offset) = 0;
+  // After a call that returned false: true when the sink holds as many
+  // blocks as it may (a limit of its own), false when memory ran out.
+  virtual bool at_limit() const { return false; }
+  // The most blocks the sink may hold, for the report of that limit.
+  virtual size_t block_limit() const { return 0; }
 };
 
 }  // namespace vorn

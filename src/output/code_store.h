@@ -32,7 +32,7 @@ class CodeStore final : public CodeSink {
  public:
   // The most blocks a run may hold by default (64 MiB of code and data): a
   // source that asks for more, say thousands of `.p2align 16` fills, gets
-  // the out-of-memory report instead of exhausting the machine's memory.
+  // the report of this limit instead of exhausting the machine's memory.
   static constexpr size_t kDefaultMaxBlocks = size_t(1) << 18;
 
   explicit CodeStore(size_t max_blocks = kDefaultMaxBlocks) : max_blocks_(max_blocks) {}
@@ -63,6 +63,8 @@ class CodeStore final : public CodeSink {
   // The first block of the region that takes the section's next byte (null
   // before start()).
   const CodeBlock* region(Section section) const { return heads_[index(section)]; }
+  bool at_limit() const override { return blocks_.size() >= max_blocks_; }
+  size_t block_limit() const override { return max_blocks_; }
 
  private:
   using Order = std::multimap<uint32_t, CodeBlock*>;

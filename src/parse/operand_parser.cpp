@@ -92,7 +92,9 @@ int32_t OperandParser::local_label_value(bool backward) {
   written[n + 1] = '\0';
   if (rules_.final_values) {
     errors_.error(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
-  } else if (rules_.note_unresolved) {
+  } else if (rules_.note_unresolved && d >= 0 && d <= 9) {
+    // A reference past 9 names no label at all, not one defined further
+    // down: value 0 in the first pass, 113 in the second, as elsewhere.
     record_.unresolved.push_back({written, record_.expression_count});
   }
   return 0;

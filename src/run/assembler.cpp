@@ -1,6 +1,8 @@
 #include "run/assembler.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "debuginfo/debug_file.h"
@@ -68,9 +70,11 @@ bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
 // What every pass of this run shares.
 RunSetup Assembler::run_setup() const {
   RunSetup run;
-  run.outputs = &outputs_;
+  run.outputs = &output_names_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.max_expansion_reports = settings.max_expansion_reports;
+  run.warnings_silenced = options_.no_warnings;
   return run;
 }
 
@@ -97,6 +101,7 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   core.begin(FirstPass{&products_, std::max<uint32_t>(settings.part_lines, 1)}, run_setup(), std::move(reader),
              source_, PassState{});
   core.run();
+  if (diag.stop_requested()) facts_.lines_left = core.lines_left();
   log.put('\n');  // the end of the source
 }
 
@@ -106,7 +111,7 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
-  if (!debug_file_.empty() || !map_file_.empty()) {
+  if (output("debug-info file") || output("memory map")) {
     collector_ = std::make_unique<DebugCollector>();
     collector_->main_source(source_);
   }
@@ -136,47 +141,221 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     LineAssembler core(fs_, diag);
     core.begin(pass, run_setup(), std::move(reader), source_, PassState{});
     core.run();
+    if (diag.stop_requested()) facts_.lines_left = core.lines_left();
     stats_ = core.statistics();
     if (collector_) collector_->append(record, record.watched_regions());
   }
   log.put('\n');  // the end of the source
 }
 
-// Writes the code file to a temporary beside its name; it replaces an
-// earlier code file only at the very end of the run (finish_outputs), once
-// the log is complete.
-void Assembler::code_file(Diagnostics& diag) {
-  const std::string& name = outputs_[1];
-  bool clobbers = fs_.same_file(name, source_);
-  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
-  if (clobbers) {
-    console_.put('\n');
-    diag.report(msg_overwrite, name.c_str(), kRunError);
-    return;
-  }
+OutputFile* Assembler::output(const char* role) {
+  for (OutputFile& o : outputs_)
+    if (std::strcmp(o.role, role) == 0) return &o;
+  return nullptr;
+}
+
+namespace {
+
+// "cannot create NAME: REASON", the reason in the system's words.
+std::string cannot_create(const std::string& name, int why) {
+  return "cannot create " + name + ": " + std::strerror(why);
+}
+
+}  // namespace
+
+bool Assembler::write_output(Diagnostics& diag, OutputFile& output, const std::function<bool(OutBuf&)>& body) {
   std::string temp;
-  std::unique_ptr<OutBuf> out = fs_.open_temp(name, temp);
+  errno = 0;
+  std::unique_ptr<OutBuf> out = fs_.open_temp(output.name, temp);
   if (!out) {
+    const int why = errno != 0 ? errno : EIO;
+    output_failed_ = true;
     console_.put('\n');
-    diag.report(msg_cod_open, name.c_str(), kRunError);
-    return;
+    diag.report(output.open_message, std::string_view(cannot_create(output.name, why)), kRunError);
+    return false;
   }
   bool written;
   try {
-    written = write_code_file(CodeFileUnits(code_, products_.symbols), *out,
-                              worker_count(settings.worker_threads));
+    written = body(*out);
+    written = out->close() && written;
   } catch (...) {
     out.reset();
     fs_.remove(temp);  // no partial file is left behind
     throw;
   }
+  out.reset();
   if (!written) {
     fs_.remove(temp);
+    output_failed_ = true;
     console_.put('\n');
-    diag.report(msg_cod_write, name.c_str(), kRunError);
+    diag.report(output.write_message, output.name.c_str(), kRunError);
+    return false;
+  }
+  output.temp = temp;
+  return true;
+}
+
+// Writes the code file to a temporary beside its name; it is put in place
+// with the other outputs at the end of the run (commit_outputs).
+void Assembler::code_file(Diagnostics& diag) {
+  OutputFile& code = *output("code file");
+  bool clobbers = fs_.same_file(code.name, source_);
+  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(code.name, inc);
+  if (clobbers) {
+    console_.put('\n');
+    diag.report(msg_overwrite, code.name.c_str(), kRunError);
     return;
   }
-  code_temp_ = temp;
+  const int threads = worker_count(settings.worker_threads);
+  if (!write_output(diag, code, [&](OutBuf& out) {
+        return write_code_file(CodeFileUnits(code_, products_.symbols), out, threads);
+      }))
+    return;
+  if (options_.make_dependencies) write_dependencies(diag);
+}
+
+void Assembler::drop_temporaries() {
+  for (OutputFile& o : outputs_) {
+    if (o.temp.empty()) continue;
+    fs_.remove(o.temp);
+    o.temp.clear();
+  }
+}
+
+// The end of a run: the log is closed; then either every output written is
+// put in place (the log first, the code file last, with the interrupt
+// signals held meanwhile), or, when any of them could not be written
+// completely, none is and every temporary is removed, so that the files of
+// an earlier run stay as they were.
+void Assembler::commit_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp) {
+  OutputFile& log_file = outputs_.front();
+  if (log) {
+    diag.set_log(nullptr);
+    const bool whole = log->close();
+    log.reset();
+    if (whole) {
+      log_file.temp = log_temp;
+    } else {
+      fs_.remove(log_temp);
+      output_failed_ = true;
+      console_.put('\n');
+      diag.report(msg_log_write, log_file.name.c_str(), kConsoleError);
+    }
+  }
+  if (output_failed_) {
+    drop_temporaries();
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> moves;
+  std::vector<OutputFile*> moved;
+  for (OutputFile& o : outputs_) {
+    if (o.temp.empty()) continue;
+    moves.emplace_back(o.temp, o.name);
+    moved.push_back(&o);
+  }
+  const size_t done = fs_.rename_all(moves);
+  for (size_t i = 0; i < done; ++i) moved[i]->temp.clear();
+  if (done < moves.size()) {
+    OutputFile& failed = *moved[done];
+    drop_temporaries();
+    output_failed_ = true;
+    console_.put('\n');
+    diag.report(&failed == &log_file ? msg_log_write : failed.write_message, failed.name.c_str(),
+                kConsoleError);
+  }
+}
+
+namespace {
+
+// A file name as make reads it in a rule.
+std::string make_quoted(const std::string& name) {
+  std::string q;
+  for (char c : name) {
+    if (c == '$') {
+      q += "$$";
+    } else {
+      if (c == ' ' || c == '\t' || c == '#' || c == ':' || c == '\\') q += '\\';
+      q += c;
+    }
+  }
+  return q;
+}
+
+bool has_line_break(const std::string& name) { return name.find_first_of("\n\r") != std::string::npos; }
+
+}  // namespace
+
+// The make dependency file: the code file and the log depend on the source
+// and every file it included; each include also gets an empty rule, so that
+// make does not stop when one is deleted.
+void Assembler::write_dependencies(Diagnostics& diag) {
+  std::vector<std::string> includes;
+  for (const std::string& inc : products_.included)
+    if (std::find(includes.begin(), includes.end(), inc) == includes.end()) includes.push_back(inc);
+  std::string text = make_quoted(output("code file")->name);
+  text.append(" ").append(make_quoted(outputs_.front().name)).append(": ").append(make_quoted(source_));
+  for (const std::string& inc : includes) text.append(" ").append(make_quoted(inc));
+  text.append("\n");
+  for (const std::string& inc : includes) text.append("\n").append(make_quoted(inc)).append(":\n");
+  write_output(diag, *output("dependency file"), [&](OutBuf& out) {
+    out.write(text);
+    return true;
+  });
+}
+
+void Assembler::name_outputs() {
+  const std::string code = options_.code_file ? *options_.code_file : output_name(source_, ".cod");
+  const std::string log =
+      options_.log_file ? *options_.log_file : output_name(options_.code_file ? code : source_, ".log");
+  outputs_.clear();
+  outputs_.push_back({"log file", log, msg_log_open, msg_log_write, {}});
+  if (options_.make_dependencies) {
+    const std::string dep = options_.dependency_file ? *options_.dependency_file : output_name(code, ".d");
+    outputs_.push_back({"dependency file", dep, msg_dep_open, msg_dep_write, {}});
+  }
+  if (options_.debug_info) {
+    const std::string dbg = options_.debug_file ? *options_.debug_file : output_name(code, ".dbg.json");
+    outputs_.push_back({"debug-info file", dbg, msg_cod_open, msg_cod_write, {}});
+  }
+  if (options_.map_file) outputs_.push_back({"memory map", *options_.map_file, msg_cod_open, msg_cod_write, {}});
+  // Last: the code file is what make looks at; it is put in place once
+  // every other output is.
+  outputs_.push_back({"code file", code, msg_cod_open, msg_cod_write, {}});
+  output_names_.clear();
+  for (const OutputFile& o : outputs_) output_names_.push_back(o.name);
+}
+
+std::string Assembler::output_clash(const std::vector<std::pair<const char*, std::string>>& inputs) {
+  std::vector<std::string> identities;
+  for (const OutputFile& o : outputs_) identities.push_back(fs_.identity_name(o.name));
+  for (size_t i = 0; i < outputs_.size(); ++i) {
+    const OutputFile& o = outputs_[i];
+    for (const auto& [role, name] : inputs) {
+      if (o.name == name || identities[i] == fs_.identity_name(name) || fs_.same_file(o.name, name))
+        return std::string("the ") + o.role + " would overwrite the " + role + " " + name;
+    }
+    for (size_t j = 0; j < i; ++j) {
+      const OutputFile& other = outputs_[j];
+      if (o.name == other.name || identities[i] == identities[j] || fs_.same_file(o.name, other.name))
+        return std::string("the ") + o.role + " would overwrite the " + other.role + " " + other.name;
+    }
+  }
+  return std::string();
+}
+
+std::string Assembler::unwritable_dependency() const {
+  if (!options_.make_dependencies) return std::string();
+  std::vector<std::string> names = output_names_;
+  names.push_back(source_);
+  names.insert(names.end(), products_.included.begin(), products_.included.end());
+  for (const std::string& n : names) {
+    if (has_line_break(n)) {
+      std::string shown;
+      for (char c : n) shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+      return "the dependency file cannot name " + shown + ": make reads a line break in a file name as the end of the rule";
+    }
+  }
+  return std::string();
 }
 
 namespace {
@@ -199,7 +378,7 @@ std::string file_digest(FileSystem& fs, const std::string& path) {
 }  // namespace
 
 void Assembler::start_digests() {
-  if (debug_file_.empty()) return;
+  if (!output("debug-info file")) return;
   std::vector<std::string> files = {source_};
   for (const std::string& inc : products_.included)
     if (std::find(files.begin(), files.end(), inc) == files.end()) files.push_back(inc);
@@ -218,44 +397,24 @@ void Assembler::start_digests() {
   }
 }
 
-// Opens a temporary beside `name` for an output that goes with the code
-// file; false after the report when it cannot (or would replace a source).
-bool Assembler::open_output(Diagnostics& diag, const std::string& name, PendingOutput& output) {
-  bool clobbers = name == source_ || fs_.same_file(name, source_);
-  for (const std::string& inc : products_.included) clobbers = clobbers || fs_.same_file(name, inc);
-  if (clobbers) {
-    console_.put('\n');
-    diag.report(msg_overwrite, name.c_str(), kRunError);
-    return false;
-  }
-  output.name = name;
-  output.out = fs_.open_temp(name, output.temp);
-  if (!output.out) {
-    console_.put('\n');
-    diag.report(msg_cod_open, name.c_str(), kRunError);
-    return false;
-  }
-  return true;
-}
-
-void Assembler::drop_output(PendingOutput& output) {
-  output.out.reset();
-  if (!output.temp.empty()) fs_.remove(output.temp);
-  output = PendingOutput{};
-}
-
-// The debug-info file and the map: their temporaries are opened here, and
-// a thread of their own fills them while this one writes the code file.
 void Assembler::start_debug_outputs(Diagnostics& diag) {
   // The digests are read from the file system, which the outputs are
   // about to change.
   if (digests_.valid()) digests_.wait();
   std::shared_ptr<DebugCollector> collector(std::move(collector_));
-  if ((!debug_file_.empty() && !open_output(diag, debug_file_, debug_output_)) ||
-      (!map_file_.empty() && !open_output(diag, map_file_, map_output_))) {
-    drop_output(debug_output_);
-    drop_output(map_output_);
-    return;
+  for (auto [pending, role] : {std::pair{&debug_output_, "debug-info file"}, std::pair{&map_output_, "memory map"}}) {
+    OutputFile* file = output(role);
+    if (!file) continue;
+    errno = 0;
+    pending->file = file;
+    pending->out = fs_.open_temp(file->name, pending->temp);
+    if (!pending->out) {
+      const int why = errno != 0 ? errno : EIO;
+      output_failed_ = true;
+      console_.put('\n');
+      diag.report(file->open_message, std::string_view(cannot_create(file->name, why)), kRunError);
+      return;
+    }
   }
   std::map<std::string, std::string> digests;
   if (digests_.valid()) digests = digests_.get();
@@ -266,9 +425,9 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
       if (at != digests.end()) f.sha256 = at->second;
     }
     if (debug_output_.out) {
-      write_debug_file(info, outputs_[1], *debug_output_.out, worker_count(settings.worker_threads));
+      write_debug_file(info, output("code file")->name, *debug_output_.out, worker_count(settings.worker_threads));
     }
-   if (map_output_.out) write_memory_map(info, *map_output_.out);
+    if (map_output_.out) write_memory_map(info, *map_output_.out);
   };
   try {
     debug_task_ = std::async(std::launch::async, work);
@@ -277,149 +436,50 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   }
 }
 
-// Waits for the debug outputs and closes them. Each output goes with the
-// others: without the code file they are not kept, and without them
-// neither is the code file.
+// Waits for the debug outputs and closes them: written whole, each becomes
+// its output's temporary, which commit_outputs puts in place with the
+// others (or drops with them).
 void Assembler::finish_debug_outputs(Diagnostics& diag) {
   if (debug_task_.valid()) debug_task_.get();
-  bool ok = true;
-  for (PendingOutput* o : {&debug_output_, &map_output_}) {
-    if (!o->out) continue;
-    const bool written = o->out->close();
-    o->out.reset();
-    if (!written) {
-      console_.put('\n');
-      diag.report(msg_cod_write, o->name.c_str(), kRunError);
-      ok = false;
+  for (PendingOutput* p : {&debug_output_, &map_output_}) {
+    if (!p->out) {
+      if (!p->temp.empty()) fs_.remove(p->temp);
+      *p = PendingOutput{};
+      continue;
     }
-  }
-  if (ok && !code_temp_.empty()) return;
-  drop_output(debug_output_);
-  drop_output(map_output_);
-  if (!code_temp_.empty()) fs_.remove(code_temp_);
-  code_temp_.clear();
-}
-
-// The end of a run: the log is closed and put in place (as far as it got,
-// whatever the outcome), and only then, if the log is whole, the code file.
-void Assembler::finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp) {
-  bool log_whole = true;
-  if (log) {
-    diag.set_log(nullptr);
-    log_whole = log->close();
-    log.reset();
-    if (!fs_.rename_over(log_temp, outputs_[0])) {
-      fs_.remove(log_temp);
-      log_whole = false;
-    }
-    if (!log_whole) {
-      console_.put('\n');
-      diag.report(msg_log_write, outputs_[0].c_str(), kConsoleError);
-    }
-  }
-  if (code_temp_.empty()) return;
-  bool placed = false;
-  if (!log_whole) {
-    fs_.remove(code_temp_);  // the earlier code file stays as it was
-  } else if (!fs_.rename_over(code_temp_, outputs_[1])) {
-    fs_.remove(code_temp_);
-    console_.put('\n');
-    diag.report(msg_cod_write, outputs_[1].c_str(), kRunError);
-  } else {
-    placed = true;
-    if (options_.make_dependencies) write_dependencies(diag);
-  }
-  code_temp_.clear();
-  // The debug-info file and the map go with the code file.
-  for (PendingOutput* o : {&debug_output_, &map_output_}) {
-    if (o->temp.empty()) continue;
-    if (!placed) {
-      drop_output(*o);
-    } else if (!fs_.rename_over(o->temp, o->name)) {
-      drop_output(*o);
-      console_.put('\n');
-      diag.report(msg_cod_write, o->name.c_str(), kRunError);
-    }
-    *o = PendingOutput{};
-  }
-}
-
-namespace {
-
-// A file name as make reads it in a rule.
-std::string make_quoted(const std::string& name) {
-  std::string q;
-  for (char c : name) {
-    if (c == '$') {
-      q += "$$";
+    const bool written = p->out->close();
+    p->out.reset();
+    if (written) {
+      p->file->temp = p->temp;
     } else {
-      if (c == ' ' || c == '\t' || c == '#' || c == ':' || c == '\\') q += '\\';
-      q += c;
+      fs_.remove(p->temp);
+      output_failed_ = true;
+      console_.put('\n');
+      diag.report(p->file->write_message, p->file->name.c_str(), kRunError);
     }
+    *p = PendingOutput{};
   }
-  return q;
-}
-
-}  // namespace
-
-// The make dependency file: the code file and the log depend on the source
-// and every file it included; each include also gets an empty rule, so that
-// make does not stop when one is deleted. Written through a temporary.
-void Assembler::write_dependencies(Diagnostics& diag) {
-  std::vector<std::string> includes;
-  for (const std::string& inc : products_.included)
-    if (std::find(includes.begin(), includes.end(), inc) == includes.end()) includes.push_back(inc);
-  std::string text = make_quoted(outputs_[1]);
-  text.append(" ").append(make_quoted(outputs_[0])).append(": ").append(make_quoted(source_));
-  for (const std::string& inc : includes) text.append(" ").append(make_quoted(inc));
-  text.append("\n");
-  for (const std::string& inc : includes) text.append("\n").append(make_quoted(inc)).append(":\n");
-  std::string temp;
-  std::unique_ptr<OutBuf> out = fs_.open_temp(dependency_file_, temp);
-  bool ok = out != nullptr;
-  if (out) {
-    out->write(text);
-    ok = out->close();
-    out.reset();
-    if (!ok || !fs_.rename_over(temp, dependency_file_)) {
-      fs_.remove(temp);
-      ok = false;
-    }
-  }
-  if (!ok) {
-    console_.put('\n');
-    diag.report(msg_cod_write, dependency_file_.c_str(), kRunError);
-  }
-}
-
-void Assembler::name_outputs() {
-  const std::string code = options_.code_file ? *options_.code_file : output_name(source_, ".cod");
-  const std::string log =
-      options_.log_file ? *options_.log_file : output_name(options_.code_file ? code : source_, ".log");
-  outputs_ = {log, code};
-  dependency_file_ = options_.dependency_file ? *options_.dependency_file : output_name(code, ".d");
-  debug_file_.clear();
-  map_file_.clear();
-  if (options_.debug_info) debug_file_ = options_.debug_file ? *options_.debug_file : output_name(code, ".dbg.json");
-  if (options_.map_file) map_file_ = *options_.map_file;
-  // An include may not read them either.
-  if (!debug_file_.empty()) outputs_.push_back(debug_file_);
-  if (!map_file_.empty()) outputs_.push_back(map_file_);
 }
 
 // Memory ran out (outside the code store, which reports on its own): what
 // the run holds is given back first, so that the report itself finds the
 // little memory it needs; no code file is written and an earlier one stays.
 void Assembler::out_of_memory(Diagnostics& diag) {
-  products_ = Pass1Products{};
-  code_.clear();
-  collector_.reset();
   if (digests_.valid()) digests_.wait();
   if (debug_task_.valid()) debug_task_.wait();
-  drop_output(debug_output_);
-  drop_output(map_output_);
-  if (!code_temp_.empty()) fs_.remove(code_temp_);
-  code_temp_.clear();
+  for (PendingOutput* p : {&debug_output_, &map_output_}) {
+    p->out.reset();
+    if (!p->temp.empty()) fs_.remove(p->temp);
+    *p = PendingOutput{};
+  }
+  collector_.reset();
+  products_ = Pass1Products{};
+  code_.clear();
+  for (OutputFile& o : outputs_) {
+    if (o.temp.empty()) continue;
+    fs_.remove(o.temp);
+    o.temp.clear();
+  }
   try {
     console_.put('\n');
     diag.report(msg_out_of_memory, nullptr, kConsoleError);
@@ -436,6 +496,7 @@ int Assembler::main(int argc, const char* const* argv) {
   Diagnostics diag(&console_, nullptr);
   facts_ = RunFacts{};
   stats_ = Statistics{};
+  output_failed_ = false;
   collector_.reset();
   digests_ = {};
   ParsedCommandLine command = parse_command_line(argc, argv);
@@ -455,9 +516,34 @@ int Assembler::main(int argc, const char* const* argv) {
     console_.flush();
     return 0;
   }
+  auto usage_level = [&](const std::string& why) {
+    errors_.write("vornasm: " + why + "\n");
+    errors_.flush();
+    console_.flush();
+  };
+  if (options_.sources.size() == 1) {
+    source_ = options_.sources[0];
+    name_outputs();
+    // A run without options keeps its established reports (136) for a
+    // source named like one of its outputs.
+    if (options_.any) {
+      std::string why = output_clash({{"source file", source_}});
+      if (why.empty()) why = unwritable_dependency();
+      if (!why.empty()) {
+        usage_level(why);
+        return 1;
+      }
+    }
+  }
   if (options_.gnu_diagnostics) diag.set_one_line_output(&errors_);
   if (options_.max_errors) diag.set_error_limit(*options_.max_errors);
-  if (!options_.quiet) print_banner();
+  if (options_.no_warnings) {
+    diag.set_warnings(Diagnostics::Warnings::silent);
+  } else if (options_.fatal_warnings) {
+    diag.set_warnings(Diagnostics::Warnings::fatal);
+  }
+  const bool quiet = options_.quiet;
+  if (!quiet) print_banner();
   if (options_.sources.size() != 1) {
     diag.report(msg_arguments, nullptr, kConsoleError);
     console_.flush();
@@ -465,86 +551,118 @@ int Assembler::main(int argc, const char* const* argv) {
     facts_.errors = diag.errors();
     return 1;
   }
-  source_ = options_.sources[0];
   predefined_.clear();
   for (const CommandLineConstant& c : options_.constants) {
+    // A later -D of a name replaces an earlier one, as for compilers.
     auto [s, created] = predefined_.define(c.name);
-    if (!created) continue;  // the first -D of a name stands
+    (void)created;
     s->kind = kConstant;
     s->section = 0;
     s->value = static_cast<uint32_t>(c.value);
   }
   code_.set_max_blocks(settings.max_code_blocks);
-  name_outputs();
-  // The debug-info file and the map must not take the place of another
-  // output (the log, the code file, the dependency file, each other).
-  {
-    std::vector<std::string> named = outputs_;
-    if (options_.make_dependencies) named.push_back(dependency_file_);
-    for (size_t i = 2; i < outputs_.size(); ++i) {
-      for (size_t j = 0; j < named.size(); ++j) {
-        if (j == i || (j < i && j >= 2)) continue;
-        if (named[j] == outputs_[i] || fs_.same_file(named[j], outputs_[i])) {
-          errors_.write("vornasm: " + outputs_[i] + " would be written twice\n" + kUsageLine + "\n");
-          errors_.flush();
-          console_.flush();
-          return 1;
-        }
-      }
-    }
-  }
-  const std::string& log_name = outputs_[0];
+  OutputFile& log_file = outputs_.front();
+  const std::string& log_name = log_file.name;
   std::unique_ptr<OutBuf> log;
   std::string log_temp;
   std::unique_ptr<SourceReader> reader;
+  // Every output must be creatable before anything is assembled.
+  const OutputFile* unfit = nullptr;
+  int unfit_why = 0;
+  for (const OutputFile& o : outputs_) {
+    if (o.name == source_ || fs_.same_file(o.name, source_)) continue;  // 136 below
+    if (const int why = fs_.output_problem(o.name)) {
+      unfit = &o;
+      unfit_why = why;
+      break;
+    }
+  }
   if (fs_.same_file(log_name, source_)) {
     // Writing the log would replace the source.
     diag.report(msg_overwrite, log_name.c_str(), kConsoleError);
+  } else if (unfit) {
+    diag.report(unfit->open_message, std::string_view(cannot_create(unfit->name, unfit_why)), kLogOpenError);
   } else if (!(reader = open_source(&diag))) {
     // Nothing to assemble: no log is written, and an earlier one stays.
     console_.put('\n');
   } else {
     // The log is written beside its name and put in place at the end, so
     // that opening it truncates nothing a source reads.
+    errno = 0;
     log = fs_.open_temp(log_name, log_temp);
-    if (!log) diag.report(msg_log_open, nullptr, kLogOpenError);
+    if (!log) {
+      const int why = errno != 0 ? errno : EIO;
+      diag.report(msg_log_open, std::string_view(cannot_create(log_name, why)), kLogOpenError);
+    }
   }
+  bool clash_after_pass1 = false;
   if (diag.clean()) {
     diag.set_log(log.get());
     try {
       first_pass(diag, *log, std::move(reader));
-      if (diag.clean()) {
-        start_digests();
-        second_pass(diag, *log);
-        log->put('\n');
+      // The included files are known now: no output may be one of them.
+      std::vector<std::pair<const char*, std::string>> inputs = {{"source file", source_}};
+      for (const std::string& inc : products_.included) inputs.emplace_back("include file", inc);
+      std::string why = options_.any ? output_clash(inputs) : std::string();
+      if (why.empty()) why = unwritable_dependency();
+      if (!why.empty()) {
+        diag.set_log(nullptr);
+        log.reset();
+        fs_.remove(log_temp);
+        usage_level(why);
+        clash_after_pass1 = true;
       }
-      console_.put('\n');
-      if (diag.clean()) {
-        console_.write("  - writing code file");
-        if (collector_) start_debug_outputs(diag);
-        if (diag.clean()) code_file(diag);
-       
-        finish_debug_outputs(diag);
+      if (!clash_after_pass1) {
+        if (diag.clean()) {
+          start_digests();
+          second_pass(diag, *log);
+          log->put('\n');
+        }
+        if (!quiet || !diag.clean() || diag.warnings() != 0) console_.put('\n');
+        if (diag.clean()) {
+          if (!quiet) console_.write("  - writing code file");
+          if (collector_) start_debug_outputs(diag);
+          if (diag.clean()) code_file(diag);
+          finish_debug_outputs(diag);
+        }
+        list_labels(*log, products_.symbols);
+        print_statistics(*log, stats_, products_.symbols.symbols());
       }
-      list_labels(*log, products_.symbols);
-      print_statistics(*log, stats_, products_.symbols.symbols());
     } catch (const std::bad_alloc&) {
       out_of_memory(diag);
     }
   }
- finish_outputs(diag, std::move(log), log_temp);
-  if (diag.errors() == 0) {
+  if (clash_after_pass1) {
+    // A usage error, found once the included files are known.
+    facts_.errors = diag.errors() + 1;
+    return 1;
+  }
+  commit_outputs(diag, std::move(log), log_temp);
+  // With -q a clean run prints nothing.
+  const bool summary = !quiet || diag.errors() != 0 || diag.warnings() != 0;
+  if (diag.errors() == 0 && !quiet) {
     console_.write("\n  - Assembler Statistics:\n");
     console_.printf("    text size [20-bit words]:     %ld\n", static_cast<long>(stats_.text_words));
     console_.printf("    data size [bytes]:            %ld\n\n", static_cast<long>(stats_.data_bytes));
   }
-  if (diag.stop_requested()) console_.printf("\n  - stopped after %d errors (--max-errors)\n", diag.errors());
-  console_.printf("\n  error(s):   %d\n\n", diag.errors());
+  if (diag.stop_requested() && facts_.lines_left) {
+    console_.printf("\n  - stopped after %d error%s (--max-errors)\n", diag.errors(), diag.errors() == 1 ? "" : "s");
+  }
+  if (summary) {
+    console_.printf("\n  error(s):   %d\n", diag.errors());
+    if (diag.warnings() != 0) console_.printf("  warning(s): %d\n", diag.warnings());
+    console_.put('\n');
+  }
   console_.flush();
   errors_.flush();
   facts_.errors = diag.errors();
+  facts_.warnings = diag.warnings();
   // An exit status keeps 8 bits: 256 errors must not read as success.
-  return std::min<int32_t>(diag.errors(), 255);
+  int status = std::min<int32_t>(diag.errors(), 255);
+  // A console that cannot be written (a closed pipe) fails the run like any
+  // other lost output; the files are what they would have been.
+  if (console_.failed() && status == 0) status = 1;
+  return status;
 }
 
 }  // namespace vorn

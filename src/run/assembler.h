@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,15 +43,30 @@ struct RunSettings {
   // first pass (error 163 past it); the second pass, which runs only after
   // a clean first one, produces the same lines. Fuzzers lower it.
   uint64_t max_expanded_lines = 10000000;
+  // The most reports on lines that expansions produced (error 172 past it).
+  uint32_t max_expansion_reports = 10000;
 };
 
 // How the last run used the worker threads.
 struct RunFacts {
   int32_t errors = 0;          // errors reported
+  int32_t warnings = 0;        // warnings reported
   bool pass1_workers = false;  // the first pass ran as a trial on workers
   bool pass1_rerun = false;    // and had to run again in one thread
   uint32_t pass2_parts = 0;    // parts committed (0: the second pass ran in one thread)
   uint32_t pass2_redone = 0;   // parts assembled again from another start
+  bool lines_left = false;     // the error limit stopped a pass with lines still unread
+};
+
+// An output file of the run. Every output is written to a temporary beside
+// its name, and all of them are put in place together at the end of the
+// run, the code file last.
+struct OutputFile {
+  const char* role = "";  // "log file", "code file", ...: how reports name it
+  std::string name;
+  int open_message = 0;   // reported when it cannot be created
+  int write_message = 0;  // reported when writing it fails
+  std::string temp;       // the temporary written completely (empty: none)
 };
 
 class Assembler {
@@ -78,6 +94,18 @@ class Assembler {
   void print_banner();
   // The file names of the run from the source and the options.
   void name_outputs();
+  // The name of every input and output clashes with none of the others,
+  // nor leads to the same file; the first clash as a usage error, or "".
+  std::string output_clash(const std::vector<std::pair<const char*, std::string>>& inputs);
+  // The file names the dependency file cannot hold; a usage error, or "".
+  std::string unwritable_dependency() const;
+  // Writes one output to a temporary beside its name by `body`; false
+  // (after the report) when it cannot be created or written.
+  bool write_output(Diagnostics& diag, OutputFile& output, const std::function<bool(OutBuf&)>& body);
+  // Puts every output written in place, or, when any of them failed, none.
+  void commit_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
+  void drop_temporaries();
+  OutputFile* output(const char* role);
   void write_dependencies(Diagnostics& diag);
   // Opens the main source for a pass; null (after the report, when `diag`
   // is given) when it cannot be read.
@@ -86,19 +114,12 @@ class Assembler {
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
-  // The debug-info file and the memory map, written to temporaries that
-  // finish_outputs puts in place with the code file.
-  struct PendingOutput {
-    std::string name;
-    std::string temp;
-    std::unique_ptr<OutBuf> out;
-  };
+  // The debug-info file and the memory map: the SHA-256 of the sources
+  // worked out during the second pass; their temporaries opened and filled
+  // by a thread of their own while the code file is written, then closed.
   void start_digests();
   void start_debug_outputs(Diagnostics& diag);
   void finish_debug_outputs(Diagnostics& diag);
-  bool open_output(Diagnostics& diag, const std::string& name, PendingOutput& output);
-  void drop_output(PendingOutput& output);
-  void finish_outputs(Diagnostics& diag, std::unique_ptr<OutBuf> log, const std::string& log_temp);
   void out_of_memory(Diagnostics& diag);
   bool workers_pay_in_first_pass(const SourceReader& source) const;
 
@@ -108,17 +129,23 @@ class Assembler {
   Options options_;
   SymbolTable predefined_;            // the -D constants
   std::string source_;
-  std::string dependency_file_;
-  std::vector<std::string> outputs_;  // the log and the code file
-  std::string code_temp_;             // the code file, written, not yet in place
-  std::string debug_file_;            // the debug-info file (empty: none)
-  std::string map_file_;              // the memory map (empty: none)
-  PendingOutput debug_output_, map_output_;  // written, not yet in place
-  std::future<void> debug_task_;     // fills them
-  std::unique_ptr<DebugCollector> collector_;  // with -g, --debug-info or --map
-  // The SHA-256 of each file the first pass read, by name, worked out on
-  // a thread of its own during the second pass.
+  // The outputs in the order they are put in place: the log first, the
+  // code file last.
+  std::vector<OutputFile> outputs_;
+  std::vector<std::string> output_names_;  // their names, which no include may open
+  bool output_failed_ = false;             // an output could not be written
+  // With -g, --debug-info or --map: what the second pass tells about its
+  // lines, the digests of the sources, and the debug outputs being
+  // written (their temporaries become the outputs' once closed).
+  std::unique_ptr<DebugCollector> collector_;
   std::future<std::map<std::string, std::string>> digests_;
+  struct PendingOutput {
+    OutputFile* file = nullptr;
+    std::string temp;
+    std::unique_ptr<OutBuf> out;
+  };
+  PendingOutput debug_output_, map_output_;
+  std::future<void> debug_task_;
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

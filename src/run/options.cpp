@@ -21,7 +21,8 @@ const char* const kHelpText =
     "  -o FILE               write the code file to FILE (the log beside it)\n"
     "  --log FILE            write the log file to FILE\n"
     "  -I DIR                search DIR for include files (in the order given)\n"
-    "  -D NAME[=VALUE]       define the constant NAME (VALUE a number, default 1)\n"
+    "  -D NAME[=VALUE]       define the constant NAME (VALUE a number, default 1;\n"
+    "                        a later -D of the same NAME wins)\n"
     "  --MD                  also write a make dependency file (BASE.d)\n"
     "  --MF FILE             the dependency file is FILE\n"
     "  -g                    also write the debug-info file BASE.dbg.json beside the\n"
@@ -30,8 +31,11 @@ const char* const kHelpText =
     "  --map FILE            write a memory map to FILE\n"
     "  --diagnostics=gnu     also write each report to standard error as one line\n"
     "                        FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER]\n"
+    "                        (warning: for a warning)\n"
     "  --diagnostics=plain   write nothing to standard error (the default)\n"
-    "  -q, --quiet           no banner and no pass lines\n"
+    "  -q, --quiet           nothing on the console but the reports\n"
+    "  --fatal-warnings      make every warning an error\n"
+    "  -w, --no-warn         report no warnings\n"
     "  --max-errors N        stop the assembly after N reports\n"
     "  --help                print this text\n"
     "  --version             print the program's name and revision\n"
@@ -74,6 +78,21 @@ bool number_value(std::string_view text, int32_t& value) {
   if (!s.scan() || s.token != tok_number) return false;
   const int32_t v = s.value;
   if (!s.scan() || s.token != tok_eol) return false;  // nothing may follow
+  // The scanner's value wraps at 32 bits: the digits are read again,
+  // exactly, so that a value outside -2^31..2^32-1 is refused, not cut.
+  if (text[0] >= '0' && text[0] <= '9') {
+    uint32_t base = 10;
+    std::string_view digits = text;
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16;
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) base = 2;
+    if (base != 10) digits.remove_prefix(2);
+    uint64_t exact = 0;
+    for (char c : digits) {
+      const uint32_t d = c <= '9' ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+      exact = exact * base + d;
+      if (exact > (negative ? uint64_t{1} << 31 : uint64_t{0xFFFFFFFF})) return false;
+    }
+  }
   value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
   return true;
 }
@@ -156,7 +175,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
           }
         }
       } else if (name == "--diagnostics") {
-        if (value_of(name, joined, value)) {
+        if (has_joined && joined.empty()) fail("option --diagnostics needs a value");
+        else if (value_of(name, joined, value)) {
           if (value == "gnu") {
             o.gnu_diagnostics = true;
           } else if (value == "plain") {
@@ -170,10 +190,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         o.quiet = true;
       } else if (name == "--max-errors") {
         int32_t n = 0;
-        if (value_of(name, joined, value)) {
+        if (has_joined && joined.empty()) fail("option --max-errors needs a value");
+        else if (value_of(name, joined, value)) {
           if (!count_value(value, n) || n < 1) fail("bad value \"" + value + "\" of --max-errors (a count from 1)");
           else o.max_errors = n;
         }
+      } else if (name == "--fatal-warnings") {
+        flag();
+        o.fatal_warnings = true;
+      } else if (name == "--no-warn") {
+        flag();
+        o.no_warnings = true;
       } else if (name == "--help") {
         flag();
         o.help = true;
@@ -210,7 +237,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
           if (!good_name(c.name)) {
             fail("bad name \"" + c.name + "\" for -D");
           } else if (eq != std::string::npos && !number_value(std::string_view(value).substr(eq + 1), c.value)) {
-            fail("bad value \"" + value.substr(eq + 1) + "\" for -D " + c.name + " (a number)");
+            fail("bad value \"" + value.substr(eq + 1) + "\" for -D " + c.name +
+                 " (a number from -2147483648 to 4294967295)");
           } else {
             o.constants.push_back(c);
           }
@@ -223,6 +251,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       case 'g':
         if (!joined.empty()) fail("unknown option " + std::string(arg));
         else o.debug_info = true;
+        break;
+      case 'w':
+        if (!joined.empty()) fail("unknown option " + std::string(arg));
+        else o.no_warnings = true;
         break;
       default:
         fail("unknown option " + std::string(arg));

@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::string> debug_file;  // --debug-info
   std::optional<std::string> map_file;    // --map
   bool quiet = false;                     // -q, --quiet
+  bool fatal_warnings = false;            // --fatal-warnings
+  bool no_warnings = false;               // -w, --no-warn
   std::optional<int32_t> max_errors;      // --max-errors
   bool help = false;                      // --help
   bool version = false;                   // --version

@@ -228,7 +228,8 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
         origin.expanded = true;
       }
       catch_up();
-      diag.report(code_store_full(origin, context));
+      std::string text;
+      diag.report(code_store_full(origin, code, context, text));
     }
     if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
     listed += e.log_length;
@@ -253,7 +254,13 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
-  auto guess = [&](size_t i) { return i == 0 ? PassState{} : checkpoints[i - 1].state; };
+  // The reports on expanded lines the first pass counted (warnings) are not
+  // this pass's: a part is guessed to start with none before it.
+  auto guess = [&](size_t i) {
+    PassState start = i == 0 ? PassState{} : checkpoints[i - 1].state;
+    start.input.expansion_reports = 0;
+    return start;
+  };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
   const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2;

@@ -73,6 +73,9 @@ void WorkerPool::work() {
         task->run(*state);
         ok = true;
       } catch (...) {
+        // The part is handed back: its open includes are closed now, so
+        // that the thread that does it instead has the descriptors.
+        state->core.release_files();
       }
       state->reports.to = nullptr;
     }

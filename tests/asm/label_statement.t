@@ -18,8 +18,8 @@ T0001 FFFC9          brnz loop
 T0002        tail:	 	; only a comment after the colon
 T0002        cr:
 T0002 C0045  1:      stop
-T0003        crlf:<CR>
-T0003 C0001          bral crlf<CR>
+T0003        crlf:
+T0003 C0001          bral crlf
 === cod
 T-00000000 16  22 20 08 00 C9 FF 0F 00 45 00 0C 00 01 00 0C 00
 S-00000000 T loop

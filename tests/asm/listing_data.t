@@ -1,7 +1,8 @@
 #| Data rows: each shows one 16-bit word, the byte at the even address on
 #| the right, "--" for a byte that is not the line's; an empty string lists
 #| like a directive; alignment pads with zeros; data directives in the text
-#| section take one word; an instruction in the data section stores 2 bytes.
+#| section take one word, holding the first value only (warning 168 when
+#| there are more); an instruction in the data section stores 2 bytes.
 === file d.s
         .data
         .org 2
@@ -47,8 +48,14 @@ D0014 --09           .byte 9
 D0014                .p2align 3
 D0018 --07           .byte 7
 T0000                .text
+#1 warning(168) in line 15 of file: d.s
+  data line in the text section stores only its first value
+
 T0000 00001          .byte 1, 2
 T0001 11170          .long 70000
+#2 warning(168) in line 17 of file: d.s
+  data line in the text section stores only its first value
+
 T0002 00078          .ascii "xy"
 T0003 00000          .ascii ""
 D0018                .data

@@ -1,4 +1,4 @@
-#| Options in front of the source: -q (no banner, no pass lines), -I (an include
+#| Options in front of the source: -q (nothing on the console for a clean run), -I (an include
 #| found in an include folder), -D constants (default 1, hexadecimal, negative,
 #| a character constant) used in expressions and written to the code file
 #| before the source's symbols, -o (the log beside the code file) and --MD.
@@ -15,15 +15,6 @@
 === args -q -I inc -D DEBUG -D SIZE=0x10 -D NEG=-2 -DCH='A' -o build/x.cod --MD main.s
 === status 0
 === console
-
-  - writing code file
-  - Assembler Statistics:
-    text size [20-bit words]:     3
-    data size [bytes]:            4
-
-
-  error(s):   0
-
 === output build/x.cod
 T-00000000 12  16 00 0C 00 26 20 08 00 36 28 08 00
 D-00000000 04  FE FF FF FF

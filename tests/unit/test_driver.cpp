@@ -151,7 +151,7 @@ TEST(Driver, LogFileThatCannotBeCreatedIs100) {
   r.fs.refuse_writes = true;
   EXPECT_EQ(r.run("p.s", "        stop\n"), 1);
   const std::string& c = r.console.str();
-  EXPECT_NE(c.find("  can not open log-file\n\n"), std::string::npos);
+  EXPECT_NE(c.find("  can not open log-file\n  cannot create p.log: Permission denied\n\n"), std::string::npos);
   EXPECT_EQ(c.find("  - pass 1"), std::string::npos);
   EXPECT_NE(c.find("  error(s):   1"), std::string::npos);
 }
@@ -202,8 +202,11 @@ TEST(Driver, StorageIsBoundedNotTheMachinesMemory) {
   const std::string& c = console.str();
   size_t first = c.find(" error(");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(c.compare(first, 11, " error(102)"), 0);
-  EXPECT_NE(c.find("  out of memory\n  new code block structure\n\n"), std::string::npos);
+  // A limit of the store, not the machine's memory, and named as such.
+  EXPECT_EQ(c.compare(first, 11, " error(171)"), 0);
+  EXPECT_NE(c.find("  code and data need more blocks than the code store may hold\n  300 blocks of 256 bytes\n\n"),
+            std::string::npos);
+  EXPECT_EQ(c.find("error(102)"), std::string::npos);
   // The statistics still count what the source asked for.
   EXPECT_NE(fs.files.at("big.log").find("    data size [bytes]:              2621440\n"), std::string::npos);
 }
@@ -286,8 +289,8 @@ TEST(CommandLine, UsageErrors) {
       {{"-D", "1x", "p.s"}, "bad name \"1x\" for -D"},
       {{"-D=3", "p.s"}, "bad name \"\" for -D"},
       {{"-Dr1=3", "p.s"}, "bad name \"r1\" for -D"},
-      {{"-DX=zz", "p.s"}, "bad value \"zz\" for -D X (a number)"},
-      {{"-DX=1+2", "p.s"}, "bad value \"1+2\" for -D X (a number)"},
+      {{"-DX=zz", "p.s"}, "bad value \"zz\" for -D X (a number from -2147483648 to 4294967295)"},
+      {{"-DX=1+2", "p.s"}, "bad value \"1+2\" for -D X (a number from -2147483648 to 4294967295)"},
       {{"--quiet=yes", "p.s"}, "option --quiet takes no value"},
   };
   for (const Case& c : cases) {

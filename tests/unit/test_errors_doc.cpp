@@ -50,9 +50,10 @@ const std::set<int> kNotRaised = [] {
 
 // Messages that no source text can cause (command line, files, memory, or
 // not expected at all), or whose example is too big to show (161 needs
-// seventeen files, 163 ten million lines, 165 sixty-five levels); their
+// seventeen files, 163 ten million lines, 165 sixty-five levels, 171 more
+// than 262144 blocks, 172 ten thousand reports); their
 // entries explain them in words only.
-const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145, 161, 163, 165};
+const std::set<int> kNoSourceExample = {100, 101, 102, 106, 108, 134, 137, 139, 145, 161, 163, 165, 171, 172, 173, 174};
 
 struct Block {
   std::string info;  // the fence's info string: "vorn", "vorn ok", "vorn file=x.inc"
@@ -222,11 +223,17 @@ TEST(ErrorsDoc, ExamplesRaiseTheirMessage) {
     for (const Block& b : e.blocks) {
       if (b.info.rfind("vorn file=", 0) == 0) extra[b.info.substr(10)] = b.body;
     }
-    const std::string want = "error(" + std::to_string(e.number) + ")";
+    // A warning's example assembles (status 0) and shows it as a warning.
+    const bool warning = is_warning(e.number);
+    const std::string want = (warning ? "warning(" : "error(") + std::to_string(e.number) + ")";
     for (const Block& b : e.blocks) {
       if (b.info == "vorn") {
         Result r = assemble(b.body, extra);
-        EXPECT_NE(r.status, 0) << "message " << e.number << ", example:\n" << b.body;
+        if (warning) {
+          EXPECT_EQ(r.status, 0) << "message " << e.number << ", example:\n" << b.body;
+        } else {
+          EXPECT_NE(r.status, 0) << "message " << e.number << ", example:\n" << b.body;
+        }
         EXPECT_NE(r.console.find(want), std::string::npos)
             << "message " << e.number << " not reported by the example:\n"
             << b.body << "console:\n"
@@ -236,6 +243,9 @@ TEST(ErrorsDoc, ExamplesRaiseTheirMessage) {
         EXPECT_EQ(r.status, 0) << "message " << e.number << ", corrected source:\n"
                                << b.body << "console:\n"
                                << r.console;
+        EXPECT_EQ(r.console.find(want), std::string::npos)
+            << "message " << e.number << " still reported by the corrected source:\n"
+            << b.body;
       } else if (b.info.rfind("vorn file=", 0) != 0) {
         ADD_FAILURE() << "message " << e.number << ": unknown code block kind \"" << b.info << "\"";
       }

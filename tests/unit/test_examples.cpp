@@ -11,11 +11,11 @@
 #include "file_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -334,7 +334,6 @@ TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {
 // Un, t for g, l, h, s, u, c, and s for a string (q). Every format that a
 // field can have is in the table.
 TEST(LanguageDoc, FormSyntaxIsTheFormatList) {
-  const std::regex word(R"([A-Za-z]+)");
   const std::map<std::string, std::string> letter = {{"Rg", "g"}, {"Rx", "l"}, {"An", "h"}, {"SR", "s"},
                                                      {"Un", "u"}, {"t", "c"},  {"s", "q"},  {"e", "e"}};
   std::set<int> shown;
@@ -343,15 +342,21 @@ TEST(LanguageDoc, FormSyntaxIsTheFormatList) {
     shown.insert(form);
     const std::vector<std::string> spans = code_spans(row[1]);
     const std::string written = spans.empty() ? "" : spans.front();
+    // Each word of letters becomes its letter; everything else stays.
     std::string syntax;
-    auto at = written.cbegin();
-    for (std::sregex_iterator it(written.begin(), written.end(), word), end; it != end; ++it) {
-      syntax.append(at, written.cbegin() + it->position());
-      const auto l = letter.find(it->str());
-      syntax += l == letter.end() ? "?" + it->str() : l->second;
-      at = written.cbegin() + it->position() + it->length();
+    for (size_t i = 0; i < written.size();) {
+      size_t j = i;
+      while (j < written.size() && std::isalpha(static_cast<unsigned char>(written[j]))) ++j;
+      if (j == i) {
+        syntax += written[i++];
+        continue;
+      }
+      const std::string w = written.substr(i, j - i);
+      const auto l = letter.find(w);
+      if (l == letter.end()) syntax += '?';  // a word the notation does not have
+      syntax += l == letter.end() ? w : l->second;
+      i = j;
     }
-    syntax.append(at, written.cend());
     ASSERT_NE(format_syntax(form), nullptr) << "form " << form;
     EXPECT_EQ(syntax, format_syntax(form)) << "form " << form << ": " << row[1];
   }

@@ -210,7 +210,10 @@ TEST(Hostile, CommentsOfRandomBytes) {
     std::string text = ";";
     text += noise(1 + i * 7 % 300, 77 + i, [](unsigned char b) { return b != '\n'; });
     source += text + "\n";
-    listing += hostile::list_plain('T', 0, text.substr(0, text.find('\xFF')));
+    std::string listed = text.substr(0, text.find('\xFF'));
+    // A carriage return right before the line feed is part of the line end.
+    if (listed.size() == text.size() && listed.back() == '\r') listed.pop_back();
+    listing += hostile::list_plain('T', 0, listed);
   }
   MemoryFileSystem fs;
   fs.files["c.s"] = source;
@@ -304,13 +307,13 @@ TEST(Hostile, NulAndUpperHalfBytes) {
 TEST(Hostile, LineEnds) {
   using S = std::map<std::string, std::string>;
   const std::vector<Case> cases = {
-      {"CR LF line ends: the carriage return is white space after a token and is listed",
+      {"CR LF line ends: the carriage return is part of the line end, as if it were not there",
        [] { return S{{"main.s", "start:\r\n        stop\r\n; c\r\n        jump\r\n"}}; },
        [] {
          Outcome o;
          o.source_name = "main.s";
-         o.listing = hostile::list_plain('T', 0, "start:\r") + hostile::list_text(0, kStop, "        stop\r") +
-                     hostile::list_plain('T', 1, "; c\r") + hostile::list_text(1, kJump, "        jump\r");
+         o.listing = hostile::list_plain('T', 0, "start:") + hostile::list_text(0, kStop, "        stop") +
+                     hostile::list_plain('T', 1, "; c") + hostile::list_text(1, kJump, "        jump");
          o.labels = hostile::label_line("start", 'T', 0);
          o.text_words = 2;
          o.symbols = 1;
@@ -318,10 +321,29 @@ TEST(Hostile, LineEnds) {
                  cod_symbol('T', 0, "start");
          return o;
        }},
-      {"CR LF: a line holding only the carriage return is an instruction line without mnemonic",
+      {"CR LF: an empty CR LF line is an empty line",
        [] { return S{{"main.s", "start:\r\n        stop\r\n\r\n        jump\r\n"}}; },
        [] {
-         return failed_pass1("main.s", report(1, 61, 3, "main.s", ""), 1, hostile::label_line("start", 'T', 0), 1);
+         Outcome o;
+         o.source_name = "main.s";
+         o.listing = hostile::list_plain('T', 0, "start:") + hostile::list_text(0, kStop, "        stop") +
+                     hostile::list_plain('T', 1, "") + hostile::list_text(1, kJump, "        jump");
+         o.labels = hostile::label_line("start", 'T', 0);
+         o.text_words = 2;
+         o.symbols = 1;
+         o.cod = cod_record('T', 0, {0x45, 0x00, 0x0C, 0x00, 0x05, 0x00, 0x0C, 0x00}) +
+                 cod_symbol('T', 0, "start");
+         return o;
+       }},
+      {"a carriage return that is not before a line feed stays in the line",
+       [] { return S{{"main.s", "        stop\r \n"}}; },
+       [] {
+         Outcome o;
+         o.source_name = "main.s";
+         o.listing = hostile::list_text(0, kStop, "        stop\r ");
+         o.text_words = 1;
+         o.cod = cod_record('T', 0, {0x45, 0x00, 0x0C, 0x00});
+         return o;
        }},
       {"CR-only line ends: the file is one line; what follows the label's ':' is a statement (140)",
        [] { return S{{"main.s", "start:\r        stop\r        jump\r"}}; },

@@ -191,7 +191,9 @@ TEST(HostileCodeBlocks, ManyRegionsInOrder) {
     fs.files["r.s"] = source;
     OutBuf console;
     Assembler a(fs, console);
-    EXPECT_EQ(a.run_source("r.s"), 0);
+    // Equal starts write over each other (warning 170 each time): silenced.
+    const char* argv[] = {"vornasm", "-w", "r.s", nullptr};
+    EXPECT_EQ(a.main(3, argv), 0);
     hostile::Outcome o;
     o.source_name = "r.s";
     o.listing = listing;

@@ -178,27 +178,27 @@ std::vector<FsCase> fs_cases() {
                      {{"p.s", stop}, {"p.cod", stop}, {"p.log", "<log>"}}, o});
   }
 
-  // The folder cannot be written: the log cannot be created (100, no pass
-  // runs) and nothing is left behind.
+  // The folder cannot be written: the log cannot be created (100 with the
+  // system's reason, no pass runs) and nothing is left behind.
   cases.push_back({"folder without write permission", Setup::read_only, {{"p.s", stop}}, {}, {}, "p.s", 1,
-                   hostile::banner() + hostile::report_bare(100) + "\n  error(s):   1\n\n", {{"p.s", stop}},
-                   std::nullopt});
+                   hostile::banner() + hostile::report_bare(100, "cannot create p.log: Read-only file system") +
+                       "\n  error(s):   1\n\n",
+                   {{"p.s", stop}}, std::nullopt});
 
-  // A folder holds the code file's name: 134 naming the file; the folder
-  // stays as it was and no temporary file remains.
-  {
-    Outcome o = stop_program("p.s");
-    o.codefile_reports = hostile::report_codefile(1, 134, "p.cod");
-    o.errors = 1;
-    cases.push_back({"code file name taken by a folder", Setup::plain, {{"p.s", stop}, {"p.cod", "<dir>"}}, {}, {},
-                     "p.s", 1, hostile::expected_console(o),
-                     {{"p.s", stop}, {"p.cod", "<dir>"}, {"p.log", "<log>"}}, o});
-  }
+  // A folder holds the code file's name: 134 with the reason, before any
+  // pass; the folder stays as it was, no log is written, no temporary
+  // remains.
+  cases.push_back({"code file name taken by a folder", Setup::plain, {{"p.s", stop}, {"p.cod", "<dir>"}}, {}, {},
+                   "p.s", 1,
+                   hostile::banner() + hostile::report_bare(134, "cannot create p.cod: Is a directory") +
+                       "\n  error(s):   1\n\n",
+                   {{"p.s", stop}, {"p.cod", "<dir>"}}, std::nullopt});
 
   // The disk fills up while the code file is written: 65,536 data bytes give
   // a code file of 4,096 records (258,048 bytes) on a tmpfs of 128 KiB. The
   // write fails (137), the partial file is removed, the earlier code file
-  // stays as it was.
+  // stays as it was, and so does every other output: no log is put in
+  // place.
   {
     const std::string source = "        .data\n        .byte 1\n        .p2align 16\n";
     Outcome o;
@@ -210,7 +210,7 @@ std::vector<FsCase> fs_cases() {
     o.errors = 1;
     cases.push_back({"disk full while writing the code file", Setup::tmpfs_128k,
                      {{"p.s", source}, {"p.cod", earlier}}, {}, {}, "p.s", 1, hostile::expected_console(o),
-                     {{"p.s", source}, {"p.cod", earlier}, {"p.log", "<log>"}}, o});
+                     {{"p.s", source}, {"p.cod", earlier}}, std::nullopt});
     // The same on a disk with room: the code file replaces the earlier one
     // (4,096 records of 16 bytes: the first holds the byte 1, all others 0).
     std::string cod;
@@ -231,8 +231,9 @@ std::vector<FsCase> fs_cases() {
 
   // The disk fills up while the log is written (3,000 listing lines, 78,000
   // bytes, on a tmpfs of 64 KiB): the code file cannot be written either
-  // (137), the log is reported as incomplete (139, console only), the
-  // earlier code file stays as it was and the status counts both errors.
+  // (137), the log is reported as incomplete (139, console only), neither
+  // is put in place (the earlier code file stays as it was) and the status
+  // counts both errors.
   {
     std::string source;
     for (int i = 0; i < 3000; ++i) source += stop;
@@ -241,7 +242,7 @@ std::vector<FsCase> fs_cases() {
                      hostile::banner() + "  - pass 1\n  - pass 2\n\n  - writing code file\n" +
                          hostile::report_codefile(1, 137, "p.cod") + "\n" + hostile::report_bare(139, "p.log") +
                          "\n  error(s):   2\n\n",
-                     {{"p.s", source}, {"p.cod", earlier}, {"p.log", "<any>"}}, std::nullopt});
+                     {{"p.s", source}, {"p.cod", earlier}}, std::nullopt});
   }
 
   // Includes on disk: a folder (105 naming it), the source itself (its own
@@ -298,19 +299,20 @@ std::vector<FsCase> fs_cases() {
   }
 
   // Options name outputs in folders that do not exist: folders are not
-  // created. The log cannot be made (100, nothing is assembled); with the
-  // log elsewhere, the code file cannot (134).
+  // created, and before anything is assembled the output that cannot be
+  // made is named with the system's reason: the log (100), or with the log
+  // elsewhere the code file (134); nothing is written.
   cases.push_back({"-o into a missing folder", Setup::plain, {{"p.s", stop}}, {}, {}, "-o nodir/p.cod p.s", 1,
-                   hostile::banner() + hostile::report_bare(100) + "\n  error(s):   1\n\n", {{"p.s", stop}},
-                   std::nullopt});
-  {
-    Outcome o = stop_program("p.s");
-    o.codefile_reports = hostile::report_codefile(1, 134, "nodir/p.cod");
-    o.errors = 1;
-    cases.push_back({"-o into a missing folder, the log elsewhere", Setup::plain, {{"p.s", stop}}, {}, {},
-                     "-o nodir/p.cod --log p.log p.s", 1, hostile::expected_console(o),
-                     {{"p.s", stop}, {"p.log", "<log>"}}, o});
-  }
+                   hostile::banner() +
+                       hostile::report_bare(100, "cannot create nodir/p.log: No such file or directory") +
+                       "\n  error(s):   1\n\n",
+                   {{"p.s", stop}}, std::nullopt});
+  cases.push_back({"-o into a missing folder, the log elsewhere", Setup::plain, {{"p.s", stop}}, {}, {},
+                   "-o nodir/p.cod --log p.log p.s", 1,
+                   hostile::banner() +
+                       hostile::report_bare(134, "cannot create nodir/p.cod: No such file or directory") +
+                       "\n  error(s):   1\n\n",
+                   {{"p.s", stop}}, std::nullopt});
 
   // A source that is a folder cannot be read: 105 on the console, no pass
   // runs, no log is written and an earlier one stays as it was.

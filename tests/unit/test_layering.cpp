@@ -6,10 +6,10 @@
 // it.)
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,12 +66,14 @@ Uses documented_uses() {
 // The layers of src/CMakeLists.txt: vornasm_layer(NAME USES a b SOURCES ...).
 Uses linked_uses() {
   const std::string text = read_file(kRoot / "src/CMakeLists.txt");
-  const std::regex call(R"(\nvornasm_layer\((\w+)([^)]*)\))");
+  const std::string call = "\nvornasm_layer(";
   Uses uses;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-    std::set<std::string>& set = uses[(*it)[1]];
-    std::istringstream words((*it)[2].str());
-    std::string word;
+  for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+    const size_t open = at + call.size();
+    std::istringstream words(text.substr(open, text.find(')', open) - open));
+    std::string name, word;
+    words >> name;
+    std::set<std::string>& set = uses[name];
     bool in_uses = false;
     while (words >> word) {
       if (word == "USES" || word == "SOURCES") {
@@ -82,6 +84,20 @@ Uses linked_uses() {
     }
   }
   return uses;
+}
+
+// The folder an #include "FOLDER/..." line names, or "" for any other line.
+std::string included_folder(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return "";
+  const size_t start = i + 1;
+  size_t end = start;
+  while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+  return end > start && end < line.size() && line[end] == '/' ? line.substr(start, end - start) : "";
 }
 
 std::set<std::string> source_folders() {
@@ -114,7 +130,6 @@ TEST(Layering, TheLibrariesLinkWhatTheTableAllows) {
 
 TEST(Layering, EveryIncludeStaysWithinTheFoldersItsFolderUses) {
   const Uses doc = documented_uses();
-  const std::regex include(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/)");
   int includes = 0;
   for (const std::string& folder : source_folders()) {
     ASSERT_TRUE(doc.count(folder)) << folder;
@@ -125,10 +140,9 @@ TEST(Layering, EveryIncludeStaysWithinTheFoldersItsFolderUses) {
       std::istringstream in(read_file(e.path()));
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
+        const std::string used = included_folder(line);
+        if (used.empty()) continue;
         ++includes;
-        const std::string used = m[1];
         EXPECT_TRUE(used == folder || allowed.count(used))
             << "src/" << folder << "/" << e.path().filename().string() << ":" << n << " includes " << used
             << "/, which " << folder << "/ may not use";

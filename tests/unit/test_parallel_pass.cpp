@@ -360,7 +360,8 @@ TEST(ParallelPass2, CodeStoreLimitReportedInPlace) {
   std::string src;
   for (int i = 0; i < 8; ++i) src += "        .org " + std::to_string(i * 0x100) + "\n        rtsr\n";
   Outcome one = expect_same({{"main.s", src}}, 3);
-  EXPECT_NE(one.console.find("error(102)"), std::string::npos);
+  EXPECT_NE(one.console.find("error(171)"), std::string::npos);
+  EXPECT_EQ(one.console.find("error(102)"), std::string::npos);
 }
 
 }  // namespace

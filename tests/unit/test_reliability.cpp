@@ -338,7 +338,8 @@ TEST(Reliability, FileSizeLimitGivesAnErrorNotASignal) {
     const std::string earlier = "T-00000000 04  45 00 0C 00\n";
     write_file(ws.path("p.s"), source);
     write_file(ws.path("p.cod"), earlier);
-    Result r = run(ws, VORNASM_BIN, {"p.s"}, limited_file_size(c.limit));
+    // -w: the regions of the data source write over each other (170).
+    Result r = run(ws, VORNASM_BIN, {"-w", "p.s"}, limited_file_size(c.limit));
     EXPECT_TRUE(exited_with(r, c.status));
     EXPECT_EQ(r.err, "");
 
@@ -358,28 +359,14 @@ TEST(Reliability, FileSizeLimitGivesAnErrorNotASignal) {
     want += "\n  error(s):   " + std::to_string(count) + "\n\n";
     EXPECT_TRUE(hostile::same_text(want, r.out));
 
+    // A failed write leaves every output as it was: the earlier code file,
+    // no log (there was none).
     auto files = contents(ws.dir);
-    EXPECT_EQ(files.size(), 3u) << "a temporary was left behind";
     EXPECT_TRUE(temporaries(ws.dir).empty());
     EXPECT_EQ(files["p.s"], source);
-    if (c.cod_written && c.log_whole) {
-      EXPECT_TRUE(hostile::same_text(ref.cod, files["p.cod"]));
-    } else {
-      EXPECT_EQ(files["p.cod"], earlier);
-    }
-    if (c.log_whole) {
-      // The log of the run without a limit, with the code file's report
-      // where the log has it: before the label listing.
-      std::string want_log = ref.log;
-      const size_t at = want_log.find("\n - label listing");
-      ASSERT_NE(at, std::string::npos);
-      want_log.insert(at, cod_report);
-      EXPECT_TRUE(hostile::same_text(want_log, files["p.log"]));
-    } else {
-      // Written up to the limit, then cut.
-      EXPECT_EQ(files["p.log"].size(), c.limit);
-      EXPECT_EQ(ref.log.compare(0, files["p.log"].size(), files["p.log"]), 0);
-    }
+    EXPECT_EQ(files["p.cod"], earlier);
+    EXPECT_EQ(files.count("p.log"), 0u);
+    EXPECT_EQ(files.size(), 2u) << "a temporary was left behind";
   }
 }
 
