@@ -206,20 +206,17 @@ void BM_Scanner(benchmark::State& state) {
       while (*p == ' ' || *p == '\t') ++p;
       if (*p == '.') {
         lex.set_pos(p + 1);
-        lex.keywords = kDirectives;
-        lex.keyword_count = kDirectiveCount;
+        lex.use_keywords(kDirectives, kDirectiveCount);
       } else {
         lex.set_pos(p);
-        lex.keywords = kDspMnemonics;
-        lex.keyword_count = kDspMnemonicCount;
+        lex.use_keywords(kDspMnemonics, kDspMnemonicCount);
       }
       for (bool first = true;; first = false) {
         lex.scan();
         ++tokens;
         if (lex.token == tok_eol) break;
         if (first) {
-          lex.keywords = kDspRegisters;
-          lex.keyword_count = kDspRegisterCount;
+          lex.use_keywords(kDspRegisters, kDspRegisterCount);
         }
       }
     }

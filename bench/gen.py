@@ -20,6 +20,11 @@
                                           exactly N lines, built like the
                                           Vorn program: functions, local
                                           labels, calls, data, comments
+    gen.py twin N [-o FILE]               the small-block program of the
+                                          core's targets: a label and nine
+                                          instructions per block (".org 0"
+                                          every 6,000 blocks), N / 10 blocks
+    gen.py twin-x86 N [-o FILE]           its x86-64 twin, line for line
     gen.py pairs                          the (mnemonic, format) pairs the
                                           Vorn programs use, one a line
 
@@ -950,9 +955,33 @@ def line_mix(lines, comment):
     return mix
 
 
+# The small-block program and its x86-64 twin: the same nine instructions
+# in every block, the constants varying, so that both assemblers do the same
+# work per line.
+TWIN_VORN = ["        addt r1, r2, r3", "        move {c}, r3", "        ldsh (r3, r9), r4",
+             "        stsh r2, (r9)+", "        brnz {lab}", "        shlz 3, r4, r5",
+             "        mtsr r3, cc", "        jpsr 0x1234", "        ldbt (127, r8), r1   ; load"]
+TWIN_X86 = ["\taddl %eax, %ebx", "\tmovl $5, %ecx", "\tmovw (%rsi,%rdi), %ax",
+            "\tmovw %dx, (%rsi)", "\tjne {lab}", "\tshll $3, %edx", "\tmovl %ecx, %edx",
+            "\tcall 0x1234", "\tmovb 127(%rax), %bl # load"]
+
+
+def twin_program(n, x86):
+    lines = ["\t.text"] if x86 else []
+    for b in range(n // 10):
+        lab = "L%07d" % b
+        if b and b % 6000 == 0 and not x86:  # stay inside the 64K-word text space
+            lines.append("        .org 0")
+        lines.append(lab + ":")
+        for k in range(9):
+            lines.append((TWIN_X86 if x86 else TWIN_VORN)[k].format(c=(b * 9 + k) % 500, lab=lab))
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("kind", choices=["program", "macro", "macro-written-out", "labels", "x86", "pairs"])
+    ap.add_argument("kind", choices=["program", "macro", "macro-written-out", "labels", "x86", "twin",
+                                     "twin-x86", "pairs"])
     ap.add_argument("n", type=int, nargs="?")
     ap.add_argument("order", nargs="?", choices=["sorted", "shuffled"])
     ap.add_argument("-o", "--output")
@@ -971,6 +1000,9 @@ def main():
         lines, prog = vorn_program(args.n)
     elif args.kind in ("macro", "macro-written-out"):
         lines, prog = macro_program(args.n, args.kind == "macro-written-out")
+    elif args.kind in ("twin", "twin-x86"):
+        lines = twin_program(args.n, args.kind == "twin-x86")
+        comment = "#" if args.kind == "twin-x86" else ";"
     elif args.kind == "labels":
         if args.order is None:
             ap.error("labels needs sorted or shuffled")

@@ -2,6 +2,7 @@
 # Whole-process benchmark of vornasm, side by side with GNU as and llvm-mc.
 #
 #   bench/run.sh [--runs N] [--sizes "10000 100000 1000000"] [--results FILE] [--micro]
+#                [--baseline REV] [--pairs N] [--no-targets]
 #
 # Builds vornasm (Release) in $BUILD_DIR (default build-bench), writes the
 # benchmark sources with bench/gen.py into $WORK_DIR (default
@@ -28,6 +29,16 @@
 # every invocation written out (gen.py macro / macro-written-out); the two
 # must give the same code file, byte for byte, or the script fails.
 #
+# Then the targets of the core, each figure printed beside its target (see
+# "Targets of the core" below): the small-block program (gen.py twin) and
+# its x86-64 twin, whose lines are alike one for one; medians of --pairs
+# (default 15) interleaved pairwise ratios; the I/O floor (bench/io_floor.c);
+# instructions per line counted by callgrind (when valgrind is installed);
+# and the revision --baseline REV (default 4f9d0f4, exported with git
+# archive and built in $BUILD_DIR-baseline) for the figures measured
+# against the revision before the core was made faster. --no-targets
+# leaves the section out.
+#
 # Wall times are medians; other work on the machine shows up as noise, so
 # the load average is printed with the results. With --results the tables
 # are also written to FILE (markdown). With --micro the in-process benchmarks
@@ -40,13 +51,19 @@ RUNS=5
 SIZES="10000 100000 1000000"
 RESULTS=""
 MICRO=0
+BASELINE=4f9d0f4
+PAIRS=15
+TARGETS=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) RUNS=$2; shift 2 ;;
+    --baseline) BASELINE=$2; shift 2 ;;
+    --pairs) PAIRS=$2; shift 2 ;;
+    --no-targets) TARGETS=0; shift ;;
     --sizes) SIZES=$2; shift 2 ;;
     --results) RESULTS=$2; shift 2 ;;
     --micro) MICRO=1; shift ;;
-    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,42p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -273,6 +290,99 @@ say "$(awk -v g="${T[gprog$big]}" -v s="${T[sprog$big]}" 'BEGIN {
   printf "- debug-info file / code file = %.2f (target <= 4): %s", s, (s <= 4) ? "met" : "NOT met"
 }')"
 say "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# ---- targets of the core ------------------------------------------------------
+# Median of PAIRS ratios time(B) / time(A), A and B run in turn (A, B, A,
+# B, ...) so that a drift of the machine's speed affects both sides of a
+# pair alike. Arguments: two command strings (as cmd writes them).
+pair_ratio() {
+  local -a r=()
+  local i ta tb
+  for ((i = 0; i < PAIRS; i++)); do
+    ta=$(eval "wall_once $1")
+    tb=$(eval "wall_once $2")
+    r+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN {printf "%.6f", b / a}')")
+  done
+  printf '%s\n' "${r[@]}" | median
+}
+# "- NAME = VALUE (target OP GOAL): met|NOT met"
+target_line() {
+  say "$(awk -v name="$1" -v v="$2" -v op="$3" -v goal="$4" -v note="${5:-}" 'BEGIN {
+    ok = (op == ">=") ? v >= goal : (op == "<") ? v < goal : v <= goal
+    printf (v >= 100 ? "- %s = %.0f (target %s %s%s): %s" : "- %s = %.2f (target %s %s%s): %s"), name, v, op, goal, note, ok ? "met" : "NOT met"
+  }')"
+}
+# Instructions per line of one run of "$@" (one thread) under callgrind.
+instructions_per_line() {
+  local lines=$1
+  shift
+  VORNASM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$WORK_DIR/callgrind.out" "$@" \
+    > /dev/null 2> "$WORK_DIR/callgrind.txt" || true
+  awk -v n="$lines" '/Collected :/ {printf "%.0f", $NF / n}' "$WORK_DIR/callgrind.txt"
+}
+
+if [ "$TARGETS" = 1 ]; then
+  echo "== targets: building the baseline $BASELINE and the I/O floor"
+  BASE_DIR=$BUILD_DIR-baseline
+  BASE_VORNASM=""
+  if git -C "$ROOT" rev-parse --verify --quiet "$BASELINE^{commit}" >/dev/null; then
+    rm -rf "$BASE_DIR/src"
+    mkdir -p "$BASE_DIR/src"
+    git -C "$ROOT" archive --format=tar "$BASELINE" | tar -x -C "$BASE_DIR/src"
+    cmake -S "$BASE_DIR/src" -B "$BASE_DIR/build" -DCMAKE_BUILD_TYPE=Release -DVORNASM_TESTS=OFF >/dev/null
+    cmake --build "$BASE_DIR/build" -j"$(nproc)" --target vornasm >/dev/null
+    BASE_VORNASM=$BASE_DIR/build/vornasm
+  else
+    echo "run.sh: no revision $BASELINE here: the figures against it are left out" >&2
+  fi
+  cc -O2 -o "$BUILD_DIR/io_floor" "$ROOT/bench/io_floor.c"
+  for n in 2000 10000 100000 1000000; do
+    fresh "$WORK_DIR/twin_$n.s" || $GEN twin "$n" -o "$WORK_DIR/twin_$n.s"
+    fresh "$WORK_DIR/twin_x86_$n.s" || $GEN twin-x86 "$n" -o "$WORK_DIR/twin_x86_$n.s"
+    "$VORNASM" "$WORK_DIR/twin_$n.s" >/dev/null || { echo "run.sh: twin_$n.s does not assemble" >&2; exit 1; }
+  done
+  big_macro=${SIZES##* }
+  T1M=$WORK_DIR/twin_1000000.s
+  X1M=$WORK_DIR/twin_x86_1000000.s
+
+  say ""
+  say "## Targets of the core (medians of $PAIRS interleaved pairwise ratios)"
+  say ""
+  r=$(pair_ratio "$(cmd env VORNASM_THREADS=0 "$VORNASM" "$T1M")" "$(cmd as -o "$WORK_DIR/twin.o" "$X1M")")
+  target_line "one thread, 1,000,000 lines: as / vornasm" "$r" ">=" 2.2 "; aim 2.5"
+  if command -v valgrind >/dev/null; then
+    ipl=$(instructions_per_line 100000 "$VORNASM" "$WORK_DIR/twin_100000.s")
+    target_line "instructions per line at 100,000 lines (callgrind, one thread)" "$ipl" "<=" 2500
+    fresh "$WORK_DIR/prog_100000.s" || $GEN program 100000 -o "$WORK_DIR/prog_100000.s"
+    gen_now=$(instructions_per_line 100000 "$VORNASM" "$WORK_DIR/prog_100000.s")
+    if [ -n "$BASE_VORNASM" ]; then
+      gen_base=$(instructions_per_line 100000 "$BASE_VORNASM" "$WORK_DIR/prog_100000.s")
+      target_line "generated program (gen.py program 100000): instructions per line at $BASELINE / now ($gen_base / $gen_now)" \
+        "$(awk -v a="$gen_base" -v b="$gen_now" 'BEGIN {print a / b}')" ">=" 1.5
+    fi
+  else
+    say "- instructions per line: valgrind is not installed, not measured"
+  fi
+  if command -v taskset >/dev/null && [ "$(nproc)" -ge 4 ]; then
+    r=$(pair_ratio "$(cmd taskset -c 0-3 "$BUILD_DIR/io_floor" "$T1M" "$WORK_DIR/floor")" \
+                   "$(cmd env VORNASM_THREADS=3 taskset -c 0-3 "$VORNASM" "$T1M")")
+    target_line "4 cores (taskset -c 0-3, VORNASM_THREADS=3), 1,000,000 lines: vornasm / I/O floor" "$r" "<=" 1.8 "; aim 1.3"
+  fi
+  if [ -n "$BASE_VORNASM" ]; then
+    r=$(pair_ratio "$(cmd "$BASE_VORNASM" "$T1M")" "$(cmd "$VORNASM" "$T1M")")
+    target_line "all cores, 1,000,000 lines: vornasm / vornasm at $BASELINE" "$r" "<=" 1.0
+  fi
+  r=$(pair_ratio "$(cmd "$VORNASM" "$WORK_DIR/macro_written_out_$big_macro.s")" "$(cmd "$VORNASM" "$WORK_DIR/macro_$big_macro.s")")
+  target_line "with workers, $big_macro lines: macro program / written out" "$r" "<=" 1.15
+  for n in 2000 10000; do
+    r=$(pair_ratio "$(cmd as -o "$WORK_DIR/twin.o" "$WORK_DIR/twin_x86_$n.s")" "$(cmd "$VORNASM" "$WORK_DIR/twin_$n.s")")
+    target_line "as processes, $n lines: vornasm / as" "$r" "<=" 0.85
+  done
+  /usr/bin/time -v -o "$WORK_DIR/time.txt" "$VORNASM" "$T1M" >/dev/null 2>&1 || true
+  peak=$(awk -F': ' '/Maximum resident set size/ {print $2 / 1024}' "$WORK_DIR/time.txt")
+  target_line "peak memory, 1,000,000 lines [MiB]" "$peak" "<" 64
+  say "Load average after the targets: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
 
 if [ "$MICRO" = 1 ]; then
   say ""

@@ -6,6 +6,9 @@
 #   OUT/seeds-include  the same sources as main part and as include part,
 #                      the multi-file cases as main + "=inc=" + include,
 #                      and fuzz/seeds/*.pair (written in that form)
+#   OUT/seeds-operands the operand fields of the source seeds' statements,
+#                      each after a byte that picks the instruction set and
+#                      the pass (see fuzz/fuzz_operands.cpp)
 #   OUT/vorn.dict      mnemonics, directives and registers (from the keyword
 #                      tables), numbers, operators, punctuation and the
 #                      pieces of macros, conditions and repetitions
@@ -15,8 +18,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: make_corpus.sh OUT}"
 src="$out/seeds-source"
 inc="$out/seeds-include"
-rm -rf "$src" "$inc"
-mkdir -p "$src" "$inc"
+ops="$out/seeds-operands"
+rm -rf "$src" "$inc" "$ops"
+mkdir -p "$src" "$inc" "$ops"
 
 # File sections of the end-to-end cases, written as the case runner reads
 # them: "#|" lines dropped, <CR> a carriage return, <FF> the byte 0xFF.
@@ -141,6 +145,17 @@ for t in "$root"/tests/asm/*.t; do
   fi
 done
 
+# Operand-target seeds: every distinct operand field of a statement in the
+# source seeds (the text after the mnemonic or directive), behind a first
+# byte that takes each of its eight values in turn.
+n=0
+cat "$src"/* | grep -aE '^[[:space:]]+\.?[a-z0-9]+[[:space:]]+[^;[:space:]]' |
+  sed -E 's/^[[:space:]]+\.?[a-z0-9]+[[:space:]]+//' | LC_ALL=C sort -u | head -4000 |
+  while IFS= read -r field; do
+    n=$((n + 1))
+    printf "\\x$(printf %02x $((n % 8)))%s" "$field" > "$ops/op-$n"
+  done
+
 # The dictionary: every keyword of the keyword tables (the names of the
 # BOTH/DSP rows and the quoted directive names in src/lex/keywords.cpp),
 # directives also with their dot.
@@ -173,4 +188,4 @@ done
   done
   printf '"\\x0a"\n"\\x0d\\x0a"\n"\\x0d"\n"\\x09"\n"\\x00"\n"\\xff"\n"\\x80"\n"\\x0a=inc=\\x0a"\n"        "\n'
 } > "$dict"
-echo "corpus: $(ls "$src" | wc -l) source seeds, $(ls "$inc" | wc -l) include seeds, $(grep -c '^"' "$dict") dictionary entries"
+echo "corpus: $(ls "$src" | wc -l) source seeds, $(ls "$inc" | wc -l) include seeds, $(ls "$ops" | wc -l) operand seeds, $(grep -c '^"' "$dict") dictionary entries"

@@ -7,7 +7,7 @@
 #
 #   FUZZ_SECONDS   seconds each worker runs (default 60)
 #   FUZZ_WORKERS   workers per target (default: a quarter of the cores)
-#   FUZZ_TARGETS   targets to run (default "fuzz_source fuzz_include")
+#   FUZZ_TARGETS   targets to run (default "fuzz_source fuzz_include fuzz_operands")
 #   FUZZ_CXX       the compiler (default clang++)
 #
 # The corpus grows in build-fuzz/corpus/TARGET and is kept (minimized)
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 cores=$(nproc)
 workers=${FUZZ_WORKERS:-$(( cores / 4 > 0 ? cores / 4 : 1 ))}
-targets=${FUZZ_TARGETS:-"fuzz_source fuzz_include"}
+targets=${FUZZ_TARGETS:-"fuzz_source fuzz_include fuzz_operands"}
 cxx=${FUZZ_CXX:-clang++}
 out=build-fuzz
 
@@ -46,7 +46,7 @@ fuzz/make_corpus.sh "$out/seeds"
 rm -rf "$out/findings" "$out/logs"
 mkdir -p "$out/findings" "$out/logs"
 
-declare -A seeds=([fuzz_source]=seeds-source [fuzz_include]=seeds-include)
+declare -A seeds=([fuzz_source]=seeds-source [fuzz_include]=seeds-include [fuzz_operands]=seeds-operands)
 pids=()
 names=()
 for t in $targets; do

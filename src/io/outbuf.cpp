@@ -19,16 +19,16 @@ class OutBuf::Writer {
   explicit Writer(std::FILE* fp) : fp_(fp), thread_([this] { run(); }) {}
   ~Writer() { finish(); }
 
-  void push(std::string&& block) {
+  void push(TextBlock&& block) {
     std::unique_lock<std::mutex> lock(m_);
     room_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
     queue_.push_back(std::move(block));
     work_.notify_one();
   }
   // An emptied block to fill next (keeps its capacity), or a new one.
-  std::string spare() {
+  TextBlock spare() {
     std::lock_guard<std::mutex> lock(m_);
-    std::string s;
+    TextBlock s;
     if (!spare_.empty()) {
       s = std::move(spare_.back());
       spare_.pop_back();
@@ -51,7 +51,7 @@ class OutBuf::Writer {
   static constexpr size_t kMaxSpare = 2;
   void run() {
     for (;;) {
-      std::string block;
+      TextBlock block;
       {
         std::unique_lock<std::mutex> lock(m_);
         work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -78,8 +78,8 @@ class OutBuf::Writer {
   std::mutex m_;
   std::condition_variable work_;
   std::condition_variable room_;
-  std::deque<std::string> queue_;
-  std::vector<std::string> spare_;
+  std::deque<TextBlock> queue_;
+  std::vector<TextBlock> spare_;
   bool stop_ = false;
   bool failed_ = false;
   std::thread thread_;  // last: starts once the members above exist
@@ -90,8 +90,18 @@ OutBuf::OutBuf(std::FILE* fp, bool owns) : fp_(fp), owns_(owns) {}
 OutBuf::~OutBuf() { close(); }
 
 void OutBuf::write_behind() {
+  // The thread starts once the text reaches a flush (of the larger blocks
+  // it writes): an output that ends smaller than that is written at close()
+  // without one.
+  if (!fp_ || closed_ || writer_) return;
+  behind_ = true;
+  flush_at_ = kFlushBehindAt;
+}
+
+void OutBuf::start_writer() {
+  behind_ = false;
+  flush_at_ = kFlushAt;  // unless the thread starts
   if (!fp_ || writer_ || closed_ || thread_budget() < 1) return;
-  flush();
   try {
     writer_ = std::make_unique<Writer>(fp_);
   } catch (const std::system_error&) {
@@ -118,33 +128,56 @@ void OutBuf::printf(const char* fmt, ...) {
   write(big.data(), static_cast<size_t>(n));
 }
 
-void OutBuf::write_through(std::string_view s) {
+void OutBuf::grow(size_t n) {
+  size_t size = buf_.size() * 2;
+  if (size < 256) size = 256;
+  if (size < len_ + n) size = len_ + n;
+  buf_.resize(size);
+}
+
+void OutBuf::write_block(TextBlock&& block) {
+  // A block smaller than what the stream writes at once is copied in.
+  if (!fp_ || block.size() < flush_at_) return write(std::string_view(block.data(), block.size()));
+  if (behind_) start_writer();
   flush();
   if (writer_) {
-    writer_->push(std::string(s));
+    writer_->push(std::move(block));
+    return;
+  }
+  if (std::fwrite(block.data(), 1, block.size(), fp_) != block.size()) failed_ = true;
+}
+
+void OutBuf::write_through(std::string_view s) {
+  if (behind_) start_writer();
+  flush();
+  if (writer_) {
+    writer_->push(TextBlock(s.begin(), s.end()));
     return;
   }
   if (std::fwrite(s.data(), 1, s.size(), fp_) != s.size()) failed_ = true;
 }
 
 void OutBuf::flush() {
-  if (!fp_ || buf_.empty()) return;
+  if (!fp_ || len_ == 0) return;
+  if (behind_ && !closed_) start_writer();
   if (writer_) {
-    std::string next = writer_->spare();
+    TextBlock next = writer_->spare();
+    buf_.resize(len_);
     writer_->push(std::move(buf_));
     buf_ = std::move(next);
-    buf_.clear();
+    buf_.resize(buf_.capacity());
+    len_ = 0;
     return;
   }
-  if (std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) failed_ = true;
-  buf_.clear();
+  if (std::fwrite(buf_.data(), 1, len_, fp_) != len_) failed_ = true;
+  len_ = 0;
 }
 
 bool OutBuf::close() {
   if (closed_) return !failed_;
   closed_ = true;
   if (!fp_) {
-    if (on_close_) on_close_(buf_);
+    if (on_close_) on_close_(str());
     return !failed_;
   }
   flush();

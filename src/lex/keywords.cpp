@@ -188,67 +188,79 @@ static_assert(entries(kDirectives) == kDirectiveCount && well_formed(kDirectives
 static_assert(entries(kBaseRegisters) == kBaseRegisterCount && well_formed(kBaseRegisters, kBaseRegisterCount));
 static_assert(entries(kDspRegisters) == kDspRegisterCount && well_formed(kDspRegisters, kDspRegisterCount));
 
-// A hash index of each whole keyword table, built at compile time: the
-// entry of key k is found from slot key_slot(k) on (open addressing, -1 an
-// empty slot). It finds what the binary search finds; find_keyword uses it when
-// asked for all entries of one of the tables above.
-constexpr int kIndexSlots = 256;
+namespace {
 
-constexpr unsigned key_slot(uint64_t k) {
-  return static_cast<unsigned>((k * 0x9E3779B97F4A7C15u) >> 56);
+// A perfect hash of each whole keyword table, built at compile time: the
+// multiplier of each table is the first of a fixed sequence that gives all
+// of its keys different slots, so a key has one slot to look at and one
+// comparison tells whether it is the keyword there (KeywordIndex).
+
+// The multipliers tried, in order: odd numbers from a 64-bit mixing sequence.
+constexpr uint64_t candidate_multiplier(uint64_t i) {
+  uint64_t z = (i + 1) * 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return (z ^ (z >> 31)) | 1;
 }
 
+// The first multiplier that gives every key of the table a slot of its own,
+// in a power of two of slots at least eight times the keys (where about
+// one multiplier in thirty does; more slots if none of the first does).
 template <std::size_t N>
-constexpr std::array<int8_t, kIndexSlots> key_index(const Keyword (&t)[N]) {
-  static_assert(N < 128 && 2 * N <= kIndexSlots);
-  std::array<int8_t, kIndexSlots> slots{};
-  for (int8_t& s : slots) s = -1;
-  for (std::size_t i = 0; i < N; ++i) {
-    unsigned h = key_slot(t[i].key);
-    while (slots[h] >= 0) h = (h + 1) % kIndexSlots;
-    slots[h] = static_cast<int8_t>(i);
+constexpr KeywordIndex perfect_index(const Keyword (&t)[N]) {
+  static_assert(N < 128 && N <= KeywordIndex::kMaxSlots);
+  KeywordIndex ix;
+  for (int8_t& s : ix.slots) s = -1;
+  int first_bits = 1;
+  while ((std::size_t{1} << first_bits) < 8 * N) ++first_bits;
+  for (int bits = first_bits; bits <= KeywordIndex::kMaxSlotBits; ++bits) {
+    ix.shift = 64 - bits;
+    for (uint64_t i = 0; i < 2048; ++i) {
+      ix.multiplier = candidate_multiplier(i);
+      std::size_t placed = 0;
+      while (placed < N && ix.slots[ix.slot(t[placed].key)] < 0) {
+        ix.slots[ix.slot(t[placed].key)] = static_cast<int8_t>(placed);
+        ++placed;
+      }
+      if (placed == N) return ix;
+      for (std::size_t e = 0; e < placed; ++e) ix.slots[ix.slot(t[e].key)] = -1;
+    }
   }
-  return slots;
+  ix.multiplier = 0;
+  return ix;
 }
 
 struct TableIndex {
   const Keyword* table;
   int count;
-  std::array<int8_t, kIndexSlots> slots;
+  KeywordIndex index;
 };
 
 // In the order of how often the scanner asks: registers, mnemonics, directives.
 constexpr TableIndex kTableIndex[] = {
-    {kBaseRegisters, kBaseRegisterCount, key_index(kBaseRegisters)},
-    {kDspRegisters, kDspRegisterCount, key_index(kDspRegisters)},
-    {kBaseMnemonics, kBaseMnemonicCount, key_index(kBaseMnemonics)},
-    {kDspMnemonics, kDspMnemonicCount, key_index(kDspMnemonics)},
-    {kDirectives, kDirectiveCount, key_index(kDirectives)},
+    {kBaseRegisters, kBaseRegisterCount, perfect_index(kBaseRegisters)},
+    {kDspRegisters, kDspRegisterCount, perfect_index(kDspRegisters)},
+    {kBaseMnemonics, kBaseMnemonicCount, perfect_index(kBaseMnemonics)},
+    {kDspMnemonics, kDspMnemonicCount, perfect_index(kDspMnemonics)},
+    {kDirectives, kDirectiveCount, perfect_index(kDirectives)},
 };
+static_assert([] {
+  for (const TableIndex& t : kTableIndex)
+    if (t.index.multiplier == 0) return false;
+  return true;
+}(), "a keyword table without a perfect hash: try more multipliers or more slots");
 
-int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found) {
-  // The key folded to lower case, as a keyword key. A byte of the upper
-  // half or one that folds to 0 occurs in no keyword, and no keyword is
-  // longer than eight characters: such a key cannot be found.
-  uint64_t k = 0;
-  int n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p, ++n) {
-    if (n == 8 || *p >= 128 || kKeywordFold[*p] == 0) return 0;
-    k = k << 8 | kKeywordFold[*p];
-  }
-  if (n == 0 || count <= 0) return 0;
-  k <<= 8 * (8 - n);
-  for (const TableIndex& ix : kTableIndex) {
-    if (ix.table != table || ix.count != count) continue;
-    for (unsigned h = key_slot(k);; h = (h + 1) % kIndexSlots) {
-      const int i = ix.slots[h];
-      if (i < 0) return 0;
-      if (table[i].key == k) {
-        *keyword_found = &table[i];
-        return table[i].token;
-      }
-    }
-  }
+}  // namespace
+
+const KeywordIndex* keyword_index(const Keyword* table, int count) {
+  for (const TableIndex& ix : kTableIndex)
+    if (ix.table == table && ix.count == count) return &ix.index;
+  return nullptr;
+}
+
+int find_keyword_key(const Keyword* table, int count, uint64_t k, const Keyword** keyword_found) {
+  if (const KeywordIndex* ix = keyword_index(table, count)) return ix->find(table, k, keyword_found);
+  if (k == 0 || count <= 0) return 0;
   // Any other table, or part of one: binary search for the first entry
   // whose key is not below k, which is always within [first, first + len].
   const Keyword* first = table;
@@ -262,6 +274,20 @@ int find_keyword(const Keyword* table, const char* key, int count, const Keyword
   if (first == table + count || first->key != k) return 0;
   *keyword_found = first;
   return first->token;
+}
+
+int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found) {
+  // The key folded to lower case, as a keyword key. A byte of the upper
+  // half or one that folds to 0 occurs in no keyword, and no keyword is
+  // longer than eight characters: such a key cannot be found.
+  uint64_t k = 0;
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; ++p, ++n) {
+    if (n == 8 || *p >= 128 || kKeywordFold[*p] == 0) return 0;
+    k = k << 8 | kKeywordFold[*p];
+  }
+  if (n == 0) return 0;
+  return find_keyword_key(table, count, k << (8 * (8 - n)), keyword_found);
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // Every table is sorted by name (byte order) for the binary search of find_keyword.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vorn {
@@ -48,8 +49,35 @@ extern const unsigned char kKeywordFold[128];
 
 // Exact, case-insensitive search of `key` among the first `count` entries of
 // `table` (names of at most eight characters): a hash index for each whole
-// table above, a binary search otherwise. Returns the token and sets *keyword_found
+// table above (one slot to look at), a binary search otherwise. Returns the token and sets *keyword_found
 // to the entry on a hit; returns 0 and leaves *keyword_found unchanged otherwise.
 int find_keyword(const Keyword* table, const char* key, int count, const Keyword** keyword_found);
+// The same for a key already made (keyword_key of the name folded to lower
+// case; 0 for one that is no keyword): a perfect hash for each whole table
+// above, a binary search otherwise.
+int find_keyword_key(const Keyword* table, int count, uint64_t key, const Keyword** keyword_found);
+
+// The perfect hash of one whole keyword table, made at compile time: the
+// key times the multiplier, shifted, is the slot of the only entry it can
+// be.
+struct KeywordIndex {
+  static constexpr int kMaxSlotBits = 11;
+  static constexpr int kMaxSlots = 1 << kMaxSlotBits;
+  uint64_t multiplier = 0;  // 0: none found (the build stops)
+  int shift = 64;           // 64 minus the number of slot bits
+  std::array<int8_t, kMaxSlots> slots{};  // entry of each slot, -1 for none
+
+  constexpr unsigned slot(uint64_t k) const { return static_cast<unsigned>((k * multiplier) >> shift); }
+  // find_keyword_key in the table this index was made for.
+  int find(const Keyword* table, uint64_t k, const Keyword** keyword_found) const {
+    const int i = slots[slot(k)];
+    if (i < 0 || k == 0 || table[i].key != k) return 0;
+    *keyword_found = &table[i];
+    return table[i].token;
+  }
+};
+// The index of the first `count` entries of `table`: null unless they are
+// one of the tables above, whole.
+const KeywordIndex* keyword_index(const Keyword* table, int count);
 
 }  // namespace vorn

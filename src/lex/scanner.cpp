@@ -10,6 +10,7 @@
 #include "lex/scanner.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "diag/messages.h"
 #include "io/source_reader.h"
@@ -91,10 +92,13 @@ int Scanner::scan() {
         scan_operator();
         return 1;
       case cls_ident:
-        scan_identifier();
-        if (keywords != nullptr) {
-          const int kw = find_keyword(keywords, token_text, keyword_count, &keyword_found);
+        if (keywords_ != nullptr) {
+          const uint64_t key = scan_identifier();
+          const int kw = keyword_index_ ? keyword_index_->find(keywords_, key, &keyword_found)
+                                        : find_keyword_key(keywords_, keyword_count_, key, &keyword_found);
           if (kw != 0) token = static_cast<uint16_t>(kw);
+        } else {
+          scan_identifier();
         }
         return error == kNoError;
       case cls_number:
@@ -175,24 +179,62 @@ void Scanner::scan_operator() {
 
 // The identifier starting with the pending character. All of it is
 // consumed; token_text keeps the first kTextMax characters and `length`
-// counts them all.
-void Scanner::scan_identifier() {
+// counts them all. Returns its keyword key, folded to lower case (0 when it
+// cannot be a keyword).
+uint64_t Scanner::scan_identifier() {
   const unsigned char* p = read_pos;
   const unsigned char* const e = line_end;
+  const unsigned char first = static_cast<unsigned char>(pending);
+  // Identifiers of one and two characters (registers, mostly) take the
+  // short way; what they leave is what the general way below leaves.
+  if (!(p < e && kIdentifierChar[*p])) {
+    token_text[0] = static_cast<char>(first);
+    token_text[1] = '\0';
+    read_char();
+    token = tok_ident;
+    length = 1;
+    return uint64_t{kKeywordFold[first & 127]} << 56;
+  }
+  if (!(p + 1 < e && kIdentifierChar[p[1]])) {
+    token_text[0] = static_cast<char>(first);
+    token_text[1] = static_cast<char>(*p);
+    token_text[2] = '\0';
+    read_pos = p + 1;
+    read_char();
+    token = tok_ident;
+    length = 2;
+    return uint64_t{kKeywordFold[first & 127]} << 56 | uint64_t{kKeywordFold[*p & 127]} << 48;
+  }
+  while (p < e && kIdentifierChar[*p]) ++p;
+  const long n = 1 + (p - read_pos);
   char* const out = token_text;
   out[0] = static_cast<char>(pending);
-  long n = 1;
-  while (p < e && kIdentifierChar[*p]) {
-    if (n < kTextMax) out[n] = static_cast<char>(*p);
-    ++n;
-    ++p;
+  const long kept = n < kTextMax ? n : kTextMax;
+  // The line may be read up to its end mark at line_end: a short
+  // identifier is copied sixteen bytes at once where that many are there.
+  if (n <= 16 && e - read_pos >= 15) {
+    std::memcpy(out + 1, read_pos, 15);
+  } else {
+    std::memcpy(out + 1, read_pos, static_cast<size_t>(kept - 1));
   }
-  out[n < kTextMax ? n : kTextMax] = '\0';
+  out[kept] = '\0';
   read_pos = p;
   read_char();
   token = tok_ident;
   length = clamp_len(n);
   if (n > kIdentMax) error = msg_identifier_too_long;
+  if (n > 8) return 0;
+  // The keyword key: the first n bytes, upper-case letters folded to lower
+  // case, the first byte most significant. Identifier characters are
+  // letters, digits and "_", all below 0x80, so no byte's sum carries into
+  // the next one.
+  uint64_t x;
+  std::memcpy(&x, out, 8);
+  if (n < 8) x &= (uint64_t{1} << (8 * n)) - 1;
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t upper = (x + 0x3F * kOnes) & ~(x + 0x25 * kOnes) & (0x80 * kOnes);  // 'A' <= byte <= 'Z'
+  x |= upper >> 2;
+  return __builtin_bswap64(x);
 }
 
 // Reads the digits of a number from read_pos on: a byte whose entry in `digit`

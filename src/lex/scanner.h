@@ -18,10 +18,6 @@ class Scanner {
   static constexpr int kIdentMax = 81;
   static constexpr int kStringMax = 255;
 
-  // Keyword table that identifiers are looked up in (null: none is), and
-  // how many of its entries count.
-  const Keyword* keywords = nullptr;
-  int32_t keyword_count = 0;
   // Character read from the line but not yet part of a token (a signed
   // byte: the end mark is negative); 0 means the next scan reads a fresh byte.
   int32_t pending = 0;
@@ -51,13 +47,64 @@ class Scanner {
   void set_pos(const unsigned char* p);
   // The table identifiers are looked up in from now on.
   void use_keywords(const Keyword* table, int count) {
-    keywords = table;
-    keyword_count = count;
+    keywords_ = table;
+    keyword_count_ = count;
+    // A line's keyword and its operands are looked up in two tables in
+    // turn: the indexes of the last two are kept.
+    if (table == recent_[0].table && count == recent_[0].count) {
+      keyword_index_ = recent_[0].index;
+    } else if (table == recent_[1].table && count == recent_[1].count) {
+      keyword_index_ = recent_[1].index;
+    } else {
+      keyword_index_ = table ? keyword_index(table, count) : nullptr;
+      recent_[1] = recent_[0];
+      recent_[0] = {table, count, keyword_index_};
+    }
   }
+  // Keyword table that identifiers are looked up in (null: none is), and
+  // how many of its entries count.
+  const Keyword* keywords() const { return keywords_; }
+  int32_t keyword_count() const { return keyword_count_; }
   // Column (1 = the line's first byte) where the last token started.
   int token_column() const {
     return token_start_ && line_begin_ ? static_cast<int>(token_start_ - line_begin_) : 0;
   }
+
+  // What a scan reads or leaves behind, to go back to: a parse that tried
+  // the line one way can read it again from the same place, and leaves the
+  // scanner as if it had never read it. The text of the last token is not
+  // kept: every scan writes it, except that of a character constant, so a
+  // parse that goes back must not have read past a first token that is a
+  // character constant (last_was_char_constant()).
+  struct Saved {
+    const unsigned char* read_pos;
+    const unsigned char* token_start;
+    const Keyword* keyword_found;
+    int32_t pending;
+    int32_t value;
+    uint16_t token;
+    int16_t length;
+    int16_t error;
+    bool at_eol;
+  };
+  void save(Saved& s) const {
+    s = {read_pos, token_start_, keyword_found, pending, value, token, length, error, at_eol_};
+  }
+  void restore(const Saved& s) {
+    read_pos = s.read_pos;
+    token_start_ = s.token_start;
+    keyword_found = s.keyword_found;
+    pending = s.pending;
+    value = s.value;
+    token = s.token;
+    length = s.length;
+    error = s.error;
+    at_eol_ = s.at_eol;
+  }
+  // Whether the last token scanned was a character constant (which leaves
+  // token_text as it was).
+  // A number's first character is the byte before token_start_.
+  bool last_was_char_constant() const { return token == tok_number && token_start_[-1] == '\''; }
 
   // Scans the next token: 1 on success, 0 on failure (error number in
   // `error`). After the end-of-line token has been returned for a line,
@@ -67,7 +114,7 @@ class Scanner {
  private:
   // One routine per kind of token.
   void scan_space();
-  void scan_identifier();
+  uint64_t scan_identifier();
   void scan_operator();
   void scan_decimal();
   void scan_hex();
@@ -76,6 +123,15 @@ class Scanner {
   void scan_string();
   int read_char();  // reads the byte at read_pos into pending (never past line_end)
   void scan_digits(const unsigned char* digit, uint32_t base, uint32_t v);
+  const Keyword* keywords_ = nullptr;
+  int32_t keyword_count_ = 0;
+  const KeywordIndex* keyword_index_ = nullptr;  // of the table (null: a binary search)
+  struct RecentIndex {
+    const Keyword* table = nullptr;
+    int32_t count = -1;
+    const KeywordIndex* index = nullptr;
+  };
+  RecentIndex recent_[2];
   const unsigned char* line_begin_ = nullptr;
   const unsigned char* token_start_ = nullptr;  // just past the first character of the last token
   bool at_eol_ = false;

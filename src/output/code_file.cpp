@@ -1,26 +1,26 @@
 #include "output/code_file.h"
 
+#include <cstring>
+
 namespace vorn {
 
 void put_record(OutBuf& out, char kind, const uint8_t* bytes, int count, uint32_t address) {
-  // Built whole, then written at once.
-  static constexpr char hex[] = "0123456789ABCDEF";
-  char rec[16 + 3 * 256 + 1];
+  // Formatted straight into the buffer.
+  char* const rec = out.room(16 + 3 * 256 + 1);
   char* p = rec;
   *p++ = kind;
   *p++ = '-';
-  for (int shift = 28; shift >= 0; shift -= 4) *p++ = hex[(address >> shift) & 15];
+  for (int shift = 24; shift >= 0; shift -= 8) p = put_hex_pair(p, address >> shift);
   *p++ = ' ';
   *p++ = static_cast<char>('0' + count / 10 % 10);
   *p++ = static_cast<char>('0' + count % 10);
   *p++ = ' ';
-  for (int i = 0; i < count; ++i) {
-    *p++ = ' ';
-    *p++ = hex[bytes[i] >> 4];
-    *p++ = hex[bytes[i] & 15];
+  for (int i = 0; i < count; ++i, p += 3) {
+    p[0] = ' ';
+    put_hex_pair(p + 1, bytes[i]);
   }
   *p++ = '\n';
-  out.write(rec, static_cast<size_t>(p - rec));
+  out.advance(static_cast<size_t>(p - rec));
 }
 
 void put_symbol_line(OutBuf& out, const SymbolTable& symbols, const Symbol& s) {

@@ -1,5 +1,7 @@
 #include "output/listing.h"
 
+#include <cstring>
+
 namespace vorn {
 
 namespace {
@@ -53,6 +55,38 @@ void list_bytes(OutBuf& log, const ListedLine& line) {
 }  // namespace
 
 void list_line(OutBuf& log, const ListedLine& line) {
+  // The common lines, formatted straight into the log's buffer: the
+  // address, a word or blanks, and a source line of ordinary length.
+  constexpr size_t kDirectSource = 4096;
+  if (line.source.size() <= kDirectSource &&
+      (line.code != ListedLine::Code::bytes || line.byte_count == 0)) {
+    char* const start = log.room(kDirectSource + 32);
+    char* p = start;
+    const bool text = line.section == Section::text;
+    *p++ = text ? 'T' : 'D';
+    const uint32_t address = line.address & (text ? 0xFFFF : 0xFFFE);
+    p = put_hex_pair(put_hex_pair(p, address >> 8), address);
+    *p++ = ' ';
+    if (line.code == ListedLine::Code::word) {
+      if (line.word < 0x100000) {  // five digits
+        *p++ = "0123456789ABCDEF"[line.word >> 16];
+        p = put_hex_pair(put_hex_pair(p, line.word >> 8), line.word);
+      } else {
+        p = OutBuf::put_hex(p, line.word, 5);
+      }
+      *p++ = ' ';
+      *p++ = line.expanded ? '+' : ' ';
+    } else {
+      std::memset(p, ' ', 6);
+      p += 6;
+      *p++ = line.expanded ? '+' : ' ';
+    }
+    if (!line.source.empty()) std::memcpy(p, line.source.data(), line.source.size());
+    p += line.source.size();
+    *p++ = '\n';
+    log.advance(static_cast<size_t>(p - start));
+    return;
+  }
   if (line.section == Section::text) {
     log.put('T');
     log.hex(line.address & 0xFFFF, 4);

@@ -10,38 +10,39 @@
 #include "diag/messages.h"
 #include "parse/grammar.h"
 #include "parse/lr_engine_loop.h"
+#include "parse/operators.h"
 #include "symbols/symtab.h"
 
 namespace vorn {
 
-const OperandRecord& OperandParser::parse(const OperandRules& rules) {
+const OperandRecord& OperandParser::parse_with_grammar(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
-  const int r = engine_.parse_with(stack_, kStackLimit, *this);
-  if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
-  if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
+  run_engine();
   return record_;
 }
 
-uint16_t OperandParser::next_token() {
-  if (!scanner_.scan()) errors_.error(scanner_.error, scanner_.token_text, scanner_.token_column());
-  return scanner_.token;
+bool OperandParser::parse_direct_only(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
+  return run_direct();
 }
 
-void OperandParser::add_expression(int32_t value) {
-  OperandRecord& rec = record_;
-  if (rec.expression_count < OperandRecord::kMaxExpressions) {
-    rec.expressions[rec.expression_count++] = value;
-  } else {
-    errors_.error(msg_too_many_expressions, nullptr, scanner_.token_column());
+void OperandParser::report(int number, ReportText text, int column) {
+  if (direct_) {
+    declined_ = true;  // the direct parse takes no field that gives a report
+    return;
   }
+  errors_.error(number, text, column);
 }
 
-void OperandParser::add_register(int token) {
-  OperandRecord& rec = record_;
-  if (rec.register_count < OperandRecord::kMaxRegisters)
-    rec.registers[rec.register_count++] = static_cast<int8_t>(token - tok_r0);
+void OperandParser::run_engine() {
+  const int r = engine_.parse_with(stack_, kStackLimit, *this);
+  if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
+  if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
 }
+
+void OperandParser::scan_error() { report(scanner_.error, scanner_.token_text, scanner_.token_column()); }
 
 void OperandParser::save_text() {
   OperandRecord& rec = record_;
@@ -63,7 +64,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
   if (rules_.final_values) {
-    errors_.error(msg_undefined, final_name, scanner_.token_column());
+    report(msg_undefined, final_name, scanner_.token_column());
   } else if (rules_.note_unresolved) {
     record_.unresolved.push_back({first_name, record_.expression_count});
   }
@@ -91,7 +92,7 @@ int32_t OperandParser::local_label_value(bool backward) {
   written[n] = backward ? 'b' : 'f';
   written[n + 1] = '\0';
   if (rules_.final_values) {
-    errors_.error(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
+    report(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
   } else if (rules_.note_unresolved && d >= 0 && d <= 9) {
     // A reference past 9 names no label at all, not one defined further
     // down: value 0 in the first pass, 113 in the second, as elsewhere.
@@ -100,30 +101,13 @@ int32_t OperandParser::local_label_value(bool backward) {
   return 0;
 }
 
-// Binary operators in grammar order: + - * / % & | ^ >> <<.
 int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
-  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-  switch (op) {
-    case 0: return static_cast<int32_t>(ua + ub);
-    case 1: return static_cast<int32_t>(ua - ub);
-    case 2: return static_cast<int32_t>(ua * ub);
-    case 3:
-    case 4:
-      if (b == 0) {
-        // A forward-referenced divisor is 0 throughout the first pass; only
-        // the second knows the real value.
-        if (rules_.final_values) errors_.error(msg_div_zero, nullptr, 0);
-        return 0;
-      }
-      if (a == INT32_MIN && b == -1) return op == 3 ? INT32_MIN : 0;
-      return op == 3 ? a / b : a % b;
-    case 5: return a & b;
-    case 6: return a | b;
-    case 7: return a ^ b;
-    case 8: return static_cast<int32_t>(ua >> (ub & 31));
-    case 9: return static_cast<int32_t>(ua << (ub & 31));
-  }
-  return 0;
+  bool by_zero = false;
+  const int32_t v = binary_value(op, a, b, by_zero);
+  // A forward-referenced divisor is 0 throughout the first pass; only the
+  // second knows the real value.
+  if (by_zero && rules_.final_values) report(msg_div_zero, nullptr, 0);
+  return v;
 }
 
 namespace {

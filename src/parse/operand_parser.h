@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "diag/messages.h"
 #include "diag/report.h"
 #include "lex/scanner.h"
 #include "parse/lr_engine.h"
@@ -39,6 +40,8 @@ struct OperandRules {
   const int32_t* local_label_counts = nullptr;
 };
 
+class DirectParse;
+
 class OperandParser final : private ParserHost {
  public:
   static constexpr int kStackLimit = 50;
@@ -48,22 +51,54 @@ class OperandParser final : private ParserHost {
 
   // Parses the operand field from the scanner's position to the end of the
   // line into the record. A parse that cannot go on is reported (106, 107).
+  // The common shapes are read directly (parse/direct_parser.cpp); any other
+  // field is parsed again by the engine from the same place.
   const OperandRecord& parse(const OperandRules& rules);
+  // The same with the engine alone: the definition the direct parse is
+  // held to (by the tests and the fuzzer).
+  const OperandRecord& parse_with_grammar(const OperandRules& rules);
+  // The direct parse alone: false when it declines the field (the record
+  // and the scanner are then in no particular state). Never reports.
+  bool parse_direct_only(const OperandRules& rules);
+
+  // The direct parse (parse/direct_parser.cpp) reads its tokens with
+  // next_token() and carries out the grammar's actions with the routines
+  // below, as the engine does: whatever they do, it does. In its run a
+  // report is not made but declines the field (declined_).
+  friend class DirectParse;
   // What the last parse found.
   const OperandRecord& record() const { return record_; }
 
   // ParserHost, for the engine.
-  uint16_t next_token() override;
+  uint16_t next_token() override {
+    if (!scanner_.scan()) [[unlikely]]
+      scan_error();
+    return scanner_.token;
+  }
   void perform_action() override;
 
  private:
-  void add_expression(int32_t value);
-  void add_register(int token);
+  void run_engine();
+  bool run_direct();
+  // Every report of a parse: made, or in the direct parse's run the end of it.
+  void report(int number, ReportText text, int column);
+  void scan_error();
+  void add_expression(int32_t value) {
+    if (record_.expression_count < OperandRecord::kMaxExpressions) [[likely]] {
+      record_.expressions[record_.expression_count++] = value;
+    } else {
+      report(msg_too_many_expressions, nullptr, scanner_.token_column());
+    }
+  }
+  void add_register(int token) {
+    if (record_.register_count < OperandRecord::kMaxRegisters)
+      record_.registers[record_.register_count++] = static_cast<int8_t>(token - tok_r0);
+  }
   void save_text();
   int32_t resolve(const char* name, const char* final_name, const char* first_name);
   int32_t local_label_value(bool backward);
   int32_t binary(int op, int32_t a, int32_t b);
-  void syntax_error(int number) { errors_.error(number, scanner_.token_text, scanner_.token_column()); }
+  void syntax_error(int number) { report(number, scanner_.token_text, scanner_.token_column()); }
 
   Scanner& scanner_;
   const SymbolLookup& symbols_;
@@ -72,6 +107,9 @@ class OperandParser final : private ParserHost {
   ParseStackEntry stack_[kStackLimit];
   OperandRules rules_;
   OperandRecord record_;
+  Scanner::Saved field_start_;  // where the field starts, for the engine after a declined direct parse
+  bool direct_ = false;         // the direct parse is running
+  bool declined_ = false;       // and has met what would be reported
 };
 
 }  // namespace vorn

@@ -54,7 +54,7 @@ bool write_code_file(const CodeFileUnits& units, OutBuf& out, int threads) {
     }
     for (size_t p = 0; p < parts; ++p) {
       if (!done[p]) units.format(ranges[p].first, ranges[p].second, bufs[p]);
-      out.write(bufs[p].take());
+      out.write_block(bufs[p].take());
     }
   }
   return out.close();

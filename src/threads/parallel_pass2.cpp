@@ -52,7 +52,7 @@ struct Part {
   // The last part: what the whole main source gave, to be checked at its end.
   std::optional<Fingerprint> whole;
 
-  std::string log;         // listing text (reports not included)
+  TextBlock log;           // listing text (reports not included)
   std::vector<LineEvent> lines;
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
@@ -87,10 +87,10 @@ class Recorder final : public ReportSink, public StatementSink {
                              std::string(r.context.view())});
   }
   void statement(const Statement& s) override {
-    const size_t before = log_.str().size();
+    const size_t before = log_.size();
     list_line(log_, s.listed);
     LineEvent& e = part_.lines.emplace_back();
-    e.log_length = static_cast<uint32_t>(log_.str().size() - before);
+    e.log_length = static_cast<uint32_t>(log_.size() - before);
     const Origin& origin = *s.origin;
     e.file = file_index(origin.file);
     e.line = origin.line;
@@ -118,7 +118,7 @@ class Recorder final : public ReportSink, public StatementSink {
     }
   }
   // The listing text, once the part is assembled.
-  std::string take_log() { return log_.take(); }
+  TextBlock take_log() { return log_.take(); }
 
  private:
   uint32_t file_index(std::string_view file) {
@@ -177,7 +177,8 @@ struct Job final : PoolTask {
 
 // Prints and performs what a part produced, line by line. Its listing text
 // goes to the log in as few writes as possible: held back until a report
-// is printed, which must follow exactly the text of the lines before it.
+// is printed, which must follow exactly the text of the lines before it; a
+// text no report cuts is handed over whole.
 void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats, DebugCollector* debug) {
   // The regions the part's debug record numbers: those open at its start,
   // then the one each of its origins opened.
@@ -236,7 +237,11 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
   }
   reports_before(part.lines.size());
   listed = part.log.size();
-  catch_up();
+  if (written == 0) {
+    log.write_block(std::move(part.log));  // the whole text at once, not copied when it is large
+  } else {
+    catch_up();
+  }
   if (debug) debug->append(part.debug, regions);
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "lex/charclass.h"
 #include "encode/decoder.h"
 #include "encode/encoders.h"
 #include "encode/format_check.h"
 #include "encode/opcode_tables.h"
 #include "lex/keywords.h"
+#include "lex/scanner.h"
 #include "parse_support.h"
 
 namespace vorn {
@@ -313,6 +315,38 @@ TEST(Findkey, NearMissesAreNotFoundAndLeaveTheEntryAlone) {
         const Keyword* found = &sentinel;
         EXPECT_EQ(find_keyword(t.table, key.c_str(), t.count, &found), 0) << t.what << " '" << key << "'";
         EXPECT_EQ(found, &sentinel) << t.what << " '" << key << "'";
+      }
+    }
+  }
+}
+
+// The scanner makes the key of an identifier while it copies it and looks
+// it up by that key: for every entry, in any letter case, and for the near
+// misses of each, it gives what the search by name gives.
+TEST(Findkey, TheScannerFindsWhatTheSearchByNameFinds) {
+  // The key is made from identifier characters only, each of which folds.
+  for (int b = 0; b < 256; ++b)
+    if (kIdentifierChar[b]) {
+      EXPECT_TRUE(b < 128 && kKeywordFold[b] != 0) << b;
+    }
+  for (const auto& t : all_tables()) {
+    for (int i = 0; i < t.count; ++i) {
+      const std::string name = t.table[i].name;
+      for (const std::string& key : {name, upper(name), name + "a", name + "_", "z" + name, name + "xxxxxxxx",
+                                     name.substr(0, name.size() - 1)}) {
+        if (key.empty()) continue;
+        const Keyword* by_name = nullptr;
+        const int want = find_keyword(t.table, key.c_str(), t.count, &by_name);
+        std::string line = key + " ";
+        line.push_back('\xFF');
+        Scanner sc;
+        sc.reset(t.table, t.count);
+        sc.set_line(reinterpret_cast<const unsigned char*>(line.data()),
+                    reinterpret_cast<const unsigned char*>(line.data()) + line.size() - 1);
+        ASSERT_EQ(sc.scan(), 1) << key;
+        EXPECT_EQ(sc.token, want != 0 ? want : int{tok_ident}) << t.what << " '" << key << "'";
+        EXPECT_EQ(sc.keyword_found, by_name) << t.what << " '" << key << "'";
+        EXPECT_STREQ(sc.token_text, key.c_str());
       }
     }
   }

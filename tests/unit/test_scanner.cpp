@@ -390,8 +390,7 @@ TEST(Scanner, KeywordEntryIsKeptUntilTheNextHit) {
   EXPECT_EQ(s.keyword_found, move);
   ASSERT_EQ(s.scan(), 1);
   EXPECT_EQ(s.keyword_found, move);
-  s.keywords = kBaseRegisters;
-  s.keyword_count = kBaseRegisterCount;
+  s.use_keywords(kBaseRegisters, kBaseRegisterCount);
   ASSERT_EQ(s.scan(), 1);
   EXPECT_EQ(s.token, 701);
   ASSERT_NE(s.keyword_found, nullptr);
@@ -487,8 +486,8 @@ TEST(Scanner, ResetSetsTheState) {
   s.pending = 'x';
   s.length = 9;
   s.reset(kBaseRegisters, kBaseRegisterCount);
-  EXPECT_EQ(s.keywords, kBaseRegisters);
-  EXPECT_EQ(s.keyword_count, kBaseRegisterCount);
+  EXPECT_EQ(s.keywords(), kBaseRegisters);
+  EXPECT_EQ(s.keyword_count(), kBaseRegisterCount);
   EXPECT_EQ(s.pending, 0);
   EXPECT_EQ(s.length, 0);
 }
