@@ -89,8 +89,10 @@ class DebugCollector {
   // store's region heads, by region number), and empties it.
   void append(DebugRecord& record, const std::vector<const CodeBlock*>& regions);
 
-  // The main source, first in the file list even when it holds no line.
+  // The main source, first in the file list even when it holds no line;
+  // an include, listed even when it holds none.
   void main_source(const std::string& name) { file_index(name); }
+  void included(const std::string& name) { file_index(name); }
   // Everything collected, with the regions of the complete store `code`;
   // `defines` are the constants given on the command line, listed first,
   // the macros of `macros` last (by where they are defined). Leaves the

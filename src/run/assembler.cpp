@@ -419,6 +419,8 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   std::map<std::string, std::string> digests;
   if (digests_.valid()) digests = digests_.get();
   auto work = [this, collector, digests = std::move(digests)] {
+    // Files read that gave no line (an empty include) are listed too.
+    for (const std::string& inc : products_.included) collector->included(inc);
     DebugInfo info = collector->finish(code_, predefined_, products_.macros);
     for (DebugInfo::File& f : info.files) {
       auto at = digests.find(f.path);

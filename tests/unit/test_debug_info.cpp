@@ -654,13 +654,16 @@ TEST(Sha256, KnownDigests) {
 
 TEST(DebugInfoFile, FilesWithTheirDigests) {
   MemoryFileSystem fs;
-  fs.files["h.s"] = "        .include \"h.inc\"\n        stop\n";
+  fs.files["h.s"] = "        .include \"h.inc\"\n        .include \"empty.inc\"\n        stop\n";
   fs.files["h.inc"] = "; nothing but a comment\n";
+  fs.files["empty.inc"] = "";
   DebugRun r = assemble_debug(fs, "h.s");
   ASSERT_EQ(r.status, 0);
   DebugInfo info;
   ASSERT_FALSE(read_debug_file(r.dbg, info));
-  ASSERT_EQ(info.files.size(), 2u);
+  ASSERT_EQ(info.files.size(), 3u);
+  EXPECT_EQ(info.files[2].path, "empty.inc");
+  EXPECT_EQ(info.files[2].sha256, sha256_hex(""));
   EXPECT_EQ(info.files[0].path, "h.s");
   EXPECT_EQ(info.files[0].sha256, sha256_hex(fs.files["h.s"]));
   EXPECT_EQ(info.files[1].path, "h.inc");
