@@ -95,11 +95,11 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
                                                           bool& refused) {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
-    // The folder of the file being read (none for a line an expansion
-    // produced: its text stands in no folder).
-    const std::string* including = input_.reading_file();
-    const size_t slash = including ? including->rfind('/') : std::string::npos;
-    if (slash != std::string::npos) candidates.push_back(including->substr(0, slash + 1) + name);
+    // The folder of the file the line was read from (none for a line an
+    // expansion produced: its text stands in no folder).
+    const std::string_view including = line_.origin.expanded ? std::string_view() : line_.origin.file;
+    const size_t slash = including.rfind('/');
+    if (slash != std::string_view::npos) candidates.push_back(std::string(including.substr(0, slash + 1)) + name);
     if (run_.include_dirs) {
       for (const std::string& dir : *run_.include_dirs) {
         candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);

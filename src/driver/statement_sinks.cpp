@@ -27,7 +27,7 @@ Report code_store_full(const Origin& origin, const CodeSink& code, std::string& 
   return r;
 }
 
-void CodeWriter::statement(const Statement& s) {
+void CodeWriter::perform(const Statement& s) {
   if (s.code.apply(code_)) return;
   std::string context, text;
   reports_.report(code_store_full(*s.origin, code_, context, text));

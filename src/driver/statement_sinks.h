@@ -4,10 +4,6 @@
 // reported before the line is listed, as everywhere else).
 #pragma once
 
-#include <initializer_list>
-#include <stdexcept>
-#include <cstddef>
-
 #include "diag/report.h"
 #include "output/code_sink.h"
 #include "output/statement.h"
@@ -19,9 +15,12 @@ namespace vorn {
 class CodeWriter final : public StatementSink {
  public:
   CodeWriter(CodeSink& code, ReportSink& reports) : code_(code), reports_(reports) {}
-  void statement(const Statement& s) override;
+  void statement(const Statement& s) override {
+    if (s.code.kind != CodeEffect::Kind::none) perform(s);
+  }
 
  private:
+  void perform(const Statement& s);
   CodeSink& code_;
   ReportSink& reports_;
 };
@@ -31,20 +30,22 @@ class CodeWriter final : public StatementSink {
 // the store holds as many blocks as it may, 102 when memory ran out.
 Report code_store_full(const Origin& origin, const CodeSink& code, std::string& context, std::string& text);
 
-class StatementFanout final : public StatementSink {
+// The consumers of a second pass in one thread: the code store's and the
+// listing writer, called directly, then any others.
+class SecondPassSinks final : public StatementSink {
  public:
-  static constexpr size_t kMaxSinks = 4;
-  StatementFanout(std::initializer_list<StatementSink*> sinks) {
-    if (sinks.size() > kMaxSinks) throw std::length_error("more statement sinks than a fan-out holds");
-    for (StatementSink* sink : sinks) sinks_[count_++] = sink;
-  }
+  SecondPassSinks(CodeWriter& code, ListingWriter& listing, StatementSink* more = nullptr)
+      : code_(code), listing_(listing), more_(more) {}
   void statement(const Statement& s) override {
-    for (size_t i = 0; i < count_; ++i) sinks_[i]->statement(s);
+    code_.statement(s);
+    listing_.statement(s);
+    if (more_) more_->statement(s);
   }
 
  private:
-  StatementSink* sinks_[kMaxSinks] = {};
-  size_t count_ = 0;
+  CodeWriter& code_;
+  ListingWriter& listing_;
+  StatementSink* more_;
 };
 
 }  // namespace vorn

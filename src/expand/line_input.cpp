@@ -196,6 +196,7 @@ void LineInput::pop() {
   const uint32_t serial = top().serial;
   while (!state_.conditions.empty() && state_.conditions.back().source == serial) state_.conditions.pop_back();
   if (!top().file()) --open_expansions_;
+  origin_source_ = nullptr;  // another source may come to stand where this one stood
   sources_.pop_back();
   file_index_ = 0;
   for (size_t i = sources_.size(); i-- > 0;) {
@@ -208,7 +209,7 @@ void LineInput::pop() {
 
 // The sources an .exitm or a runaway recursion left, once the line that
 // ended them has been handled (its origin names them until then).
-void LineInput::pop_pending() {
+void LineInput::leave_pending() {
   for (; pending_pops_ > 0; --pending_pops_) {
     if (top().file()) state_.line = static_cast<const FileSource&>(top()).line_before;
     pop();
@@ -224,6 +225,7 @@ size_t LineInput::depth(LineSource::Kind kind) const {
 uint32_t LineInput::line_in_source() const { return top().file() ? state_.line : top().body_line(); }
 
 void LineInput::file_origin(const FileSource& f, uint32_t line) {
+  origin_source_ = &f;
   origin_.file = f.name;
   origin_.line = line;
   origin_.body_line = 0;
@@ -232,6 +234,7 @@ void LineInput::file_origin(const FileSource& f, uint32_t line) {
 }
 
 void LineInput::body_origin(const LineSource& s) {
+  origin_source_ = &s;
   origin_.file = file_source().name;
   origin_.line = s.level.file_line;
   origin_.body_line = s.body_line();
@@ -244,19 +247,12 @@ void LineInput::set_length() {
   length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
 
-bool LineInput::next(Line& line) {
-  pop_pending();
-  if (halted_ || state_.expansion_reports > max_expansion_reports_ || !read_raw_line()) return false;
-  current_ = &line;
-  line.text = text();
-  line.origin = origin_;
-  line.listed_only = false;
+void LineInput::collected_or_skipped() {
   if (recording_.kind != Recording::Kind::none) {
     record_line();
-  } else if (!active()) {
+  } else {
     skipped_line();
   }
-  return true;
 }
 
 // A file read to its end must give what it gave the first time: otherwise
@@ -318,7 +314,12 @@ bool LineInput::read_raw_line() {
         // however the lines come about.
         ++lines_read_;
         set_length();
-        file_origin(f, state_.line);
+        // Consecutive lines of a file differ in their line only.
+        if (origin_source_ == &f) {
+          origin_.line = state_.line;
+        } else {
+          file_origin(f, state_.line);
+        }
         // A file included by an expansion is part of what it produces.
         if (open_expansions_ > 0 && !count_expanded_line()) return false;
         return true;
@@ -626,7 +627,7 @@ void LineInput::macro_directive(std::string_view rest) {
   }
   if (ok) {
     r.macro.name = std::string(name);
-    r.macro.file = file_name();
+    r.macro.file = file_source().name;
     r.macro.line = r.line;
     for (const std::string& item : split_arguments(rest.substr(name.size()))) {
       const size_t eq = item.find('=');

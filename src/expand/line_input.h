@@ -154,7 +154,16 @@ class LineInput {
   // The next line into `line`: false at the end of the main source, or
   // once expansions have produced too many lines. The line stays valid
   // until the next call.
-  bool next(Line& line);
+  bool next(Line& line) {
+    if (pending_pops_ > 0) leave_pending();
+    if (halted_ || state_.expansion_reports > max_expansion_reports_ || !read_raw_line()) return false;
+    current_ = &line;
+    line.text = text();
+    line.origin = origin_;
+    line.listed_only = false;
+    if (recording_.kind != Recording::Kind::none || !active()) collected_or_skipped();
+    return true;
+  }
   // For a line just yielded, not only listed, whose first token starts at
   // `token` (a directive's name after the "."; an instruction's mnemonic):
   // carries it out when it is a directive of this layer or a macro
@@ -183,15 +192,6 @@ class LineInput {
 
   const Origin& origin() const { return origin_; }
   const InputState& state() const { return state_; }
-  // The file being read: the innermost file's name.
-  const std::string& file_name() const { return file_source().name; }
-  // The name of the file the current line was read from; null for a line
-  // an expansion produced.
-  const std::string* reading_file() const {
-    return top().file() ? &static_cast<const FileSource&>(top()).name : nullptr;
-  }
-  // Lines read and produced so far, of every source.
-  uint64_t lines_read() const { return lines_read_; }
 
  private:
   // Lines being collected: a macro's body up to .endm, a repetition's up
@@ -217,7 +217,8 @@ class LineInput {
   const LineSource& top() const { return *sources_.back(); }
   void push(std::unique_ptr<LineSource> source, OriginLevel::Kind kind, uint32_t file_line, uint32_t body_line);
   void pop();
-  void pop_pending();
+  void leave_pending();
+  void collected_or_skipped();
   void file_origin(const FileSource& f, uint32_t line);
   void body_origin(const LineSource& s);
   bool read_raw_line();
@@ -267,6 +268,7 @@ class LineInput {
   bool warnings_silenced_ = false;
   uint64_t lines_read_ = 0;
   Origin origin_;                      // of the current line
+  const LineSource* origin_source_ = nullptr;  // the source origin_ was made for
   std::string context_;                // of the report being made
   std::string directive_buffer_;
   // The current line: its bytes and the end mark at length_ (a 0xFF byte

@@ -130,8 +130,8 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
     CodeWriter code(code_, diag);
     ListingWriter listing(log);
     DebugRecord record;  // after the code, so that it sees the region an origin opened
-    StatementFanout plain{&code, &listing};
-    StatementFanout with_debug{&code, &listing, &record};
+    SecondPassSinks plain(code, listing);
+    SecondPassSinks with_debug(code, listing, &record);
     SecondPass pass = SecondPass::over(products_, plain);
     if (collector_) {
       record.watch(code_);

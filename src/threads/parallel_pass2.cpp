@@ -14,11 +14,23 @@ namespace vorn {
 
 namespace {
 
-// One line of a part: its listing text, what it puts into the code, and
-// the place a report of a store without room names.
+// One line of a part: the length of its listing text (which follows the
+// text of the line before) and whether it has a code effect, which is then
+// the next one of Part::effects. Most lines of a source are short and many
+// put nothing into the code: a line costs four bytes, an effect 32.
 struct LineEvent {
+  static constexpr uint32_t kEffect = 0x80000000u;
+  // A length of this or more stands in Part::long_lengths, in order.
+  static constexpr uint32_t kLong = kEffect - 1;
+  uint32_t bits = 0;
+  uint32_t log_length() const { return bits & kLong; }
+  bool has_effect() const { return (bits & kEffect) != 0; }
+};
+
+// What a line puts into the code, and the place a report of a store
+// without room names.
+struct EffectEvent {
   uint64_t value = 0;       // the region's address, the text word, the address offset, or where its data start
-  uint32_t log_length = 0;  // of its listing text, which follows the text of the line before
   uint32_t count = 0;       // data bytes
   uint32_t file = 0;        // index into Part::files: the file being read
   uint32_t line = 0;        // its line number
@@ -54,6 +66,8 @@ struct Part {
 
   TextBlock log;           // listing text (reports not included)
   std::vector<LineEvent> lines;
+  std::vector<EffectEvent> effects;
+  std::vector<uint64_t> long_lengths;
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
   std::vector<std::string> files;  // names of the files its lines were read from
@@ -65,6 +79,8 @@ struct Part {
   void clear_results() {
     log.clear();
     lines.clear();
+    effects.clear();
+    long_lengths.clear();
     reports.clear();
     data.clear();
     files.clear();
@@ -89,8 +105,18 @@ class Recorder final : public ReportSink, public StatementSink {
   void statement(const Statement& s) override {
     const size_t before = log_.size();
     list_line(log_, s.listed);
-    LineEvent& e = part_.lines.emplace_back();
-    e.log_length = static_cast<uint32_t>(log_.size() - before);
+    LineEvent& line = part_.lines.emplace_back();
+    const size_t length = log_.size() - before;
+    if (length >= LineEvent::kLong) {
+      line.bits = LineEvent::kLong;
+      part_.long_lengths.push_back(length);
+    } else {
+      line.bits = static_cast<uint32_t>(length);
+    }
+    const CodeEffect& c = s.code;
+    if (c.kind == CodeEffect::Kind::none) return;
+    line.bits |= LineEvent::kEffect;
+    EffectEvent& e = part_.effects.emplace_back();
     const Origin& origin = *s.origin;
     e.file = file_index(origin.file);
     e.line = origin.line;
@@ -101,7 +127,6 @@ class Recorder final : public ReportSink, public StatementSink {
         part_.expansions.push_back(origin.level->description);
       e.expansion = static_cast<uint32_t>(part_.expansions.size());
     }
-    const CodeEffect& c = s.code;
     e.code = c.kind;
     e.section = c.section;
     switch (c.kind) {
@@ -154,7 +179,16 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   } else {
     reader->set_part();
   }
-  StatementFanout with_debug{&recorder, &part.debug};
+  // Each statement to the recorder, then to the part's debug record.
+  struct WithDebug final : StatementSink {
+    StatementSink& first;
+    StatementSink& second;
+    WithDebug(StatementSink& a, StatementSink& b) : first(a), second(b) {}
+    void statement(const Statement& s) override {
+      first.statement(s);
+      second.statement(s);
+    }
+  } with_debug(recorder, part.debug);
   SecondPass pass = SecondPass::over(shared.products, recorder);
   if (shared.debug) {
     pass.statements = &with_debug;
@@ -205,35 +239,40 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
     }
   };
   std::string context;
+  size_t next_effect = 0;
+  size_t next_long = 0;
   for (size_t i = 0; i < part.lines.size(); ++i) {
     reports_before(i);
-    const LineEvent& e = part.lines[i];
-    CodeEffect c;
-    c.kind = e.code;
-    c.section = e.section;
-    c.value = static_cast<uint32_t>(e.value);
-    c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
-    c.count = e.count;
-    if (e.code == CodeEffect::Kind::data_bytes && !e.zeros)
-      c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
-    if (!c.apply(code)) {
-      // As the line would have reported it in one thread.
-      OriginLevel level;
-      Origin origin;
-      origin.file = part.files[e.file];
-      origin.line = e.line;
-      if (e.expansion != 0) {
-        level.description = part.expansions[e.expansion - 1];
-        origin.level = &level;
-        origin.body_line = e.body_line;
-        origin.expanded = true;
+    const LineEvent line = part.lines[i];
+    if (line.has_effect()) {
+      const EffectEvent& e = part.effects[next_effect++];
+      CodeEffect c;
+      c.kind = e.code;
+      c.section = e.section;
+      c.value = static_cast<uint32_t>(e.value);
+      c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
+      c.count = e.count;
+      if (e.code == CodeEffect::Kind::data_bytes && !e.zeros)
+        c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
+      if (!c.apply(code)) {
+        // As the line would have reported it in one thread.
+        OriginLevel level;
+        Origin origin;
+        origin.file = part.files[e.file];
+        origin.line = e.line;
+        if (e.expansion != 0) {
+          level.description = part.expansions[e.expansion - 1];
+          origin.level = &level;
+          origin.body_line = e.body_line;
+          origin.expanded = true;
+        }
+        catch_up();
+        std::string text;
+        diag.report(code_store_full(origin, code, context, text));
       }
-      catch_up();
-      std::string text;
-      diag.report(code_store_full(origin, code, context, text));
+      if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
     }
-    if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
-    listed += e.log_length;
+    listed += line.log_length() == LineEvent::kLong ? part.long_lengths[next_long++] : line.log_length();
   }
   reports_before(part.lines.size());
   listed = part.log.size();

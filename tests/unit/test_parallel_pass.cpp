@@ -228,7 +228,7 @@ TEST(ParallelPass2, PartWithAWrongStartIsAssembledAgain) {
     Diagnostics diag(nullptr, &log1);
     CodeWriter code(code1, diag);
     ListingWriter listing(log1);
-    StatementFanout statements{&code, &listing};
+    SecondPassSinks statements(code, listing);
     LineAssembler core(fs, diag);
     core.begin(SecondPass::over(products, statements), RunSetup{}, reader(), "main.s", PassState{});
     core.run();
