@@ -60,7 +60,7 @@ char* put_digits(char* p, uint32_t v) {
   return p;
 }
 
-void format_lines(const DebugInfo& info, size_t from, size_t to, std::string& out) {
+void format_lines(const DebugInfo& info, size_t from, size_t to, TextBlock& out) {
   // At most 2 + 7 + 8 * 11 characters an entry.
   constexpr size_t kMaxEntry = 104;
   const size_t at = out.size();
@@ -131,19 +131,27 @@ void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& 
 // helper threads and this one, each taking the next piece not taken yet,
 // while this thread writes the pieces in order as they are done. A piece
 // whose thread failed is formatted again here.
-template <class Format>
+// Text written as a block (TextBlock: moved into the output) or copied
+// (std::string).
+inline void put_piece(OutBuf& out, TextBlock& text) { out.write_block(std::move(text)); }
+inline void put_piece(OutBuf& out, std::string& text) {
+  out.write(text);
+  std::string().swap(text);
+}
+
+template <class Text, class Format>
 void write_table(size_t count, int threads, OutBuf& out, Format format) {
   constexpr size_t kPiece = 16384;
   const size_t pieces = (count + kPiece - 1) / kPiece;
   threads = std::min<int>(threads, 8);
   if (threads <= 0 || pieces < 2) {
-    std::string text;
+    Text text;
     format(0, count, text);
-    out.write(text);
+    put_piece(out, text);
     return;
   }
   enum : uint8_t { pending, done, failed };
-  std::vector<std::string> texts(pieces);
+  std::vector<Text> texts(pieces);
   std::unique_ptr<std::atomic<uint8_t>[]> state(new std::atomic<uint8_t>[pieces]);
   for (size_t p = 0; p < pieces; ++p) state[p] = pending;
   std::atomic<size_t> next{0};
@@ -177,8 +185,7 @@ void write_table(size_t count, int threads, OutBuf& out, Format format) {
         if (!take_one()) std::this_thread::yield();
       }
       if (state[p] == failed) format(p * kPiece, std::min(count, (p + 1) * kPiece), texts[p]);
-      out.write(texts[p]);
-      std::string().swap(texts[p]);
+      put_piece(out, texts[p]);
     }
   } catch (...) {
     join();
@@ -245,11 +252,11 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   text += ",\n  \"line_fields\": " + dumped(fields);
   text += ",\n  \"lines\": [";
   out.write(text);
-  write_table(info.lines.size(), threads, out,
-              [&](size_t from, size_t to, std::string& s) { format_lines(info, from, to, s); });
+  write_table<TextBlock>(info.lines.size(), threads, out,
+                         [&](size_t from, size_t to, TextBlock& s) { format_lines(info, from, to, s); });
   out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n],\n  \"symbols\": [");
-  write_table(info.symbols.size(), threads, out,
-              [&](size_t from, size_t to, std::string& s) { format_symbols(info, from, to, s); });
+  write_table<std::string>(info.symbols.size(), threads, out,
+                           [&](size_t from, size_t to, std::string& s) { format_symbols(info, from, to, s); });
   out.write(info.symbols.empty() ? "]\n}\n" : "\n]\n}\n");
 }
 
