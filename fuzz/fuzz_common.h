@@ -15,6 +15,8 @@
 
 #include "debuginfo/debug_reader.h"
 #include "debuginfo/source_map.h"
+#include <nlohmann/json.hpp>
+
 #include "diag/messages.h"
 #include "output/codefile_reader.h"
 #include "run/assembler.h"
@@ -71,6 +73,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
                                const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::MemoryFileSystem fs_fault = fs;  // and for both with a read error in pass 2
+  vorn::MemoryFileSystem fs_json = fs;   // and for the run with the JSON report channel
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
@@ -93,6 +96,36 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
     check(fs_parts.files == fs.files, "pass 2 in parts: other files");
     pass1_read_once = !b.facts().pass1_rerun;
+  }
+
+  // The JSON report channel changes nothing but standard error (the
+  // details of reports are worked out only for it): the same console,
+  // files and status, and every line it writes is one report object.
+  // Checked for inputs of at most 500 reports (most inputs have a few): a
+  // runaway expansion can make hundreds of thousands, each with its
+  // details, and the sanitizers make each costly.
+  if (errors <= 500) {
+    vorn::OutBuf console_json, errors_json;
+    vorn::Assembler j(fs_json, console_json, &errors_json);
+    j.settings.worker_threads = 0;
+    j.settings.max_expanded_lines = kFuzzExpandedLines;
+    const char* argv[] = {"vornasm", "--diagnostics=json", main_name.c_str(), nullptr};
+    const int status_json = j.main(3, argv);
+    check(status_json == status, "--diagnostics=json: other exit status");
+    check(console_json.str() == console.str(), "--diagnostics=json: other console output");
+    check(fs_json.files == fs.files, "--diagnostics=json: other files");
+    size_t objects = 0;
+    std::string_view rest = errors_json.str();
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      check(end != std::string_view::npos, "--diagnostics=json: a last line without its line feed");
+      const nlohmann::json object = nlohmann::json::parse(rest.substr(0, end), nullptr, false);
+      check(object.is_object() && object.contains("number") && object.contains("message"),
+            "--diagnostics=json: a line that is no report object");
+      ++objects;
+      rest.remove_prefix(end + 1);
+    }
+    check(objects >= static_cast<size_t>(errors), "--diagnostics=json: fewer objects than errors");
   }
 
   // A read error of the main source halfway through the second pass shows

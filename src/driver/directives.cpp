@@ -91,8 +91,7 @@ void LineAssembler::isa_directive() {
 // An include is opened as written; a relative name that does not open is
 // then looked for in the folder of the including file and in each include
 // folder, in order. `opened` is the path that opened.
-std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
-                                                          bool& refused) {
+std::vector<std::string> LineAssembler::include_candidates(const std::string& name) const {
   std::vector<std::string> candidates = {name};
   if (!name.empty() && name[0] != '/') {
     // The folder of the file the line was read from (none for a line an
@@ -106,6 +105,12 @@ std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& nam
       }
     }
   }
+  return candidates;
+}
+
+std::unique_ptr<SourceReader> LineAssembler::open_include(const std::string& name, std::string& opened,
+                                                          bool& refused) {
+  const std::vector<std::string> candidates = include_candidates(name);
   refused = false;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& path = candidates[i];
@@ -144,7 +149,17 @@ void LineAssembler::include_directive() {
     return;
   }
   if (!reader) {
+    if (run_.explain) {
+      // The report names the paths tried; the lines that use what the
+      // file would have defined point back at it.
+      for (const std::string& path : include_candidates(name))
+        if (include_tried_.empty() || path != include_tried_.front()) include_tried_.push_back(path);
+    }
     error(msg_source_open, name.c_str());
+    if (run_.explain) {
+      include_tried_.clear();
+      missing_includes_.push_back({name, std::string(input_.origin().file), input_.origin().line, 0});
+    }
     return;
   }
   input_.include(std::move(reader), opened, fs_);

@@ -20,7 +20,11 @@ LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
     : fs_(fs), reports_(reports), input_(reports, *this), parser_(scanner_, *this, *this) {}
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
+  // Only a report made here is about the line this object holds: the
+  // details are worked out for those alone.
+  reporting_ = true;
   input_.report(number, text, flags, column);
+  reporting_ = false;
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -82,6 +86,9 @@ void LineAssembler::start_from(const PassState& start) {
   stats_ = Statistics{};
   written_.clear();
   scanner_.reset(keywords_.registers, keywords_.register_count);
+  input_.set_explainer(run_.explain ? this : nullptr);
+  include_tried_.clear();
+  missing_includes_.clear();
 }
 
 void LineAssembler::run() {

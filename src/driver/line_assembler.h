@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "diag/report.h"
+#include "diag/report_detail.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "driver/written_addresses.h"
@@ -83,6 +84,9 @@ struct RunSetup {
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
+  // A machine channel shows the details of reports (values, accepted
+  // forms, suggestions, notes): work them out.
+  bool explain = false;
   // The most reports on lines that expansions produced (error 172 past it,
   // and the pass ends), and whether warnings are dropped (they then do not
   // count).
@@ -134,7 +138,8 @@ inline constexpr size_t kMaxCheckpointGroups = 64;
 class LineAssembler final : private LineErrors,
                             private SymbolLookup,
                             private ExpressionSeam,
-                            private MainSourceObserver {
+                            private MainSourceObserver,
+                            private ReportExplainer {
  public:
   LineAssembler(FileSystem& fs, ReportSink& reports);
   LineAssembler(const LineAssembler&) = delete;
@@ -202,6 +207,14 @@ class LineAssembler final : private LineErrors,
   uint64_t before_main_line(uint64_t offset, uint64_t lines) override;
 
   void report(int number, ReportText text, int flags, int column = 0);
+  // The details of a report for the machine channels (report_details.cpp).
+  void explain(int number, ReportText text, int column, ReportDetail& d) override;
+  bool explain_range(int number, ReportDetail& d) const;
+  bool explain_register_kind(ReportDetail& d) const;
+  void explain_forms(ReportDetail& d) const;
+  void explain_unknown_mnemonic(std::string_view name, ReportDetail& d) const;
+  size_t operand_field_start() const;
+  bool accepted_silently(const std::string& line, size_t field_start) const;
   // Warnings about values a data line cannot store as written (second
   // pass), and about code or data written over earlier code or data
   // (first pass, whose addresses are final).
@@ -218,6 +231,8 @@ class LineAssembler final : private LineErrors,
   void constant_directive();
   void isa_directive();
   void include_directive();
+  // The paths an include is looked for under, in order.
+  std::vector<std::string> include_candidates(const std::string& name) const;
   std::unique_ptr<SourceReader> open_include(const std::string& name, std::string& opened, bool& refused);
 
   FileSystem& fs_;
@@ -241,6 +256,12 @@ class LineAssembler final : private LineErrors,
   WrittenAddresses written_;         // first pass: who wrote each address
   LineInput input_;
   InputRecord no_record_;            // what a pass given no products learns, or knows
+  // For the details of reports: the names an include that does not open
+  // was looked for under (while its report is made), and the includes
+  // that did not open (the macros they define are then unknown).
+  std::vector<std::string> include_tried_;
+  std::vector<ReportNote> missing_includes_;
+  bool reporting_ = false;  // a report about the current line is being made here
 
   KeywordSet keywords_;  // of the instruction set in force
 

@@ -104,6 +104,7 @@ void LineInput::begin(std::unique_ptr<SourceReader> main, const std::string& nam
   recording_ = Recording{};
   halted_ = false;
   lines_read_ = 0;
+  explained_names_.clear();
   file_origin(file_source(), state_.line);
 }
 
@@ -134,7 +135,32 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
     origin_context(origin_, context_);
     r.context = std::string_view(context_);
   }
+  ReportDetail detail;
+  if (explainer_) {
+    if (number == msg_macro_inside && recording_.kind == Recording::Kind::macro && !recording_.macro.name.empty())
+      detail.notes.push_back({"the definition of macro " + recording_.macro.name +
+                                  " started here is still open: is its .endm missing?",
+                              file_source().name, recording_.line, 0});
+    explainer_->explain(number, text, column, detail);
+    // Columns of an expanded line are not those of any line written.
+    if (origin_.expanded) detail.column = detail.end_column = 0;
+    if (origin_.level) {
+      origin_notes(origin_, detail.notes);
+      detail.drops_context = true;
+    }
+    if (!detail.empty()) r.detail = &detail;
+  }
   reports_.report(r);
+}
+
+void LineInput::written_place(std::string_view& file, uint32_t& line) const {
+  if (origin_.expanded && origin_.level) {
+    file = origin_.level->body_file;
+    line = origin_.level->body_start + origin_.body_line;
+  } else {
+    file = origin_.file;
+    line = origin_.line;
+  }
 }
 
 void LineInput::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -163,6 +189,8 @@ void LineInput::push(std::unique_ptr<LineSource> source, OriginLevel::Kind kind,
   level.outer = sources_.size() > 1 ? &top().level : nullptr;
   level.file_line = file_line;
   level.body_line = body_line;
+  // The line that started it, as written (a repetition sets its .rept's).
+  if (level.started_file.empty()) written_place(level.started_file, level.started_line);
   if (kind == OriginLevel::Kind::include) level.name = static_cast<const FileSource&>(*source).name;
   describe_level(level);
   // Where the line that starts it is written, and where its lines are (a
@@ -294,6 +322,14 @@ void LineInput::end_of_source(const LineSource& s) {
   if (recording_.kind != Recording::Kind::none && recording_.source == s.serial) {
     const std::string text = "started in " + line_named(file, recording_.line);
     error(recording_.kind == Recording::Kind::macro ? msg_macro_open : msg_repetition_open, std::string_view(text));
+    if (explainer_ && recording_.kind == Recording::Kind::macro && file && !recording_.macro.name.empty()) {
+      const std::string& name = static_cast<const FileSource&>(s).name;
+      explained_names_.emplace(recording_.macro.name,
+                               ReportNote{"the definition of macro " + recording_.macro.name +
+                                              " started here is not closed (" + name + ":" +
+                                              std::to_string(state_.line + 1) + "): the macro was never defined",
+                                          name, recording_.line, 0});
+    }
     recording_ = Recording{};
   }
 }
@@ -395,6 +431,15 @@ void LineInput::record_line() {
       if (token == tok_macro) {
         error(msg_macro_inside);
         ++recording_.depth;
+        if (explainer_ && !recording_.macro.name.empty()) {
+          // Its name stays unknown: the lines that use it point here.
+          const std::string_view inner = identifier(skip_blanks(directive_operands(name)));
+          if (!inner.empty())
+            explained_names_.emplace(std::string(inner),
+                                     ReportNote{"macro " + std::string(inner) + " is defined inside the body of macro " +
+                                                    recording_.macro.name + ", started here, and was never defined",
+                                                file_source().name, recording_.line, 0});
+        }
       } else if (token == tok_endm) {
         --recording_.depth;
       }
@@ -419,6 +464,11 @@ void LineInput::record_line() {
     auto body = std::make_unique<BodySource>(std::move(r.body), r.iterations, r.parameter, std::move(r.items),
                                              std::to_string(state_.expansions));
     body->level.directive = r.parameter.empty() ? ".rept" : ".irp";
+    // Its body stands below its .rept, in a file or in the body around it.
+    body->level.body_file = in_file ? std::string_view(file_source().name) : top().level.body_file;
+    body->level.body_start = in_file ? r.line : top().level.body_start + r.line;
+    body->level.started_file = body->level.body_file;
+    body->level.started_line = body->level.body_start;
     push(std::move(body), OriginLevel::Kind::repetition, file_line, in_file ? 0 : r.line);
     return;
   }
@@ -719,7 +769,13 @@ bool LineInput::macro_invocation(const Line& line, const unsigned char* token) {
     body->level.name = m->name;
     body->level.text_file = m->file;
     body->level.text_base = m->line;
-    push(std::move(body), OriginLevel::Kind::macro, state_.line, origin_.body_line);
+    body->level.body_file = m->file;
+    body->level.body_start = m->line;
+    written_place(body->level.started_file, body->level.started_line);
+    body->level.started_column = static_cast<int>(token - line.begin()) + 1;
+    // Started in a body: the file line the outermost expansion started at.
+    push(std::move(body), OriginLevel::Kind::macro, origin_.expanded ? origin_.line : state_.line,
+         origin_.body_line);
   }
   return true;
 }

@@ -32,15 +32,15 @@ struct BodyPiece {
 
 struct Macro {
   std::string name;
+  // Where the definition stands: the file and the line of its .macro
+  // (body line n stands n lines below it).
+  std::string file;
+  uint32_t line = 0;
   std::vector<MacroParameter> parameters;
   std::vector<std::string> body;  // the lines between .macro and .endm, as written
   // Per body line, its pieces (made when the macro is defined); an empty
   // list: the line has nothing to replace and is used as written.
   std::vector<std::vector<BodyPiece>> pieces;
-  // Where the definition stands: the file and the line of the .macro (body
-  // line n is line `line` + n of that file).
-  std::string file;
-  uint32_t line = 0;
 };
 
 // The pieces of body line `line` in which the parameters `names` (by
@@ -83,6 +83,11 @@ class MacroTable {
   template <class F>
   void for_each(F f) const {
     for (const auto& entry : macros_) f(*entry.second);
+  }
+  // Calls f(name) for every macro, in no particular order.
+  template <typename F>
+  void for_each_name(F&& f) const {
+    for (const auto& [name, macro] : macros_) f(std::string_view(name));
   }
 
  private:

@@ -73,6 +73,7 @@ RunSetup Assembler::run_setup() const {
   run.outputs = &output_names_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.explain = options_.gnu_diagnostics || options_.json_diagnostics;
   run.max_expansion_reports = settings.max_expansion_reports;
   run.warnings_silenced = options_.no_warnings;
   return run;
@@ -538,6 +539,7 @@ int Assembler::main(int argc, const char* const* argv) {
     }
   }
   if (options_.gnu_diagnostics) diag.set_one_line_output(&errors_);
+  if (options_.json_diagnostics) diag.set_json_output(&errors_);
   if (options_.max_errors) diag.set_error_limit(*options_.max_errors);
   if (options_.no_warnings) {
     diag.set_warnings(Diagnostics::Warnings::silent);

@@ -32,6 +32,8 @@ const char* const kHelpText =
     "  --diagnostics=gnu     also write each report to standard error as one line\n"
     "                        FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER]\n"
     "                        (warning: for a warning)\n"
+    "  --diagnostics=json    also write each report to standard error as one\n"
+    "                        JSON object per line (docs/diagnostics.md)\n"
     "  --diagnostics=plain   write nothing to standard error (the default)\n"
     "  -q, --quiet           nothing on the console but the reports\n"
     "  --fatal-warnings      make every warning an error\n"
@@ -177,12 +179,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       } else if (name == "--diagnostics") {
         if (has_joined && joined.empty()) fail("option --diagnostics needs a value");
         else if (value_of(name, joined, value)) {
-          if (value == "gnu") {
-            o.gnu_diagnostics = true;
-          } else if (value == "plain") {
-            o.gnu_diagnostics = false;
-          } else {
-            fail("bad value \"" + value + "\" of --diagnostics (gnu or plain)");
+          // The last one given counts.
+          o.gnu_diagnostics = value == "gnu";
+          o.json_diagnostics = value == "json";
+          if (value != "gnu" && value != "json" && value != "plain") {
+            fail("bad value \"" + value + "\" of --diagnostics (gnu, json or plain)");
           }
         }
       } else if (name == "--quiet") {

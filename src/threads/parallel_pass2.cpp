@@ -54,6 +54,7 @@ struct KeptReport {
   std::string text;
   bool has_context = false;
   std::string context;
+  std::optional<ReportDetail> detail;  // for the machine channels
 };
 
 // One part of the main source and, once assembled, what it produced.
@@ -71,8 +72,10 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
   std::vector<std::string> files;  // names of the files its lines were read from
-  std::vector<std::string> expansions;  // how reports name the expansions its lines came from
   DebugRecord debug;        // the debug information of its lines (when asked for)
+  // How reports name the expansions its lines came from (the level's
+  // description and chain).
+  std::vector<std::pair<std::string, std::string>> expansions;
   PassState end;            // the state after its last line
   Statistics stats;
 
@@ -100,7 +103,8 @@ class Recorder final : public ReportSink, public StatementSink {
   void report(const Report& r) override {
     part_.reports.push_back({part_.lines.size(), r.number, r.flags, file_index(r.place.file), r.place.line,
                              r.place.column, r.text.present(), std::string(r.text.view()), r.context.present(),
-                             std::string(r.context.view())});
+                             std::string(r.context.view()), {}});
+    if (r.detail) part_.reports.back().detail = *r.detail;
   }
   void statement(const Statement& s) override {
     const size_t before = log_.size();
@@ -123,8 +127,9 @@ class Recorder final : public ReportSink, public StatementSink {
     if (origin.expanded) {
       e.body_line = origin.body_line;
       // Consecutive lines mostly come from one expansion: its name is kept once.
-      if (part_.expansions.empty() || part_.expansions.back() != origin.level->description)
-        part_.expansions.push_back(origin.level->description);
+      if (part_.expansions.empty() || part_.expansions.back().first != origin.level->description ||
+          part_.expansions.back().second != origin.level->chain)
+        part_.expansions.emplace_back(origin.level->description, origin.level->chain);
       e.expansion = static_cast<uint32_t>(part_.expansions.size());
     }
     e.code = c.kind;
@@ -234,6 +239,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
       r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
       r.flags = k.flags;
       r.place = {part.files[k.file], k.line, k.column};
+      r.detail = k.detail ? &*k.detail : nullptr;
       catch_up();
       diag.report(r);
     }
@@ -261,7 +267,8 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
         origin.file = part.files[e.file];
         origin.line = e.line;
         if (e.expansion != 0) {
-          level.description = part.expansions[e.expansion - 1];
+          level.description = part.expansions[e.expansion - 1].first;
+          level.chain = part.expansions[e.expansion - 1].second;
           origin.level = &level;
           origin.body_line = e.body_line;
           origin.expanded = true;

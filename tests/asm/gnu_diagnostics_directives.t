@@ -11,7 +11,7 @@
 === status 4
 === stderr
 d.s:2:19: error: syntax error: illegal operand field syntax: > [59]
-d.s:4:21: error: syntax error: : ) [35]
+d.s:4:21: error: syntax error: unexpected ')' [35]
 d.s:4: error: illegal addressing mode [119]
 d.s:6: error: illegal addressing mode [119]
 === no-cod
