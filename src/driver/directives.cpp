@@ -59,6 +59,10 @@ void LineAssembler::align_directive() {
 
 void LineAssembler::constant_directive() {
   ++loc_.symbols_defined;
+  if (symbol_places_ && operands_.text_count != 0) {
+    symbol_places_->symbol(SymbolKind::constant, operands_.first_text, Section::text,
+                           static_cast<int32_t>(operands_.expr(1)), line_.origin);
+  }
   if (!definitions_) return;  // defined in the first pass
   if (operands_.text_count == 0) {
     error(msg_no_constant_name);

@@ -121,6 +121,7 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   checkpoint_lines_ = pass.checkpoint_lines;
   deferred_ = pass.deferred;
   statements_ = nullptr;
+  symbol_places_ = nullptr;
   no_record_ = InputRecord{};
   input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
                         run.max_expanded_lines);
@@ -141,6 +142,7 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   checkpoint_lines_ = 0;
   deferred_ = nullptr;
   statements_ = pass.statements;
+  symbol_places_ = pass.definitions;
   no_record_ = InputRecord{};
   input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
                          run.max_expanded_lines);
@@ -271,6 +273,10 @@ void LineAssembler::define_local_label(int d) {
   }
   local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
   define_label(kLocalLabel);
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
+  }
   ++loc_.local_label_counts[d];
 }
 
@@ -317,6 +323,10 @@ void LineAssembler::label_line() {
   if (scanner_.token != tok_ident) {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
+  }
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
   }
   if (!define_label(kGlobalLabel)) return;
   // The first pass also checks that nothing but a comment follows the

@@ -37,6 +37,7 @@
 #include "output/code_sink.h"
 #include "output/listing.h"
 #include "output/statement.h"
+#include "output/symbol_observer.h"
 #include "driver/statement_steps.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
@@ -128,11 +129,13 @@ struct SecondPass {
   const SymbolTable* symbols = nullptr;
   const InputRecord* recorded = nullptr;
   StatementSink* statements = nullptr;
+  // Told where every label and constant is defined (null: nobody asks).
+  SymbolObserver* definitions = nullptr;
   // The names of the variables, and what .incbin read in the first pass.
   const std::set<std::string>* variable_names = nullptr;
   const Fingerprints* binaries = nullptr;
   static SecondPass over(const Pass1Products& products, StatementSink& statements) {
-    return {&products.symbols, &products, &statements, &products.variable_names, &products.binaries};
+    return {&products.symbols, &products, &statements, nullptr, &products.variable_names, &products.binaries};
   }
 };
 
@@ -286,6 +289,7 @@ class LineAssembler final : private LineErrors,
   uint32_t checkpoint_lines_ = 0;
   InstructionDeferral* deferred_ = nullptr;  // first pass: instruction lines checked elsewhere
   StatementSink* statements_ = nullptr;   // every line's statement (second pass)
+  SymbolObserver* symbol_places_ = nullptr;  // where each symbol is defined (second pass)
   // The values are final (second pass): undefined symbols and ranges are
   // reported, instructions encoded, statistics counted. The first pass
   // reports what only it can (order of definitions, overflows).

@@ -194,6 +194,23 @@ void LineInput::push(std::unique_ptr<LineSource> source, OriginLevel::Kind kind,
   if (level.started_file.empty()) written_place(level.started_file, level.started_line);
   if (kind == OriginLevel::Kind::include) level.name = static_cast<const FileSource&>(*source).name;
   describe_level(level);
+  // Where the line that starts it is written, and where its lines are (a
+  // macro's: where the macro is defined, which its caller has set).
+  level.serial = source->serial;
+  const LineSource& from = top();
+  if (from.file()) {
+    level.call_file = static_cast<const FileSource&>(from).name;
+    level.call_line = file_line;
+  } else {
+    level.call_file = from.level.text_file;
+    level.call_line = from.level.text_base + body_line;
+  }
+  if (kind == OriginLevel::Kind::include) {
+    level.text_file = level.name;
+  } else if (kind == OriginLevel::Kind::repetition) {
+    level.text_file = level.call_file;
+    level.text_base = level.call_line;
+  }
   sources_.push_back(std::move(source));
   if (top().file()) {
     file_index_ = sources_.size() - 1;
@@ -459,6 +476,7 @@ void LineInput::record_line() {
     const uint32_t file_line = in_file ? r.line : top().level.file_line;
     auto body = std::make_unique<BodySource>(std::move(r.body), r.iterations, r.parameter, std::move(r.items),
                                              std::to_string(state_.expansions));
+    body->level.directive = r.parameter.empty() ? ".rept" : ".irp";
     // Its body stands below its .rept, in a file or in the body around it.
     body->level.body_file = in_file ? std::string_view(file_source().name) : top().level.body_file;
     body->level.body_start = in_file ? r.line : top().level.body_start + r.line;
@@ -763,6 +781,8 @@ bool LineInput::macro_invocation(const Line& line, const unsigned char* token) {
     auto body = std::make_unique<BodySource>(*m, std::move(values), std::to_string(state_.expansions));
     body->labels.number = state_.expansions++;
     body->level.name = m->name;
+    body->level.text_file = m->file;
+    body->level.text_base = m->line;
     body->level.body_file = m->file;
     body->level.body_start = m->line;
     written_place(body->level.started_file, body->level.started_line);

@@ -79,6 +79,11 @@ class MacroTable {
   // name exists.
   bool define(Macro m);
   bool empty() const { return macros_.empty(); }
+  // Calls f(macro) for every macro, in no particular order.
+  template <class F>
+  void for_each(F f) const {
+    for (const auto& entry : macros_) f(*entry.second);
+  }
   // Calls f(name) for every macro, in no particular order.
   template <typename F>
   void for_each_name(F&& f) const {

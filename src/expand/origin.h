@@ -42,6 +42,17 @@ struct OriginLevel {
   // 2"), made once when the level starts (the rounds of the levels around
   // it do not change while it runs).
   std::string description;
+  // For the debug-info file: the level's number, unique in a pass (or a
+  // part of one); a repetition's directive (".rept" or ".irp"); where the
+  // line that started it is written (a body line: in the file that holds
+  // the body); and where its own lines are written: body line n of an
+  // expansion is line text_base + n of the file text_file.
+  uint32_t serial = 0;
+  const char* directive = "";
+  std::string call_file;
+  uint32_t call_line = 0;
+  std::string text_file;
+  uint32_t text_base = 0;
   std::string chain;
   // Where its lines stand as written: for an expansion the file and line
   // of the .macro or the .rept (body line n stands n lines below); the

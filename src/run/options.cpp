@@ -25,6 +25,10 @@ const char* const kHelpText =
     "                        a later -D of the same NAME wins)\n"
     "  --MD                  also write a make dependency file (BASE.d)\n"
     "  --MF FILE             the dependency file is FILE\n"
+    "  -g                    also write the debug-info file BASE.dbg.json beside the\n"
+    "                        code file\n"
+    "  --debug-info FILE     write the debug-info file to FILE\n"
+    "  --map FILE            write a memory map to FILE\n"
     "  --diagnostics=gnu     also write each report to standard error as one line\n"
     "                        FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER]\n"
     "                        (warning: for a warning)\n"
@@ -159,6 +163,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       } else if (name == "--MF") {
         if (has_joined && joined.empty()) fail("option --MF needs a value");
         else if (value_of(name, joined, value)) o.dependency_file = value;
+      } else if (name == "--debug-info" || name == "--map") {
+        if (has_joined && joined.empty()) {
+          fail("option " + std::string(name) + " needs a value");
+        } else if (value_of(name, joined, value)) {
+          if (value.empty()) {
+            fail("option " + std::string(name) + " needs a value");
+          } else if (name == "--map") {
+            o.map_file = value;
+          } else {
+            o.debug_info = true;
+            o.debug_file = value;
+          }
+        }
       } else if (name == "--diagnostics") {
         if (has_joined && joined.empty()) fail("option --diagnostics needs a value");
         else if (value_of(name, joined, value)) {
@@ -231,6 +248,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       case 'q':
         if (!joined.empty()) fail("unknown option " + std::string(arg));
         else o.quiet = true;
+        break;
+      case 'g':
+        if (!joined.empty()) fail("unknown option " + std::string(arg));
+        else o.debug_info = true;
         break;
       case 'w':
         if (!joined.empty()) fail("unknown option " + std::string(arg));

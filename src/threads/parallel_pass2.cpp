@@ -72,6 +72,7 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
   std::vector<std::string> files;  // names of the files its lines were read from
+  DebugRecord debug;        // the debug information of its lines (when asked for)
   // How reports name the expansions its lines came from (the level's
   // description and chain).
   std::vector<std::pair<std::string, std::string>> expansions;
@@ -87,6 +88,7 @@ struct Part {
     data.clear();
     files.clear();
     expansions.clear();
+    debug.clear();
     end = PassState{};
     stats = Statistics{};
   }
@@ -167,6 +169,7 @@ struct PassShared {
   const std::string& name;
   const Pass1Products& products;
   const RunSetup& run;
+  bool debug;  // each part keeps the debug information of its lines
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -186,7 +189,22 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   } else {
     reader->set_part();
   }
-  core.begin(SecondPass::over(shared.products, recorder), shared.run, std::move(reader), name, part.start);
+  // Each statement to the recorder, then to the part's debug record.
+  struct WithDebug final : StatementSink {
+    StatementSink& first;
+    StatementSink& second;
+    WithDebug(StatementSink& a, StatementSink& b) : first(a), second(b) {}
+    void statement(const Statement& s) override {
+      first.statement(s);
+      second.statement(s);
+    }
+  } with_debug(recorder, part.debug);
+  SecondPass pass = SecondPass::over(shared.products, recorder);
+  if (shared.debug) {
+    pass.statements = &with_debug;
+    pass.definitions = &part.debug;
+  }
+  core.begin(pass, shared.run, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
   part.end = core.state();
@@ -205,7 +223,11 @@ struct Job final : PoolTask {
 // goes to the log in as few writes as possible: held back until a report
 // is printed, which must follow exactly the text of the lines before it; a
 // text no report cuts is handed over whole.
-void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats, DebugCollector* debug) {
+  // The regions the part's debug record numbers: those open at its start,
+  // then the one each of its origins opened.
+  std::vector<const CodeBlock*> regions;
+  if (debug) regions = {code.region(Section::text), code.region(Section::data)};
   size_t written = 0;  // of part.log
   size_t listed = 0;   // the end of the listing text of the lines so far
   auto catch_up = [&] {
@@ -260,6 +282,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
         std::string text;
         diag.report(code_store_full(origin, code, context, text));
       }
+      if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
     }
     listed += line.log_length() == LineEvent::kLong ? part.long_lengths[next_long++] : line.log_length();
   }
@@ -270,6 +293,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
   } else {
     catch_up();
   }
+  if (debug) debug->append(part.debug, regions);
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
@@ -279,10 +303,10 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const RunSetup& run) {
+                                        OutBuf& log, int workers, const RunSetup& run, DebugCollector* debug) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const PassShared shared{name, products, run};
+  const PassShared shared{name, products, run, debug != nullptr};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
@@ -348,7 +372,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;
     }
-    commit(job->part, code, diag, log, result.stats);
+    commit(job->part, code, diag, log, result.stats, debug);
     ++result.parts;
     truth = job->part.end;
     inflight.pop_front();
