@@ -21,6 +21,9 @@
 # are built the same way (functions, local labels, calls, data, comments).
 # Then the symbol-table benchmark: N label lines in sorted and in shuffled
 # order (each followed by a call of another label), N = the same sizes.
+# Then the debug-info benchmark: the program and the macro program with -g
+# against the same run without it, and the debug-info file's size against
+# the code file's.
 # Then the macro benchmark: a program whose 100-line macro is invoked N / 100
 # times, so that its expansions are N lines, against the same program with
 # every invocation written out (gen.py macro / macro-written-out); the two
@@ -220,6 +223,25 @@ for n in $SIZES; do
     'BEGIN {printf "| %d | macro, %d invocations | %.4f | %.0f | %.1f | %.3f |", n, n / 100, t, n / t, p / 1024, t / w}')"
 done
 
+# ---- debug information ----------------------------------------------------------
+say ""
+say "## Debug information: -g (the debug-info file) against the same run without it"
+say ""
+say "| lines | source | without -g [s] | with -g [s] | -g / without | code file [MB] | debug-info file [MB] | debug / code |"
+say "|---:|---|---:|---:|---:|---:|---:|---:|"
+for n in $SIZES; do
+  for src in prog macro; do
+    { read -r tp pp; read -r tg pg; } < <(measure_group \
+      "$(cmd "$VORNASM" "$WORK_DIR/${src}_$n.s")" \
+      "$(cmd "$VORNASM" -g "$WORK_DIR/${src}_$n.s")")
+    T[g$src$n]=$(awk -v g="$tg" -v p="$tp" 'BEGIN {print g / p}')
+    cs=$(stat -c %s "$WORK_DIR/${src}_$n.cod"); ds=$(stat -c %s "$WORK_DIR/${src}_$n.dbg.json")
+    T[s$src$n]=$(awk -v c="$cs" -v d="$ds" 'BEGIN {print d / c}')
+    say "$(awk -v n="$n" -v s="$src" -v p="$tp" -v g="$tg" -v c="$cs" -v d="$ds" \
+      'BEGIN {printf "| %d | %s | %.4f | %.4f | %.2f | %.1f | %.1f | %.2f |", n, s, p, g, g / p, c / 1e6, d / 1e6, d / c}')"
+  done
+done
+
 # ---- scaling and targets -------------------------------------------------------
 say ""
 say "## Scaling (time for 10x the lines; linear is 10)"
@@ -262,6 +284,10 @@ say "$(awk -v w="$worst" -v o="$worst_order" 'BEGIN {
 }')"
 say "$(awk -v x="${T[mx$big]}" -v w="${T[mw$big]}" 'BEGIN {
   printf "- macro / written out = %.2f (target <= 1.2): %s", x / w, (x / w <= 1.2) ? "met" : "NOT met"
+}')"
+say "$(awk -v g="${T[gprog$big]}" -v s="${T[sprog$big]}" 'BEGIN {
+  printf "- -g / without on the program = %.2f (target <= 1.5): %s\n", g, (g <= 1.5) ? "met" : "NOT met"
+  printf "- debug-info file / code file = %.2f (target <= 4): %s", s, (s <= 4) ? "met" : "NOT met"
 }')"
 say "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -13,7 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "debuginfo/debug_reader.h"
+#include "debuginfo/source_map.h"
+#include <nlohmann/json.hpp>
+
 #include "diag/messages.h"
+#include "output/codefile_reader.h"
 #include "run/assembler.h"
 
 namespace vorn_fuzz {
@@ -68,6 +73,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
                                const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::MemoryFileSystem fs_fault = fs;  // and for both with a read error in pass 2
+  vorn::MemoryFileSystem fs_json = fs;   // and for the run with the JSON report channel
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
@@ -90,6 +96,36 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
     check(fs_parts.files == fs.files, "pass 2 in parts: other files");
     pass1_read_once = !b.facts().pass1_rerun;
+  }
+
+  // The JSON report channel changes nothing but standard error (the
+  // details of reports are worked out only for it): the same console,
+  // files and status, and every line it writes is one report object.
+  // Checked for inputs of at most 500 reports (most inputs have a few): a
+  // runaway expansion can make hundreds of thousands, each with its
+  // details, and the sanitizers make each costly.
+  if (errors <= 500) {
+    vorn::OutBuf console_json, errors_json;
+    vorn::Assembler j(fs_json, console_json, &errors_json);
+    j.settings.worker_threads = 0;
+    j.settings.max_expanded_lines = kFuzzExpandedLines;
+    const char* argv[] = {"vornasm", "--diagnostics=json", main_name.c_str(), nullptr};
+    const int status_json = j.main(3, argv);
+    check(status_json == status, "--diagnostics=json: other exit status");
+    check(console_json.str() == console.str(), "--diagnostics=json: other console output");
+    check(fs_json.files == fs.files, "--diagnostics=json: other files");
+    size_t objects = 0;
+    std::string_view rest = errors_json.str();
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      check(end != std::string_view::npos, "--diagnostics=json: a last line without its line feed");
+      const nlohmann::json object = nlohmann::json::parse(rest.substr(0, end), nullptr, false);
+      check(object.is_object() && object.contains("number") && object.contains("message"),
+            "--diagnostics=json: a line that is no report object");
+      ++objects;
+      rest.remove_prefix(end + 1);
+    }
+    check(objects >= static_cast<size_t>(errors), "--diagnostics=json: fewer objects than errors");
   }
 
   // A read error of the main source halfway through the second pass shows
@@ -118,6 +154,42 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
       check(console_parts.str() == console_one.str(), "read error in pass 2 in parts: other console output");
       check(fs_fault_parts.files == fs_fault.files, "read error in pass 2 in parts: other files");
     }
+  }
+
+  // A clean run with -g and --map: the same debug-info file and map in one
+  // thread and in parts, the code file as without them, and a line table
+  // that covers every word and byte of it.
+  if (status == 0) {
+    vorn::MemoryFileSystem fs_debug = fs_parts;
+    vorn::MemoryFileSystem fs_debug_parts = fs_parts;
+    const std::string map = base + ".fuzzmap";
+    const char* argv[] = {"vornasm", "-g", "--map", map.c_str(), main_name.c_str()};
+    vorn::OutBuf console_one, console_parts;
+    vorn::Assembler one(fs_debug, console_one);
+    one.settings.worker_threads = 0;
+    one.settings.max_expanded_lines = kFuzzExpandedLines;
+    vorn::Assembler parts(fs_debug_parts, console_parts);
+    parts.settings.worker_threads = 2;
+    parts.settings.part_lines = 1;
+    parts.settings.max_expanded_lines = kFuzzExpandedLines;
+    check(one.main(5, argv) == 0, "-g: errors where the run without it had none");
+    check(parts.main(5, argv) == 0, "-g in parts: errors where the run without it had none");
+    check(fs_debug_parts.files == fs_debug.files, "-g in parts: other files");
+    check(fs_debug.files[base + ".cod"] == fs.files[base + ".cod"], "-g: another code file");
+    vorn::CodeFile code;
+    vorn::DebugInfo info;
+    vorn::SourceMap places;
+    check(!vorn::read_code_file(fs_debug.files[base + ".cod"], code), "-g: the code file does not read back");
+    check(!vorn::read_debug_file(fs_debug.files[base + ".dbg.json"], info), "-g: the debug-info file does not read back");
+    check(!places.build(code, info), "-g: the line table does not fit the code file");
+    check(info.code_sha256 == vorn::code_digest(code), "-g: the code digest is not the code file's");
+    std::vector<uint32_t> covered(info.regions.size(), 0);
+    for (const vorn::DebugInfo::Line& l : info.lines) {
+      check(l.address == info.regions[l.region].start + covered[l.region], "-g: a gap or an overlap in the line table");
+      covered[l.region] += l.size;
+    }
+    for (size_t r = 0; r < info.regions.size(); ++r)
+      check(covered[r] == info.regions[r].end - info.regions[r].start, "-g: a region not covered to its end");
   }
 
   check(errors >= 0, "negative error count");

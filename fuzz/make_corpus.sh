@@ -183,7 +183,9 @@ done
            '.include \"inc.s\"' '.include \"main.s\"' '.include \"fuzz.s\"' '.isa dsp' \
            '.include \"nest1.inc\"' '.include \"nest2.inc\"' '.include \"nest16.inc\"' \
            '\\@' '\\a' '\\p' '\\\\' '=' '=1' ', ' 'a, b=1' '.macro m a, b=1' '.macro m' 'm 1, 2' 'm' \
-           '.rept 2' '.rept 65535' '.irp p, 1, 2' '.if 0' '.if 1' '.ifdef m' '.error \"x\"' 'lab\\@:'; do
+           '.rept 2' '.rept 65535' '.irp p, 1, 2' '.if 0' '.if 1' '.ifdef m' '.error \"x\"' 'lab\\@:' \
+           '==' '!=' '<=' '>=' '&&' '||' '!' 'defined(' 'defined(m)' '. + 1' '.assign v, v + 1' \
+           '.space 4, 1' '.incbin \"inc.s\"' '.incbin \"inc.s\", 1, 2' '.assert 1 < 0' '.warning \"w\"'; do
     printf '"%s"\n' "$p"
   done
   printf '"\\x0a"\n"\\x0d\\x0a"\n"\\x0d"\n"\\x09"\n"\\x00"\n"\\xff"\n"\\x80"\n"\\x0a=inc=\\x0a"\n"        "\n'

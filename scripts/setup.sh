@@ -15,7 +15,7 @@ set -euo pipefail
 packages=(cmake g++ make nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             ninja-build neovim python3)
+             ninja-build neovim python3 python3-jsonschema)
   # node and npm may come from elsewhere than Debian (a bundled npm); only a
   # machine with neither gets Debian's.
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -13,11 +13,18 @@
 //   === no-cod         no code file may exist
 //   === args A B ...   the command line after the program name (split at
 //                      blanks); without it the command line is the first file
-//   === stderr         the whole standard error, exactly
+//   === stderr         the whole standard error, exactly (with
+//                      --diagnostics=json: JSON Lines, compared as text)
 //   === output NAME    the whole file NAME, exactly
 //   === no-output NAME no file NAME may exist
+//   === binary NAME    a further file of exactly the bytes given in hex,
+//                      separated by blanks and line ends ("01 00 0a ff")
 //   === same-cod NAME  the code file equals the one file NAME (one of the
 //                      case's files) gives when assembled on its own
+// Every case is also run with --diagnostics=json and with --diagnostics=gnu
+// in place of its own channel: each object on standard error must conform
+// to the schema (docs/diagnostics.schema.json), and the gnu lines must name
+// the same reports at the same places.
 // Lines of a section starting with "#|" are comments of the case itself.
 // In every section <CR> stands for a carriage return and <FF> for the byte
 // 0xFF.
@@ -26,13 +33,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "json_schema.h"
 #include "run/assembler.h"
 
 namespace {
+
+const vorn_test::JsonSchema* g_schema = nullptr;
 
 struct Section {
   std::string kind;
@@ -67,6 +78,14 @@ std::vector<Section> parse_case(const std::string& text) {
     out.back().body += replace_all(replace_all(line, "<CR>", "\r"), "<FF>", "\xFF") + "\n";
   }
   return out;
+}
+
+// The bytes of a binary section: hexadecimal numbers separated by white space.
+std::string binary_bytes(const std::string& body) {
+  std::istringstream in(body);
+  std::string bytes, hex;
+  while (in >> hex) bytes.push_back(static_cast<char>(std::stoul(hex, nullptr, 16)));
+  return bytes;
 }
 
 std::vector<std::string> split_lines(const std::string& s) {
@@ -119,6 +138,84 @@ constexpr Mode kModes[] = {
     {2, 3, "pass 2 in parts of 3 lines, 2 workers"},
 };
 
+// Runs the case's files with `channel` as the only --diagnostics option;
+// its standard error and exit status.
+std::pair<std::string, int> run_with_channel(const std::vector<Section>& sections, std::vector<std::string> words,
+                                             const Mode& mode, const std::string& channel) {
+  vorn::MemoryFileSystem fs;
+  for (const Section& s : sections)
+    if (s.kind == "file") fs.files[s.arg] = s.body;
+  words.erase(std::remove_if(words.begin() + 1, words.end(),
+                             [](const std::string& w) { return w.rfind("--diagnostics", 0) == 0; }),
+              words.end());
+  words.insert(words.begin() + 1, "--diagnostics=" + channel);
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  vorn::OutBuf console, errors;
+  vorn::Assembler a(fs, console, &errors);
+  a.settings.worker_threads = mode.threads;
+  a.settings.part_lines = mode.chunk_lines;
+  const int status = a.main(static_cast<int>(words.size()), argv.data());
+  return {errors.str(), status};
+}
+
+// The JSON channel's objects conform to the schema, and the gnu channel
+// names the same reports, in the same order, at the same places.
+bool check_machine_channels(const std::vector<Section>& sections, const std::vector<std::string>& words,
+                            const Mode& mode, std::string& why) {
+  const auto [json_text, json_status] = run_with_channel(sections, words, mode, "json");
+  if (json_status == 1 && json_text.rfind("vornasm: ", 0) == 0) return true;  // a usage error: no reports
+  std::vector<std::string> from_json;
+  for (const std::string& line : split_lines(json_text)) {
+    nlohmann::json object;
+    try {
+      object = nlohmann::json::parse(line);
+    } catch (const std::exception& e) {
+      why = "json channel: not JSON: [" + line + "]";
+      return false;
+    }
+    const std::vector<std::string> violations = g_schema->violations(object);
+    if (!violations.empty()) {
+      why = "json channel: " + violations[0] + " in [" + line + "]";
+      return false;
+    }
+    if (object.contains("end_column") && object["end_column"] <= object["column"]) {
+      why = "json channel: end_column not past column in [" + line + "]";
+      return false;
+    }
+    std::string place = "vornasm";
+    if (object.contains("file")) {
+      place = object["file"].get<std::string>() + ":" + std::to_string(object["line"].get<int>());
+      if (object.contains("column")) place += ":" + std::to_string(object["column"].get<int>());
+    }
+    from_json.push_back(place + ": " + object["severity"].get<std::string>() + " [" +
+                        std::to_string(object["number"].get<int>()) + "]");
+  }
+  const auto [gnu_text, gnu_status] = run_with_channel(sections, words, mode, "gnu");
+  std::vector<std::string> from_gnu;
+  for (const std::string& line : split_lines(gnu_text)) {
+    if (line.find(": note: ") != std::string::npos) continue;
+    const size_t severity = line.find(": error: ") != std::string::npos ? line.find(": error: ") : line.find(": warning: ");
+    const size_t number = line.rfind(" [");
+    if (severity == std::string::npos || number == std::string::npos) {
+      why = "gnu channel: not a report line: [" + line + "]";
+      return false;
+    }
+    const bool error = line.compare(severity, 9, ": error: ") == 0;
+    from_gnu.push_back(line.substr(0, severity) + (error ? ": error" : ": warning") + line.substr(number));
+  }
+  if (from_gnu != from_json || gnu_status != json_status) {
+    why = "the gnu and json channels differ: " +
+          first_diff(std::accumulate(from_json.begin(), from_json.end(), std::string(),
+                                     [](std::string a, const std::string& b) { return a + b + "\n"; }),
+                     std::accumulate(from_gnu.begin(), from_gnu.end(), std::string(),
+                                     [](std::string a, const std::string& b) { return a + b + "\n"; }));
+    return false;
+  }
+  return true;
+}
+
 bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
@@ -127,6 +224,10 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   vorn::MemoryFileSystem fs;
   std::string main_name;
   for (const Section& s : sections) {
+    if (s.kind == "binary") {
+      fs.files[s.arg] = binary_bytes(s.body);
+      continue;
+    }
     if (s.kind != "file") continue;
     fs.files[s.arg] = s.body;
     if (main_name.empty()) main_name = s.arg;
@@ -160,7 +261,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
     return it == fs.files.end() ? nullptr : &it->second;
   };
   for (const Section& s : sections) {
-    if (s.kind == "file" || s.kind == "args") continue;
+    if (s.kind == "file" || s.kind == "args" || s.kind == "binary") continue;
     if (s.kind == "status") {
       int want = std::stoi(s.arg);
       if (status != want) {
@@ -227,6 +328,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
       vorn::MemoryFileSystem other_fs;
       for (const Section& f : sections) {
         if (f.kind == "file") other_fs.files[f.arg] = f.body;
+        if (f.kind == "binary") other_fs.files[f.arg] = binary_bytes(f.body);
       }
       vorn::OutBuf other_console, other_errors;
       vorn::Assembler other(other_fs, other_console, &other_errors);
@@ -253,17 +355,26 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
       return false;
     }
   }
-  return true;
+  return check_machine_channels(sections, words, mode, why);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: asm_runner FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: asm_runner FOLDER SCHEMA\n");
     return 2;
   }
   std::string dir = argv[1];
+  std::ifstream schema_file(argv[2]);
+  std::stringstream schema_text;
+  schema_text << schema_file.rdbuf();
+  const vorn_test::JsonSchema schema(nlohmann::json::parse(schema_text.str(), nullptr, false));
+  if (!schema.problem().empty()) {
+    std::fprintf(stderr, "asm_runner: schema %s: %s\n", argv[2], schema.problem().c_str());
+    return 2;
+  }
+  g_schema = &schema;
   std::vector<std::string> cases;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {

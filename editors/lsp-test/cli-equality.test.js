@@ -3,8 +3,8 @@
 // end-to-end case of tests/asm/, the case's files are written to a scratch
 // folder, `vornasm --diagnostics=gnu` runs on them with the case's options,
 // and the server, given the same options as client settings, must publish
-// exactly the same reports (place, severity, message, text, context,
-// number), each one on the token its column names.
+// exactly the same reports (place, severity, message, text and
+// number, as the gnu lines give them), each one on the token its column names.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -84,7 +84,6 @@ function asGnuLine(d, file) {
   s += d.severity === 1 ? 'error: ' : 'warning: ';
   s += x.message;
   if ('text' in x) s += ': ' + escapeText(x.text);
-  if ('context' in x) s += ` (${x.context})`;
   return s + ` [${x.number}]`;
 }
 

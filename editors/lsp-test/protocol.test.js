@@ -88,11 +88,13 @@ test('a report from a macro expansion names the body line it came from', async (
   const [line] = find(text, 'count_down 99');
   const report = d.find((x) => x.range.start.line === line);
   assert.ok(report, JSON.stringify(d));
-  assert.match(report.message, /from macro count_down, body line 1/);
-  assert.equal(report.relatedInformation.length, 1);
-  const related = report.relatedInformation[0];
-  assert.equal(where(related.location).split(':').slice(0, 2).join(':'), `inc/defs.inc:${find(defsText, 'move \\from')[0]}`);
-  assert.equal(related.message, 'body line 1 of macro count_down');
+  // The notes of the report: the body line of the macro, then the invocation.
+  assert.equal(report.relatedInformation.length, 2, JSON.stringify(report));
+  const [body, invocation] = report.relatedInformation;
+  assert.equal(where(body.location).split(':').slice(0, 2).join(':'), `inc/defs.inc:${find(defsText, 'move \\from')[0]}`);
+  assert.match(body.message, /^in macro count_down, defined at .*defs\.inc:\d+$/);
+  assert.equal(where(invocation.location).split(':').slice(0, 2).join(':'), `main.s:${line}`);
+  assert.match(invocation.message, /^expanded from /);
   c.change(main, mainText, 6);
   await c.diagnosticsOf(main, 6);
 });

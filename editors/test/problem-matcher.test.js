@@ -117,7 +117,13 @@ test('the reports vornasm writes with --diagnostics=gnu match', (t) => {
       t.skip('this vornasm writes no gnu diagnostics (the option is not there yet)');
       return;
     }
-    const reports = r.stderr.split('\n').filter((l) => l !== '').map((l) => [l, parse(l)]);
+    // The note lines after a report (the forms a mnemonic takes, "did you
+    // mean") belong to it: the pattern must not take them for problems.
+    const all = r.stderr.split('\n').filter((l) => l !== '');
+    const notes = all.filter((l) => / note: /.test(l));
+    assert.ok(notes.length > 0, r.stderr);
+    for (const l of notes) assert.equal(parse(l), null, `a note matched: ${l}`);
+    const reports = all.filter((l) => !/ note: /.test(l)).map((l) => [l, parse(l)]);
     for (const [l, p] of reports) assert.ok(p, `not matched: ${l}`);
     assert.deepEqual(
       reports.map(([, p]) => [p.file, p.line, p.severity, p.code]),

@@ -188,10 +188,10 @@ function statement(line, i, kw, span, mnemonics, until = () => false) {
       else if (kw.registersBase.has(name)) span(i, end, S.register);
       else if (kw.registersDsp.has(name)) span(i, end, S.registerDsp);
       i = end;
-    } else if (line.startsWith('<<', i) || line.startsWith('>>', i)) {
+    } else if (['<<', '>>', '<=', '>=', '==', '!=', '&&', '||'].some((op) => line.startsWith(op, i))) {
       span(i, i + 2, S.operator);
       i += 2;
-    } else if ('-+*/%&|^~'.includes(c)) {
+    } else if ('-+*/%&|^~<>!'.includes(c)) {
       span(i, i + 1, S.operator);
       ++i;
     } else {

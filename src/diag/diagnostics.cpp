@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "diag/machine_report.h"
 #include "diag/messages.h"
 
 namespace vorn {
@@ -28,56 +29,6 @@ std::string Diagnostics::headline(const Report& r) const {
     }
   }
   return h;
-}
-
-// The report as one line: the place (the whole file name, escaped like the
-// text, the line, the
-// column where one is known) or the program's name, the message, the text
-// (its control characters written as escapes, so that the line stays one
-// line) and the number.
-namespace {
-
-// Bytes as one line: control characters written as escapes.
-void write_escaped(OutBuf& out, std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    if (c == '\n') {
-      out.write("\\n", 2);
-    } else if (c == '\r') {
-      out.write("\\r", 2);
-    } else if (c == '\t') {
-      out.write("\\t", 2);
-    } else if (c < 0x20 || c == 0x7F) {
-      out.printf("\\x%02X", c);
-    } else {
-      out.put(static_cast<char>(c));
-    }
-  }
-}
-
-}  // namespace
-
-void Diagnostics::one_line(const Report& r, const char* message) {
-  OutBuf& out = *one_line_;
-  if ((r.flags & rf_line) && !r.place.file.empty()) {
-    write_escaped(out, r.place.file);
-    out.printf(":%u", r.place.line);
-    if (r.place.column > 0) out.printf(":%d", r.place.column);
-    out.write(": ", 2);
-  } else {
-    out.write("vornasm: ");
-  }
-  out.write((r.flags & rf_error) ? "error: " : "warning: ");
-  out.write(message, std::strlen(message));
-  if (r.text.present()) {
-    out.write(": ", 2);
-    write_escaped(out, r.text.view());
-  }
-  if (r.context.present()) {
-    out.write(" (", 2);
-    out.write(r.context.view());
-    out.put(')');
-  }
-  out.printf(" [%d]\n", r.number);
 }
 
 void Diagnostics::report(const Report& given) {
@@ -124,7 +75,13 @@ void Diagnostics::report(const Report& given) {
   };
   if ((r.flags & rf_log) && log_) emit(*log_);
   if ((r.flags & rf_console) && console_) emit(*console_);
-  if (one_line_) one_line(r, message);
+  // The machine channels print the report as one resolved value, with
+  // what its detail adds.
+  if (one_line_ || json_) {
+    const MachineReport m = machine_report(r, message_text(r.number));
+    if (one_line_) one_line_->write(gnu_lines(m));
+    if (json_) json_->write(json_line(m));
+  }
   if (observer_) observer_->report(r);
 }
 

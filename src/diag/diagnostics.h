@@ -24,6 +24,9 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one line that editors and build
   // tools read: FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER].
   void set_one_line_output(OutBuf* out) { one_line_ = out; }
+  // Every report also goes to `out` as one JSON object per line
+  // (docs/diagnostics.md).
+  void set_json_output(OutBuf* out) { json_ = out; }
   // Every report is also handed to `observer` as it is printed (null: to
   // none), for a program that shows the reports itself.
   void set_observer(ReportSink* observer) { observer_ = observer; }
@@ -47,11 +50,10 @@ class Diagnostics final : public ReportSink {
   std::string headline(const Report& r) const;
 
  private:
-  void one_line(const Report& r, const char* message);
-
   OutBuf* console_;
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
+  OutBuf* json_ = nullptr;
   ReportSink* observer_ = nullptr;
   int32_t error_limit_ = 0;
   Warnings warnings_mode_ = Warnings::report;

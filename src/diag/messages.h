@@ -1,7 +1,7 @@
 // The messages: the number, name and text of every message, in one list.
 //
 // Numbers 0-29 are lexical errors, 30-99 syntax errors, 100 and up other
-// reports: 166 to 170 are warnings (is_warning), the others errors. A number the list leaves out has the bare prefix of its range as
+// reports: 166 to 170 and 187 are warnings (is_warning), the others errors. A number the list leaves out has the bare prefix of its range as
 // its text. The spellings of 5, 6 and the two blanks of 77 are part of the
 // established output and stay as they are. Code names a message by its
 // msg_ name; tests and documentation read the texts from here.
@@ -124,7 +124,15 @@ namespace vorn {
   X(171, code_block_limit, "code and data need more blocks than the code store may hold") \
   X(172, expansion_reports, "more than 10000 reports on lines produced by expansions, the pass ends here") \
   X(173, dep_open, "can not open dependency file") \
-  X(174, dep_write, "error writing dependency file")
+  X(174, dep_write, "error writing dependency file") \
+  X(185, variable_clash, "name is both a variable and a label or constant") \
+  X(186, assert_failed, "assertion failed") \
+  X(187, warning_directive, "warning reported by .warning") \
+  X(188, incbin_open, "can not open included binary file") \
+  X(189, incbin_range, "offset or length beyond the end of the included binary file") \
+  X(190, incbin_word, "included word wider than 20 bits") \
+  X(191, incbin_length, "included length not a multiple of 4 in the text section") \
+  X(192, space_count, "space count out of range (0..65536)")
 
 enum Message : int {
 #define VORN_MESSAGE_NAME(number, name, text) msg_##name = number,
@@ -147,10 +155,16 @@ constexpr int last_message() {
 // The highest message number; the list ascends (the build stops otherwise).
 inline constexpr int kLastMessage = detail::last_message();
 static_assert(kLastMessage > 0, "the message numbers ascend");
+// Numbers kept free between the messages of the output checks and those of
+// the language additions: they have no text.
+inline constexpr int kFirstUnusedMessage = 175;
+inline constexpr int kLastUnusedMessage = 184;
 
 // Whether message `number` is a warning: reported, but the line is
 // assembled and the run does not fail.
-inline constexpr bool is_warning(int number) { return number >= msg_byte_range && number <= msg_address_written; }
+inline constexpr bool is_warning(int number) {
+  return (number >= msg_byte_range && number <= msg_address_written) || number == msg_warning_directive;
+}
 
 // The text of message `number`, or null for a number outside the table.
 const char* message_text(int number);

@@ -10,6 +10,8 @@
 
 namespace vorn {
 
+struct ReportDetail;  // diag/report_detail.h
+
 // What a report shows and where it goes, one bit each.
 enum ReportFlag : int {
   rf_count = 0x01,     // count it (as an error, or as a warning without rf_error)
@@ -61,6 +63,10 @@ struct Report {
   // For a line that a macro expansion or a repetition produced: which one,
   // and which line of its body (a line of its own after the text).
   ReportText context;
+  // What the machine channels (--diagnostics=gnu and json) show beyond the
+  // console: the values, the accepted forms, suggestions, notes. Null when
+  // nobody asked for it; the console and the log never read it.
+  const ReportDetail* detail = nullptr;
 };
 
 class ReportSink {

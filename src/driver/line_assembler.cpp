@@ -20,7 +20,12 @@ LineAssembler::LineAssembler(FileSystem& fs, ReportSink& reports)
     : fs_(fs), reports_(reports), input_(reports, *this), parser_(scanner_, *this, *this) {}
 
 void LineAssembler::report(int number, ReportText text, int flags, int column) {
+  ++reports_made_;
+  // Only a report made here is about the line this object holds: the
+  // details are worked out for those alone.
+  reporting_ = true;
   input_.report(number, text, flags, column);
+  reporting_ = false;
 }
 
 void LineAssembler::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -29,9 +34,75 @@ void LineAssembler::warning(int number, ReportText text) { report(number, text, 
 
 bool LineAssembler::lookup(std::string_view name, int32_t& value) const {
   const Symbol* s = symbols_ ? symbols_->find(name) : nullptr;
-  if (!s) return false;
+  if (!s) [[unlikely]]
+    return !loc_.variables.empty() && variable_value(name, value);
   value = static_cast<int32_t>(s->value);
   return true;
+}
+
+// A name is a variable or a symbol, never both: variables are looked for
+// only where no symbol has the name.
+bool LineAssembler::variable_value(std::string_view name, int32_t& value) const {
+  const Variable* v = find_variable(name);
+  if (!v) return false;
+  value = v->value;
+  return true;
+}
+
+const Variable* LineAssembler::find_variable(std::string_view name) const {
+  for (const Variable& v : loc_.variables)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// A name .assign gives a value to somewhere in the source (in the first
+// pass: above the line).
+bool LineAssembler::is_variable(std::string_view name) const {
+  if (find_variable(name)) return true;
+  const std::set<std::string>* names = products_ ? &products_->variable_names : variable_names_;
+  return names && names->count(std::string(name)) != 0;
+}
+
+// defined(NAME): the first pass has in its table what is defined above the
+// line; the second has every symbol, of which those created before the
+// line's are above it (lines create symbols in the same order in both
+// passes). A variable counts once assigned.
+bool LineAssembler::defined_above(std::string_view name) const {
+  if (!symbols_) return false;
+  const Symbol* s = symbols_->find(name);
+  if (!s) return !loc_.variables.empty() && find_variable(name) != nullptr;
+  if (!final_) return true;
+  const size_t index = static_cast<size_t>(s - symbols_->nodes().data());
+  return index < size_t{run_.predefined_symbols} + loc_.symbols_defined;
+}
+
+int LineAssembler::undefined_message(std::string_view name) const {
+  // A variable used above its first assignment.
+  return is_variable(name) ? msg_used_before_definition : msg_undefined;
+}
+
+// "Nb" and "Nf" inside a macro expansion: the labels of the innermost
+// expansion first, then those of the expansion (or source) that invoked
+// it, level by level. An expansion's lines stand where its invocation
+// stands, so the invoking level's count has not moved since then: its
+// latest label is before the invocation and its next one after it.
+bool LineAssembler::local_label_reference(int digit, bool backward, char* name) const {
+  for (size_t depth = 0;; ++depth) {
+    const ExpansionLabels* e = input_.macro_labels(depth);
+    if (!e) return false;  // the labels of the source
+    const int32_t count = e->counts[digit];
+    if (backward) {
+      if (count > 0) {
+        local_label_name_in(digit, e->number, count - 1, name);
+        return true;
+      }
+      continue;
+    }
+    // The next one of this expansion exists once the first pass has
+    // defined it.
+    local_label_name_in(digit, e->number, count, name);
+    if (symbols_ && symbols_->find(name)) return true;
+  }
 }
 
 void LineAssembler::select_isa(InstructionSet isa) {
@@ -44,10 +115,13 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   run_ = run;
   final_ = false;
   products_ = pass.products;
+  variable_names_ = nullptr;
+  first_binaries_ = nullptr;
   symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
   checkpoint_lines_ = pass.checkpoint_lines;
   deferred_ = pass.deferred;
   statements_ = nullptr;
+  symbol_places_ = nullptr;
   no_record_ = InputRecord{};
   input_.begin_learning(std::move(source), name, start.input, products_ ? *products_ : no_record_,
                         run.max_expanded_lines);
@@ -61,11 +135,14 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   run_ = run;
   final_ = true;
   products_ = nullptr;
+  variable_names_ = pass.variable_names;
+  first_binaries_ = pass.binaries;
   symbols_ = pass.symbols;
   definitions_ = nullptr;
   checkpoint_lines_ = 0;
   deferred_ = nullptr;
   statements_ = pass.statements;
+  symbol_places_ = pass.definitions;
   no_record_ = InputRecord{};
   input_.begin_replaying(std::move(source), name, start.input, pass.recorded ? *pass.recorded : no_record_,
                          run.max_expanded_lines);
@@ -80,6 +157,9 @@ void LineAssembler::start_from(const PassState& start) {
   stats_ = Statistics{};
   written_.clear();
   scanner_.reset(keywords_.registers, keywords_.register_count);
+  input_.set_explainer(run_.explain ? this : nullptr);
+  include_tried_.clear();
+  missing_includes_.clear();
 }
 
 void LineAssembler::run() {
@@ -130,6 +210,7 @@ void LineAssembler::start_line() {
   scanner_.set_line(line_.begin(), line_.end());
   scanner_.keyword_found = nullptr;
   keyword_ = nullptr;
+  block_.active = false;
 }
 
 namespace {
@@ -182,9 +263,20 @@ void LineAssembler::classify_line() {
 }
 
 // "d:" in column 1: the next label of digit d, defined at the location.
+// Inside a macro expansion the label is the expansion's own.
 void LineAssembler::define_local_label(int d) {
+  if (ExpansionLabels* e = input_.macro_labels()) [[unlikely]] {
+    local_label_name_in(d, e->number, e->counts[d], scanner_.token_text);
+    define_label(kLocalLabel);
+    ++e->counts[d];
+    return;
+  }
   local_label_name(d, loc_.local_label_counts[d], scanner_.token_text);
   define_label(kLocalLabel);
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
+  }
   ++loc_.local_label_counts[d];
 }
 
@@ -206,8 +298,12 @@ void LineAssembler::finish_line() {
       [[fallthrough]];
     case LineKind::directive:
       if (scan_keyword()) {
-        parse_operands();
-        carry_out();
+        if (kind_ == LineKind::directive && reads_own_operands(keyword_->token)) {
+          own_operands_directive();
+        } else {
+          parse_operands();
+          carry_out();
+        }
         store();
         advance();
       }
@@ -227,6 +323,10 @@ void LineAssembler::label_line() {
   if (scanner_.token != tok_ident) {
     error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
     return;
+  }
+  if (symbol_places_) {
+    symbol_places_->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                           line_.origin);
   }
   if (!define_label(kGlobalLabel)) return;
   // The first pass also checks that nothing but a comment follows the
@@ -250,15 +350,18 @@ bool LineAssembler::scan_keyword() {
 void LineAssembler::parse_operands() {
   scanner_.use_keywords(keywords_.registers, keywords_.register_count);
   if (kind_ == LineKind::instruction) {
-    parser_.parse(instruction_rules(final_, loc_.local_label_counts));
+    OperandRules rules = instruction_rules(final_, loc_.local_label_counts);
+    rules.scoped_local_labels = input_.in_macro_expansion();
+    parser_.parse(rules);
     return;
   }
   OperandRules rules;
   rules.final_values = final_;
   // Directives whose values the first pass needs (origins, alignments,
-  // constants) may use only symbols defined above them.
+  // constants, block sizes) may use only symbols defined above them.
   rules.note_unresolved = !final_ && needs_values(keyword_->token);
   rules.local_label_counts = loc_.local_label_counts;
+  rules.scoped_local_labels = input_.in_macro_expansion();
   parser_.parse(rules);
 }
 
@@ -282,7 +385,7 @@ void LineAssembler::carry_out() {
 }
 
 bool LineAssembler::needs_values(int token) {
-  return token == tok_org || token == tok_p2align || token == tok_set;
+  return token == tok_org || token == tok_p2align || token == tok_set || token == tok_space;
 }
 
 // Each symbol a directive needs the value of but that is defined only
@@ -292,6 +395,8 @@ bool LineAssembler::values_known() {
   for (const UnresolvedUse& u : operands_.unresolved) {
     // The name .set defines is no use of a value.
     if (keyword_->token == tok_set && u.expression == 0 && u.name == operands_.first_text) continue;
+    // The value of .space may come from further down; its count may not.
+    if (keyword_->token == tok_space && u.expression > 0) continue;
     error(msg_used_before_definition, std::string_view(u.name));
     known = false;
   }
@@ -329,6 +434,7 @@ void LineAssembler::carry_out_directive() {
     case tok_set: constant_directive(); break;
     case tok_p2align: align_directive(); break;
     case tok_adrofs: address_offset_directive(); break;
+    case tok_space: space_directive(); break;
     default: break;
   }
 }
@@ -336,6 +442,7 @@ void LineAssembler::carry_out_directive() {
 // What the line contributes to the code: a text word, data bytes or
 // nothing; and how far it moves the data location.
 void LineAssembler::store() {
+  if (block_.active) return store_block();
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
   if (kind_ == LineKind::data && final_) check_data_values(is_string);
   if (loc_.section == Section::text) {
@@ -443,6 +550,11 @@ void LineAssembler::advance() {
       if (loc_.text_wrapped && !loc_.text_overflow_reported) {
         loc_.text_overflow_reported = true;
         if (!final_) error(msg_text_overflow);
+      } else if (result_.words > 1 && loc_.text_address + result_.words > 0x10000 &&
+                 !loc_.text_overflow_reported) {
+        // A block of words that runs past the end itself.
+        loc_.text_overflow_reported = true;
+        if (!final_) error(msg_text_overflow);
       }
       if (loc_.text_address + result_.words > 0xFFFF) loc_.text_wrapped = true;
     }
@@ -459,7 +571,21 @@ void LineAssembler::emit() {
   l.source = line();
   l.expanded = line_.origin.expanded;
   l.code = ListedLine::Code::none;
-  if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
+  l.block = block_.active;
+  if (block_.active) {
+    // A block: its first word, or the first row of its bytes, and a line
+    // that says how many it holds.
+    l.block_count = block_.count;
+    l.block_included = block_.included;
+    if (block_.count > 0 && loc_.section == Section::text) {
+      l.code = ListedLine::Code::word;
+      l.word = result_.word;
+    } else if (block_.count > 0) {
+      l.code = ListedLine::Code::bytes;
+      l.bytes = result_.bytes;
+      l.byte_count = std::min<uint32_t>(block_.count, (l.address & 1) ? 1 : 2);
+    }
+  } else if (kind_ == LineKind::instruction || (kind_ == LineKind::data && loc_.section == Section::text)) {
     l.code = ListedLine::Code::word;
     l.word = result_.word;
   } else if (kind_ == LineKind::data) {
@@ -472,8 +598,13 @@ void LineAssembler::emit() {
 }
 
 bool LineAssembler::define_label(uint8_t kind) {
+  ++loc_.symbols_defined;
   if (!definitions_) return false;  // the second pass uses what the first defined
   std::string_view name(scanner_.token_text);
+  if (kind == kGlobalLabel && !loc_.variables.empty() && find_variable(name)) {
+    error(msg_variable_clash, name);
+    return false;
+  }
   auto [s, created] = definitions_->define(name);
   bool colon = false;
   if (!created) {
@@ -497,19 +628,9 @@ bool LineAssembler::define_label(uint8_t kind) {
 // The value of an expression of symbols defined above the line (142 for
 // any other); false, after the report, when the field is no expression.
 bool LineAssembler::expression_value(const Line& line, std::string_view field, int32_t& value) {
-  scanner_.set_line(line.begin(), line.end());
-  scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
-  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
-  OperandRules rules;
-  rules.final_values = final_;
-  rules.note_unresolved = !final_;
-  rules.local_label_counts = loc_.local_label_counts;
-  const OperandRecord& ops = parser_.parse(rules);
+  (void)line;  // the current line, whose part `field` is
   bool known = true;
-  for (const UnresolvedUse& u : ops.unresolved) {
-    error(msg_used_before_definition, std::string_view(u.name));
-    known = false;
-  }
+  const OperandRecord& ops = parse_field(field, true, known);
   if (ops.format != fmt_expr) {
     error(msg_addressing_mode);
     return false;
@@ -518,8 +639,32 @@ bool LineAssembler::expression_value(const Line& line, std::string_view field, i
   return known;
 }
 
+// Parses `field`, which ends where the current line does or earlier, with
+// the rules of a directive whose values the first pass needs.
+const OperandRecord& LineAssembler::parse_field(std::string_view field, bool look_up, bool& known) {
+  scanner_.set_line(line_.begin(), reinterpret_cast<const unsigned char*>(field.data() + field.size()));
+  scanner_.set_pos(reinterpret_cast<const unsigned char*>(field.data()));
+  scanner_.use_keywords(keywords_.registers, keywords_.register_count);
+  OperandRules rules;
+  rules.look_up = look_up;
+  rules.final_values = look_up && final_;
+  rules.note_unresolved = look_up && !final_;
+  rules.local_label_counts = loc_.local_label_counts;
+  rules.scoped_local_labels = input_.in_macro_expansion();
+  // A failed assertion's report shows the values of its comparison.
+  const OperandRecord& ops =
+      keyword_ && keyword_->token == tok_assert ? parser_.parse_noting_comparison(rules) : parser_.parse(rules);
+  known = true;
+  for (const UnresolvedUse& u : ops.unresolved) {
+    error(msg_used_before_definition, std::string_view(u.name));
+    known = false;
+  }
+  return ops;
+}
+
+// .ifdef NAME: a symbol, or a variable already assigned.
 bool LineAssembler::symbol_defined(std::string_view name) {
-  return symbols_ && symbols_->find(name) != nullptr;
+  return (symbols_ && symbols_->find(name) != nullptr) || (!loc_.variables.empty() && find_variable(name));
 }
 
 }  // namespace vorn

@@ -15,12 +15,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diag/report.h"
+#include "diag/report_detail.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "driver/written_addresses.h"
@@ -34,6 +37,7 @@
 #include "output/code_sink.h"
 #include "output/listing.h"
 #include "output/statement.h"
+#include "output/symbol_observer.h"
 #include "driver/statement_steps.h"
 #include "parse/operand_parser.h"
 #include "parse/operand_record.h"
@@ -66,7 +70,7 @@ LineShape classify(const unsigned char* line);
 struct StatementResult {
   uint32_t list_address = 0;  // the address the listing shows
   uint32_t word = 0;          // the instruction word, or a data line's word in the text section
-  uint32_t words = 0;         // text words the line occupies: 0 or 1
+  uint32_t words = 0;         // text words the line occupies: 0 or 1 (a block: its count)
   uint32_t data_count = 0;    // bytes the line adds to the data section
   const uint8_t* bytes = nullptr;  // those bytes (null: zeros)
   DataSize data_size = DataSize::none;
@@ -82,11 +86,16 @@ struct RunSetup {
   // The most lines expansions may produce in the pass (a lower figure for
   // tests and fuzzers, which cannot spend seconds on a runaway source).
   uint64_t max_expanded_lines = 10000000;
+  // A machine channel shows the details of reports (values, accepted
+  // forms, suggestions, notes): work them out.
+  bool explain = false;
   // The most reports on lines that expansions produced (error 172 past it,
   // and the pass ends), and whether warnings are dropped (they then do not
   // count).
   uint32_t max_expansion_reports = 10000;
   bool warnings_silenced = false;
+  // How many symbols the table holds before line 1 (-D constants).
+  uint32_t predefined_symbols = 0;
 };
 
 // Instruction lines of a first pass that are checked elsewhere: the pass
@@ -120,8 +129,13 @@ struct SecondPass {
   const SymbolTable* symbols = nullptr;
   const InputRecord* recorded = nullptr;
   StatementSink* statements = nullptr;
+  // Told where every label and constant is defined (null: nobody asks).
+  SymbolObserver* definitions = nullptr;
+  // The names of the variables, and what .incbin read in the first pass.
+  const std::set<std::string>* variable_names = nullptr;
+  const Fingerprints* binaries = nullptr;
   static SecondPass over(const Pass1Products& products, StatementSink& statements) {
-    return {&products.symbols, &products, &statements};
+    return {&products.symbols, &products, &statements, nullptr, &products.variable_names, &products.binaries};
   }
 };
 
@@ -131,7 +145,8 @@ inline constexpr size_t kMaxCheckpointGroups = 64;
 class LineAssembler final : private LineErrors,
                             private SymbolLookup,
                             private ExpressionSeam,
-                            private MainSourceObserver {
+                            private MainSourceObserver,
+                            private ReportExplainer {
  public:
   LineAssembler(FileSystem& fs, ReportSink& reports);
   LineAssembler(const LineAssembler&) = delete;
@@ -173,14 +188,33 @@ class LineAssembler final : private LineErrors,
   void warning(int number, ReportText text = nullptr);
 
  private:
+  // The code of a line that fills many words or bytes (.space, .incbin).
+  struct Block {
+    bool active = false;
+    bool included = false;        // read from a file (the listing says so)
+    uint32_t count = 0;           // words in the text section, bytes in the data section
+    std::vector<uint8_t> bytes;   // the bytes; in the text section four a word, the least significant first
+  };
+
   // SymbolLookup, for the operand parser.
   bool lookup(std::string_view name, int32_t& value) const override;
+  bool defined_above(std::string_view name) const override;
+  int undefined_message(std::string_view name) const override;
+  int32_t current_address() const override { return static_cast<int32_t>(loc_.address() & 0xFFFF); }
+  bool local_label_reference(int digit, bool backward, char* name) const override;
+  const Variable* find_variable(std::string_view name) const;
+  [[gnu::noinline]] bool variable_value(std::string_view name, int32_t& value) const;
+  bool is_variable(std::string_view name) const;
+  // Parses `field`, a part of the current line, as the operands of a
+  // directive whose values the first pass needs (142 for a symbol defined
+  // further down, and `known` false); with `look_up` false only its syntax.
+  const OperandRecord& parse_field(std::string_view field, bool look_up, bool& known);
 
   void start_line();
   void select_isa(InstructionSet isa);
   void label_line();
   bool scan_keyword();
-  void parse_operands();
+  [[gnu::always_inline]] inline void parse_operands();
   void carry_out();
   void carry_out_directive();
   void store();
@@ -199,6 +233,14 @@ class LineAssembler final : private LineErrors,
   uint64_t before_main_line(uint64_t offset, uint64_t lines) override;
 
   void report(int number, ReportText text, int flags, int column = 0);
+  // The details of a report for the machine channels (report_details.cpp).
+  void explain(int number, ReportText text, int column, ReportDetail& d) override;
+  bool explain_range(int number, ReportDetail& d) const;
+  bool explain_register_kind(ReportDetail& d) const;
+  void explain_forms(ReportDetail& d) const;
+  void explain_unknown_mnemonic(std::string_view name, ReportDetail& d) const;
+  size_t operand_field_start() const;
+  bool accepted_silently(const std::string& line, size_t field_start) const;
   // Warnings about values a data line cannot store as written (second
   // pass), and about code or data written over earlier code or data
   // (first pass, whose addresses are final).
@@ -215,7 +257,23 @@ class LineAssembler final : private LineErrors,
   void constant_directive();
   void isa_directive();
   void include_directive();
+  // The paths an include is looked for under, in order.
+  std::vector<std::string> include_candidates(const std::string& name) const;
   std::unique_ptr<SourceReader> open_include(const std::string& name, std::string& opened, bool& refused);
+  bool search_include(const std::string& name, bool& refused, std::string& refused_path,
+                      const std::function<bool(const std::string&)>& try_path);
+  // The directives that read their operand field themselves.
+  static bool reads_own_operands(int token);
+  void own_operands_directive();
+  void assign_directive(std::string_view rest);
+  void assert_directive(std::string_view rest);
+  void warning_directive(std::string_view rest);
+  void space_directive();
+  void incbin_directive(std::string_view rest);
+  bool read_binary(const std::string& name, int64_t offset, int64_t length, std::vector<uint8_t>& bytes,
+                   std::string& opened);
+  void store_block();
+  std::string_view directive_operands() const;
 
   FileSystem& fs_;
   ReportSink& reports_;
@@ -224,10 +282,14 @@ class LineAssembler final : private LineErrors,
   RunSetup run_;
   const SymbolTable* symbols_ = nullptr;  // looked up, in both passes
   SymbolTable* definitions_ = nullptr;    // labels and constants defined into (first pass)
-  Pass1Products* products_ = nullptr;     // the first pass's checkpoints
+  Pass1Products* products_ = nullptr;     // the first pass's checkpoints, variables and binaries
+  const std::set<std::string>* variable_names_ = nullptr;  // second pass: every variable's name
+  const Fingerprints* first_binaries_ = nullptr;           // second pass: what .incbin read in the first
+  uint64_t reports_made_ = 0;             // reports of this core so far
   uint32_t checkpoint_lines_ = 0;
   InstructionDeferral* deferred_ = nullptr;  // first pass: instruction lines checked elsewhere
   StatementSink* statements_ = nullptr;   // every line's statement (second pass)
+  SymbolObserver* symbol_places_ = nullptr;  // where each symbol is defined (second pass)
   // The values are final (second pass): undefined symbols and ranges are
   // reported, instructions encoded, statistics counted. The first pass
   // reports what only it can (order of definitions, overflows).
@@ -237,6 +299,12 @@ class LineAssembler final : private LineErrors,
   WrittenAddresses written_;         // first pass: who wrote each address
   LineInput input_;
   InputRecord no_record_;            // what a pass given no products learns, or knows
+  // For the details of reports: the names an include that does not open
+  // was looked for under (while its report is made), and the includes
+  // that did not open (the macros they define are then unknown).
+  std::vector<std::string> include_tried_;
+  std::vector<ReportNote> missing_includes_;
+  bool reporting_ = false;  // a report about the current line is being made here
 
   KeywordSet keywords_;  // of the instruction set in force
 
@@ -248,6 +316,7 @@ class LineAssembler final : private LineErrors,
   OperandParser parser_;
   const OperandRecord& operands_ = parser_.record();  // of the line's operand field
   StatementResult result_;
+  Block block_;
   // The line's statement, filled in as the line is carried out (its code
   // effect as it is found, its listing line last) and handed to the sink.
   Statement statement_;

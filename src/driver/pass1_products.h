@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,15 @@ struct Checkpoint {
 };
 
 // The symbols, the checkpoints, and what the line input learnt (macros,
-// .ifdef answers, included files, what each file gave).
+// .ifdef answers, included files, what each file gave); what .incbin read
+// of each file (by name and range) and the names .assign gave a value to
+// (a use of one above its first assignment is error 142 in the second pass
+// too).
 struct Pass1Products : InputRecord {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;
+  Fingerprints binaries;
+  std::set<std::string> variable_names;
 };
 
 }  // namespace vorn

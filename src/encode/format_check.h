@@ -41,6 +41,7 @@ constexpr FormatSet directive_formats(int token) {
     case tok_asciz:
     case tok_include:
     case tok_error_directive:
+    case tok_warning:
       return format_set({fmt_string});
     case tok_org:
     case tok_adrofs:
@@ -57,9 +58,11 @@ constexpr FormatSet directive_formats(int token) {
       return format_set({fmt_expr_list, fmt_expr, fmt_expr_pair});
     case tok_set:
       return format_set({fmt_expr_pair});
+    case tok_space:
+      return format_set({fmt_expr, fmt_expr_pair});
     case tok_isa:
       return format_set({fmt_string, fmt_reg});
-    default:  // .macro, .irp
+    default:  // .macro, .irp, and .assert, .assign and .incbin, which read their operands themselves
       return 0;
   }
 }

@@ -99,11 +99,13 @@ void LineInput::begin(std::unique_ptr<SourceReader> main, const std::string& nam
   sources_.push_back(std::make_unique<FileSource>(std::move(main), name, 0));
   file_index_ = 0;
   open_expansions_ = 0;
+  open_macros_ = 0;
   pending_pops_ = 0;
   next_serial_ = 1;
   recording_ = Recording{};
   halted_ = false;
   lines_read_ = 0;
+  explained_names_.clear();
   file_origin(file_source(), state_.line);
 }
 
@@ -134,7 +136,32 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
     origin_context(origin_, context_);
     r.context = std::string_view(context_);
   }
+  ReportDetail detail;
+  if (explainer_) {
+    if (number == msg_macro_inside && recording_.kind == Recording::Kind::macro && !recording_.macro.name.empty())
+      detail.notes.push_back({"the definition of macro " + recording_.macro.name +
+                                  " started here is still open: is its .endm missing?",
+                              file_source().name, recording_.line, 0});
+    explainer_->explain(number, text, column, detail);
+    // Columns of an expanded line are not those of any line written.
+    if (origin_.expanded) detail.column = detail.end_column = 0;
+    if (origin_.level) {
+      origin_notes(origin_, detail.notes);
+      detail.drops_context = true;
+    }
+    if (!detail.empty()) r.detail = &detail;
+  }
   reports_.report(r);
+}
+
+void LineInput::written_place(std::string_view& file, uint32_t& line) const {
+  if (origin_.expanded && origin_.level) {
+    file = origin_.level->body_file;
+    line = origin_.level->body_start + origin_.body_line;
+  } else {
+    file = origin_.file;
+    line = origin_.line;
+  }
 }
 
 void LineInput::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
@@ -163,14 +190,44 @@ void LineInput::push(std::unique_ptr<LineSource> source, OriginLevel::Kind kind,
   level.outer = sources_.size() > 1 ? &top().level : nullptr;
   level.file_line = file_line;
   level.body_line = body_line;
+  // The line that started it, as written (a repetition sets its .rept's).
+  if (level.started_file.empty()) written_place(level.started_file, level.started_line);
   if (kind == OriginLevel::Kind::include) level.name = static_cast<const FileSource&>(*source).name;
   describe_level(level);
+  // Where the line that starts it is written, and where its lines are (a
+  // macro's: where the macro is defined, which its caller has set).
+  level.serial = source->serial;
+  const LineSource& from = top();
+  if (from.file()) {
+    level.call_file = static_cast<const FileSource&>(from).name;
+    level.call_line = file_line;
+  } else {
+    level.call_file = from.level.text_file;
+    level.call_line = from.level.text_base + body_line;
+  }
+  if (kind == OriginLevel::Kind::include) {
+    level.text_file = level.name;
+  } else if (kind == OriginLevel::Kind::repetition) {
+    level.text_file = level.call_file;
+    level.text_base = level.call_line;
+  }
   sources_.push_back(std::move(source));
   if (top().file()) {
     file_index_ = sources_.size() - 1;
   } else {
     ++open_expansions_;
+    if (top().kind() == LineSource::Kind::macro) ++open_macros_;
   }
+}
+
+const ExpansionLabels* LineInput::macro_labels(size_t depth) const {
+  if (open_macros_ == 0) return nullptr;
+  for (size_t i = sources_.size(); i-- > 0;) {
+    if (sources_[i]->kind() != LineSource::Kind::macro) continue;
+    if (depth == 0) return &sources_[i]->labels;
+    --depth;
+  }
+  return nullptr;
 }
 
 // Leaves the source on top, and the conditional groups it left open (those
@@ -179,6 +236,7 @@ void LineInput::pop() {
   const uint32_t serial = top().serial;
   while (!state_.conditions.empty() && state_.conditions.back().source == serial) state_.conditions.pop_back();
   if (!top().file()) --open_expansions_;
+  if (top().kind() == LineSource::Kind::macro) --open_macros_;
   origin_source_ = nullptr;  // another source may come to stand where this one stood
   sources_.pop_back();
   file_index_ = 0;
@@ -277,6 +335,14 @@ void LineInput::end_of_source(const LineSource& s) {
   if (recording_.kind != Recording::Kind::none && recording_.source == s.serial) {
     const std::string text = "started in " + line_named(file, recording_.line);
     error(recording_.kind == Recording::Kind::macro ? msg_macro_open : msg_repetition_open, std::string_view(text));
+    if (explainer_ && recording_.kind == Recording::Kind::macro && file && !recording_.macro.name.empty()) {
+      const std::string& name = static_cast<const FileSource&>(s).name;
+      explained_names_.emplace(recording_.macro.name,
+                               ReportNote{"the definition of macro " + recording_.macro.name +
+                                              " started here is not closed (" + name + ":" +
+                                              std::to_string(state_.line + 1) + "): the macro was never defined",
+                                          name, recording_.line, 0});
+    }
     recording_ = Recording{};
   }
 }
@@ -378,6 +444,15 @@ void LineInput::record_line() {
       if (token == tok_macro) {
         error(msg_macro_inside);
         ++recording_.depth;
+        if (explainer_ && !recording_.macro.name.empty()) {
+          // Its name stays unknown: the lines that use it point here.
+          const std::string_view inner = identifier(skip_blanks(directive_operands(name)));
+          if (!inner.empty())
+            explained_names_.emplace(std::string(inner),
+                                     ReportNote{"macro " + std::string(inner) + " is defined inside the body of macro " +
+                                                    recording_.macro.name + ", started here, and was never defined",
+                                                file_source().name, recording_.line, 0});
+        }
       } else if (token == tok_endm) {
         --recording_.depth;
       }
@@ -399,9 +474,15 @@ void LineInput::record_line() {
     // the macro expansions made so far.
     const bool in_file = top().file();
     const uint32_t file_line = in_file ? r.line : top().level.file_line;
-    push(std::make_unique<BodySource>(std::move(r.body), r.iterations, r.parameter, std::move(r.items),
-                                      std::to_string(state_.expansions)),
-         OriginLevel::Kind::repetition, file_line, in_file ? 0 : r.line);
+    auto body = std::make_unique<BodySource>(std::move(r.body), r.iterations, r.parameter, std::move(r.items),
+                                             std::to_string(state_.expansions));
+    body->level.directive = r.parameter.empty() ? ".rept" : ".irp";
+    // Its body stands below its .rept, in a file or in the body around it.
+    body->level.body_file = in_file ? std::string_view(file_source().name) : top().level.body_file;
+    body->level.body_start = in_file ? r.line : top().level.body_start + r.line;
+    body->level.started_file = body->level.body_file;
+    body->level.started_line = body->level.body_start;
+    push(std::move(body), OriginLevel::Kind::repetition, file_line, in_file ? 0 : r.line);
     return;
   }
   recording_.body.emplace_back(text());
@@ -609,6 +690,8 @@ void LineInput::macro_directive(std::string_view rest) {
   }
   if (ok) {
     r.macro.name = std::string(name);
+    r.macro.file = file_source().name;
+    r.macro.line = r.line;
     for (const std::string& item : split_arguments(rest.substr(name.size()))) {
       const size_t eq = item.find('=');
       MacroParameter p;
@@ -695,9 +778,18 @@ bool LineInput::macro_invocation(const Line& line, const unsigned char* token) {
     std::vector<std::string> values;
     for (size_t i = 0; i < m->parameters.size(); ++i)
       values.push_back(i < args.size() && !args[i].empty() ? args[i] : m->parameters[i].default_value);
-    auto body = std::make_unique<BodySource>(*m, std::move(values), std::to_string(state_.expansions++));
+    auto body = std::make_unique<BodySource>(*m, std::move(values), std::to_string(state_.expansions));
+    body->labels.number = state_.expansions++;
     body->level.name = m->name;
-    push(std::move(body), OriginLevel::Kind::macro, state_.line, origin_.body_line);
+    body->level.text_file = m->file;
+    body->level.text_base = m->line;
+    body->level.body_file = m->file;
+    body->level.body_start = m->line;
+    written_place(body->level.started_file, body->level.started_line);
+    body->level.started_column = static_cast<int>(token - line.begin()) + 1;
+    // Started in a body: the file line the outermost expansion started at.
+    push(std::move(body), OriginLevel::Kind::macro, origin_.expanded ? origin_.line : state_.line,
+         origin_.body_line);
   }
   return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "diag/report.h"
+#include "diag/report_detail.h"
 #include "expand/line_source.h"
 #include "expand/macros.h"
 #include "expand/origin.h"
@@ -186,12 +187,34 @@ class LineInput {
   // after the report).
   bool include_allowed(const std::string& name);
 
+  // While a machine channel is on: who works out the details of reports
+  // about the assembler's lines (null: nobody, and no details are made).
+  void set_explainer(ReportExplainer* explainer) { explainer_ = explainer; }
+  // The note that explains why `name` is no macro (a definition swallowed
+  // by a body that was never closed), or null.
+  const ReportNote* explained(std::string_view name) const {
+    auto it = explained_names_.find(name);
+    return it == explained_names_.end() ? nullptr : &it->second;
+  }
+  // The macros known at the current line.
+  const MacroTable& macros() const { return known_->macros; }
+
   // The error `number` of the current line (its origin).
   void error(int number, ReportText text = nullptr, int column = 0);
   void report(int number, ReportText text, int flags, int column);
 
   const Origin& origin() const { return origin_; }
   const InputState& state() const { return state_; }
+
+  // Whether the current line stands in a macro expansion (also in a
+  // repetition or an include inside one).
+  bool in_macro_expansion() const { return open_macros_ > 0; }
+  // The local labels of the macro expansion `depth` levels out from the
+  // innermost one running (0: the innermost); null past the outermost.
+  ExpansionLabels* macro_labels(size_t depth = 0) {
+    return const_cast<ExpansionLabels*>(static_cast<const LineInput*>(this)->macro_labels(depth));
+  }
+  const ExpansionLabels* macro_labels(size_t depth) const;
 
  private:
   // Lines being collected: a macro's body up to .endm, a repetition's up
@@ -226,6 +249,9 @@ class LineInput {
   bool count_expanded_line();
   void end_expansions_in_file();
   void end_of_source(const LineSource& s);
+  // Where the current line stands as written: its file and line, or for a
+  // body line the line of the body in its file.
+  void written_place(std::string_view& file, uint32_t& line) const;
   void check_unchanged(const FileSource& f);
   bool active() const { return state_.conditions.empty() || state_.conditions.back().active; }
   bool carry_out_directive();
@@ -251,6 +277,10 @@ class LineInput {
 
   ReportSink& reports_;
   ExpressionSeam& seam_;
+  ReportExplainer* explainer_ = nullptr;
+  // Names whose absence an earlier report explains, with the note that
+  // says so (kept only while a machine channel is on).
+  std::map<std::string, ReportNote, std::less<>> explained_names_;
   MainSourceObserver* observer_ = nullptr;
   uint64_t observe_at_ = UINT64_MAX;  // the lines read before the observer is told again
   InputRecord* learning_ = nullptr;     // first pass
@@ -260,6 +290,7 @@ class LineInput {
   std::vector<std::unique_ptr<LineSource>> sources_;  // the main source, then includes and expansions
   size_t file_index_ = 0;              // the innermost file of sources_
   size_t open_expansions_ = 0;         // macro expansions and repetitions in sources_
+  size_t open_macros_ = 0;             // macro expansions in sources_
   size_t pending_pops_ = 0;            // sources to leave before the next line (.exitm)
   uint32_t next_serial_ = 1;
   Recording recording_;

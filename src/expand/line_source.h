@@ -14,6 +14,13 @@
 
 namespace vorn {
 
+// The numeric local labels of one macro expansion: they belong to it. Its
+// number (the one \@ gives) and how many of each digit it has defined.
+struct ExpansionLabels {
+  uint32_t number = 0;
+  int32_t counts[10] = {};
+};
+
 class LineSource {
  public:
   enum class Kind : uint8_t { file, macro, repetition };
@@ -33,6 +40,7 @@ class LineSource {
 
   uint32_t serial = 0;  // names the source for its conditional groups and bodies
   OriginLevel level;    // what the origin of its lines names (not used for the main source)
+  ExpansionLabels labels;  // a macro expansion's local labels
 
  private:
   Kind kind_;

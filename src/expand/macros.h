@@ -32,6 +32,10 @@ struct BodyPiece {
 
 struct Macro {
   std::string name;
+  // Where the definition stands: the file and the line of its .macro
+  // (body line n stands n lines below it).
+  std::string file;
+  uint32_t line = 0;
   std::vector<MacroParameter> parameters;
   std::vector<std::string> body;  // the lines between .macro and .endm, as written
   // Per body line, its pieces (made when the macro is defined); an empty
@@ -75,6 +79,16 @@ class MacroTable {
   // name exists.
   bool define(Macro m);
   bool empty() const { return macros_.empty(); }
+  // Calls f(macro) for every macro, in no particular order.
+  template <class F>
+  void for_each(F f) const {
+    for (const auto& entry : macros_) f(*entry.second);
+  }
+  // Calls f(name) for every macro, in no particular order.
+  template <typename F>
+  void for_each_name(F&& f) const {
+    for (const auto& [name, macro] : macros_) f(std::string_view(name));
+  }
 
  private:
   struct NameHash {

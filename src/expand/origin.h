@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "diag/report.h"
+#include "diag/report_detail.h"
 
 namespace vorn {
 
@@ -34,9 +37,32 @@ struct OriginLevel {
   // A repetition: the round running, from 0.
   uint32_t round = 0;
   // An expansion: how reports name it ("macro NAME", "the repetition of
-  // line N", "the repetition of body line M of ..."), made once when the
-  // level starts.
+  // line N", "the repetition of body line M"), and the levels it was
+  // started in with where in them (", in the repetition of line 3, round
+  // 2"), made once when the level starts (the rounds of the levels around
+  // it do not change while it runs).
   std::string description;
+  // For the debug-info file: the level's number, unique in a pass (or a
+  // part of one); a repetition's directive (".rept" or ".irp"); where the
+  // line that started it is written (a body line: in the file that holds
+  // the body); and where its own lines are written: body line n of an
+  // expansion is line text_base + n of the file text_file.
+  uint32_t serial = 0;
+  const char* directive = "";
+  std::string call_file;
+  uint32_t call_line = 0;
+  std::string text_file;
+  uint32_t text_base = 0;
+  std::string chain;
+  // Where its lines stand as written: for an expansion the file and line
+  // of the .macro or the .rept (body line n stands n lines below); the
+  // line that started it (an invocation, a .rept, an .include) as it
+  // stands in a file, with the column of a macro invocation's name.
+  std::string_view body_file;
+  uint32_t body_start = 0;
+  std::string_view started_file;
+  uint32_t started_line = 0;
+  int started_column = 0;
 
   bool expansion() const { return kind != Kind::include; }
   // Started by a line of a file rather than of a body.
@@ -57,13 +83,21 @@ struct Origin {
   SourcePlace place(int column) const { return {file, line, expanded ? 0 : column}; }
 };
 
-// Makes `level.description` from its kind, its lines and the levels it
-// stands in: up to two enclosing repetitions are named, the ones between
-// those and the outermost expansion of the file are left out ("... of").
+// Makes `level.description` and `level.chain` from its kind, its lines
+// and the levels it stands in, every one of them up to the file line that
+// started the outermost.
 void describe_level(OriginLevel& level);
 
 // The context line of a report about a line from `origin` ("from macro M,
-// body line 3"), into `out`; empty for a line as written.
+// body line 3", then each level around it: ", in the repetition of line
+// 3, round 2"), into `out`; empty for a line as written.
 void origin_context(const Origin& origin, std::string& out);
+
+// The notes of a report about a line from `origin`, innermost level first:
+// for each expansion the body line where it stands ("in macro putc,
+// defined at macros.inc:8"; "in the repetition of main.s:3, round 2"),
+// the invocation that started the outermost one of a file ("expanded from
+// main.s:67:9"), and each include ("included from main.s:3").
+void origin_notes(const Origin& origin, std::vector<ReportNote>& notes);
 
 }  // namespace vorn

@@ -37,8 +37,8 @@ constexpr bool one_of(int b, const char* set) {
 constexpr unsigned char token_class(int b) {
   if (is_upper(b) || is_lower(b) || b == '_') return 3;
   if (is_digit(b)) return 4;
-  if (one_of(b, "!#%&()*+,-./:=[]^|~")) return 1;
-  if (b == '<' || b == '>') return 2;
+  if (one_of(b, "#%()*+,-./:[]^~")) return 1;
+  if (one_of(b, "<>=!&|")) return 2;  // alone, or the first of a two-character operator
   if (b == '"') return 5;
   if (b == '\'') return 7;
   if (b == '\t' || b == '\n' || b == '\r' || b == ' ') return 6;
@@ -92,6 +92,12 @@ static_assert(kIdentifierChar[kEnd] == 0 && kDecimalDigit[kEnd] == kNotDigit && 
 constexpr Keyword kTwoCharOperators[] = {
     {"<<", tok_shl},
     {">>", tok_shr},
+    {"<=", tok_le},
+    {">=", tok_ge},
+    {"==", tok_eq},
+    {"!=", tok_ne},
+    {"&&", tok_land},
+    {"||", tok_lor},
     {"", 0},  // end of the list
 };
 

@@ -6,7 +6,8 @@
 namespace vorn {
 
 // Class of the first character of a token, by byte value:
-// 0 illegal, 1 single character, 2 "<" ">", 3 identifier, 4 number,
+// 0 illegal, 1 single character, 2 an operator character that may start a
+// two-character operator ("<" ">" "=" "!" "&" "|"), 3 identifier, 4 number,
 // 5 string, 6 white space, 7 character constant, 9 comment, 12 end of line.
 extern const unsigned char kTokenClass[256];
 // 1 for the bytes that continue an identifier (0-9 A-Z a-z _).

@@ -152,6 +152,8 @@ constexpr Keyword kDirectives[] = {
     {"adrofs", tok_adrofs},
     {"ascii", tok_ascii},
     {"asciz", tok_asciz},
+    {"assert", tok_assert},
+    {"assign", tok_assign},
     {"byte", tok_byte},
     {"data", tok_data},
     {"elif", tok_elif},
@@ -164,6 +166,7 @@ constexpr Keyword kDirectives[] = {
     {"if", tok_if},
     {"ifdef", tok_ifdef},
     {"ifndef", tok_ifndef},
+    {"incbin", tok_incbin},
     {"include", tok_include},
     {"irp", tok_irp},
     {"isa", tok_isa},
@@ -174,7 +177,9 @@ constexpr Keyword kDirectives[] = {
     {"rept", tok_rept},
     {"set", tok_set},
     {"short", tok_short},
+    {"space", tok_space},
     {"text", tok_text},
+    {"warning", tok_warning},
 };
 
 template <std::size_t N>

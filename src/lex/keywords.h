@@ -40,7 +40,7 @@ extern const Keyword kBaseRegisters[];
 extern const Keyword kDspRegisters[];
 constexpr int kBaseMnemonicCount = 68;
 constexpr int kDspMnemonicCount = 81;
-constexpr int kDirectiveCount = 26;
+constexpr int kDirectiveCount = 31;
 constexpr int kBaseRegisterCount = 28;
 constexpr int kDspRegisterCount = 36;
 

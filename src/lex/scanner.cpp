@@ -159,7 +159,8 @@ void Scanner::scan_space() {
   read_char();
 }
 
-// "<" or ">" pending, alone or doubled.
+// An operator character pending, alone or the first of a two-character
+// operator ("<<", "<=", "==", "&&", ...).
 void Scanner::scan_operator() {
   const char first = static_cast<char>(pending);
   token_text[0] = first;

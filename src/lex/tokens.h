@@ -17,6 +17,13 @@ enum : uint16_t {
   tok_lbwd = 262,     // digits directly followed by "b"
   tok_shr = 300,      // ">>"
   tok_shl = 301,      // "<<"
+  tok_eq = 320,       // "=="
+  tok_ne = 321,       // "!="
+  tok_le = 322,       // "<="
+  tok_ge = 323,       // ">="
+  tok_land = 324,     // "&&"
+  tok_lor = 325,      // "||"
+  tok_defined = 326,  // the identifier "defined" in an operand field
   tok_eol = 65535,    // end of line (also a ";" comment)
 };
 
@@ -74,6 +81,11 @@ enum : uint16_t {
   tok_set = 690,
   tok_p2align = 691,
   tok_adrofs = 692,
+  tok_space = 693,
+  tok_assign = 694,
+  tok_assert = 695,
+  tok_warning = 696,
+  tok_incbin = 697,
   // The directives of macros, conditional assembly and repetition.
   tok_macro = 760,
   tok_endm = 761,

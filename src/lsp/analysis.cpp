@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "diag/machine_report.h"
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
 #include "run/assembler.h"
@@ -24,11 +25,14 @@ class Collector final : public ReportSink {
     }
     c.number = r.number;
     c.error = (r.flags & rf_error) != 0;
-    const char* m = message_text(r.number);
-    c.message = m ? m : "";
-    c.has_text = r.text.present();
-    if (c.has_text) c.text = std::string(r.text.view());
-    if (r.context.present()) c.context = std::string(r.context.view());
+    // The report as the machine channels give it (one producer for the gnu
+    // lines, the JSON objects and the editor): message, text, column, notes.
+    MachineReport m = machine_report(r, message_text(r.number));
+    if (!m.file.empty()) c.column = m.column;
+    c.message = std::move(m.message);
+    c.has_text = m.text.has_value();
+    if (m.text) c.text = std::move(*m.text);
+    c.notes = std::move(m.notes);
     reports.push_back(std::move(c));
   }
 };
@@ -123,6 +127,7 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
     OutBuf console, errors;
     Assembler assembler(fs, console, &errors);
     assembler.settings.worker_threads = worker_threads;
+    assembler.settings.explain = true;
     assembler.report_observer = &collector;
     std::vector<const char*> argv = {"vornasm"};
     for (const std::string& s : args) argv.push_back(s.c_str());

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diag/report_detail.h"
 #include "driver/location.h"
 #include "driver/pass1_products.h"
 #include "lsp/overlay_fs.h"
@@ -31,10 +32,12 @@ struct CollectedReport {
   int column = 0;         // 1 = the first byte; 0: none known
   int number = 0;
   bool error = true;      // an error (else a warning)
-  std::string message;    // the message text
-  std::string text;       // the extra text line, when present
+  std::string message;    // the message as the machine channels give it
+  std::string text;       // its text, when present
   bool has_text = false;
-  std::string context;    // the expansion the line came from, when any
+  // The notes of the machine channels, with places of their own (the
+  // expansion and include chain, an earlier report that explains this one).
+  std::vector<ReportNote> notes;
 };
 
 // A line of a file as the first pass read it (the lines an expansion

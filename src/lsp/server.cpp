@@ -555,41 +555,38 @@ json Server::diagnostic(const CollectedReport& r, const std::string& path, const
   }
   std::string message = r.message;
   if (r.has_text) message += ": " + r.text;
-  if (!r.context.empty()) message += "\n" + r.context;
   json d = {{"range", range(ix, line, start, end)},
             {"severity", r.error ? 1 : 2},
             {"source", "vornasm"},
             {"message", message}};
   if (r.number > 0) d["code"] = r.number;
-  // A line a macro made: the body line it came from, as related information.
-  static constexpr std::string_view kFromMacro = "from macro ";
-  static constexpr std::string_view kBodyLine = ", body line ";
-  const std::string_view context(r.context);
-  if (context.substr(0, kFromMacro.size()) == kFromMacro) {
-    const std::string_view rest = context.substr(kFromMacro.size());
-    const size_t at = rest.find(kBodyLine);
-    const std::string_view name = rest.substr(0, at);
-    const uint32_t body_line = at == std::string_view::npos ? 0 : static_cast<uint32_t>(std::strtoul(std::string(rest.substr(at + kBodyLine.size())).c_str(), nullptr, 10));
-    for (const std::string& f : a.files) {
-      if (body_line == 0 || name.find(' ') != std::string_view::npos) break;
-      const SourceIndex& mix = index_of(f, &a);
-      const MacroDefinition* m = nullptr;
-      for (const MacroDefinition& def : mix.macros)
-        if (def.name == name) m = &def;
-      if (!m || m->line + body_line >= mix.lines.size()) continue;
-      const uint32_t l = m->line + body_line;
-      d["relatedInformation"] = json::array(
-          {{{"location", {{"uri", uri_of(f)}, {"range", range(mix, l, 0, static_cast<uint32_t>(mix.lines[l].size()))}}},
-            {"message", "body line " + std::to_string(body_line) + " of macro " + std::string(name)}}});
-      break;
+  // The notes that have a place in a file the run read (the body line of
+  // a macro a line came from, where it was expanded, an include chain), as
+  // related information; a note without one joins the message.
+  json related = json::array();
+  for (const ReportNote& n : r.notes) {
+    const std::string f = n.file.empty() ? std::string() : normal_path(n.file);
+    if (n.line == 0 || f.empty() || !a.reads(f)) {
+      message += "\n" + n.text;
+      continue;
     }
+    const SourceIndex& nix = index_of(f, &a);
+    const uint32_t l = n.line - 1;
+    if (l >= nix.lines.size()) {
+      message += "\n" + n.text;
+      continue;
+    }
+    const uint32_t size = static_cast<uint32_t>(nix.lines[l].size());
+    const uint32_t from = n.column > 0 ? std::min<uint32_t>(static_cast<uint32_t>(n.column - 1), size) : 0;
+    related.push_back({{"location", {{"uri", uri_of(f)}, {"range", range(nix, l, from, size)}}}, {"message", n.text}});
   }
+  d["message"] = message;
+  if (!related.empty()) d["relatedInformation"] = std::move(related);
   // The report as the run made it, for clients (and tests) that want its parts.
   if (r.number > 0) {
     d["data"] = {{"number", r.number}, {"line", r.line}, {"column", r.column}, {"message", r.message},
                  {"placed", r.line > 0 && !r.file.empty()}};
     if (r.has_text) d["data"]["text"] = r.text;
-    if (!r.context.empty()) d["data"]["context"] = r.context;
   }
   return d;
 }

@@ -10,7 +10,7 @@ void CodeStore::start() {
   blocks_.clear();
   for (int s = 0; s < 2; ++s) {
     order_[s].clear();
-    current_[s] = new_block();
+    current_[s] = heads_[s] = new_block();
     if (current_[s]) last_[s] = order_[s].emplace(0u, current_[s]);
   }
 }
@@ -48,7 +48,7 @@ bool CodeStore::origin(Section section, uint32_t start) {
   // Before every region whose key is not below the start: a region with an
   // equal start is written after the new one.
   last_[s] = order.emplace_hint(order.lower_bound(start), start, block);
-  current_[s] = block;
+  current_[s] = heads_[s] = block;
   return true;
 }
 

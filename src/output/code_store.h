@@ -42,6 +42,7 @@ class CodeStore final : public CodeSink {
   void clear() {
     for (Order& o : order_) o.clear();
     current_[0] = current_[1] = nullptr;
+    heads_[0] = heads_[1] = nullptr;
     std::deque<CodeBlock>().swap(blocks_);
   }
   // Drops everything; each section gets an empty region at address 0.
@@ -59,6 +60,9 @@ class CodeStore final : public CodeSink {
     for (const auto& entry : order_[index(section)]) f(*entry.second);
   }
   size_t blocks() const { return blocks_.size(); }
+  // The first block of the region that takes the section's next byte (null
+  // before start()).
+  const CodeBlock* region(Section section) const { return heads_[index(section)]; }
   bool at_limit() const override { return blocks_.size() >= max_blocks_; }
   size_t block_limit() const override { return max_blocks_; }
 
@@ -73,6 +77,7 @@ class CodeStore final : public CodeSink {
   Order order_[2];               // each section's regions, keyed by start
   Order::iterator last_[2];      // the section's most recently opened region
   CodeBlock* current_[2] = {};   // the block that takes the section's next byte
+  CodeBlock* heads_[2] = {};     // the first block of its region
 };
 
 }  // namespace vorn

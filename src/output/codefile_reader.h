@@ -39,6 +39,11 @@ struct CodeFile {
 struct CodeFileError {
   int line = 0;
   std::string message;          // e.g. "bad record: byte count 17 is not 1..16"
+  // Records that write one address twice: the line of the first and the
+  // byte offset in each record of the cell written twice.
+  int first_line = 0;
+  size_t first_offset = 0;
+  size_t offset = 0;
 };
 
 // Reads `text` into `out`; returns the first problem, or nothing.

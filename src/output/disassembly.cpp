@@ -135,7 +135,8 @@ const char* const kOrderNote =
     "; The records are not in address order here. Each region after the first\n"
     "; is opened at 0xFFFF and then moved to its address, which keeps the order.\n";
 
-void text_section(std::string& out, const CodeFile& file, Labels& labels, const AddressNames& names) {
+void text_section(std::string& out, const CodeFile& file, Labels& labels, const AddressNames& names,
+                  const DisassemblyNotes* notes) {
   bool any = !labels.empty();
   for (const CodeRecord& r : file.records) any = any || r.text;
   if (!any) return;
@@ -146,7 +147,8 @@ void text_section(std::string& out, const CodeFile& file, Labels& labels, const 
   bool dsp = false;
   const CodeRecord* prev = nullptr;
   uint32_t location = 0;
-  for (const CodeRecord& r : file.records) {
+  for (size_t n = 0; n < file.records.size(); ++n) {
+    const CodeRecord& r = file.records[n];
     if (!r.text) continue;
     if (!continues(prev, r)) {
       if (prev) labels.put(out, location);
@@ -156,6 +158,7 @@ void text_section(std::string& out, const CodeFile& file, Labels& labels, const 
     prev = &r;
     for (size_t i = 0; i + 4 <= r.bytes.size(); i += 4, ++location) {
       labels.put(out, location);
+      if (notes) out += notes->before(n, i);
       uint32_t word = record_word(r, i);
       std::optional<DecodedInstruction> d = decode_instruction(word, location);
       if (!d) {
@@ -176,7 +179,7 @@ void text_section(std::string& out, const CodeFile& file, Labels& labels, const 
   labels.put_rest(out, "text");
 }
 
-void data_section(std::string& out, const CodeFile& file, Labels& labels) {
+void data_section(std::string& out, const CodeFile& file, Labels& labels, const DisassemblyNotes* notes) {
   bool any = !labels.empty();
   for (const CodeRecord& r : file.records) any = any || !r.text;
   if (!any) return;
@@ -186,7 +189,8 @@ void data_section(std::string& out, const CodeFile& file, Labels& labels) {
 
   const CodeRecord* prev = nullptr;
   uint32_t location = 0;
-  for (const CodeRecord& r : file.records) {
+  for (size_t k = 0; k < file.records.size(); ++k) {
+    const CodeRecord& r = file.records[k];
     if (r.text) continue;
     if (!continues(prev, r)) {
       if (prev) labels.put(out, location);
@@ -194,10 +198,13 @@ void data_section(std::string& out, const CodeFile& file, Labels& labels) {
       location = region_location(r.address, 1);
     }
     prev = &r;
-    // One .byte line per record, split where a label stands.
+    // One .byte line per record, split where a label or a note stands.
     size_t i = 0;
+    std::string note = notes ? notes->before(k, 0) : std::string();
     while (i < r.bytes.size()) {
       labels.put(out, location);
+      out += note;
+      note.clear();
       std::string text = ".byte ";
       uint32_t first = location;
       size_t n = 0;
@@ -206,7 +213,8 @@ void data_section(std::string& out, const CodeFile& file, Labels& labels) {
         text += hex("0x%02X", r.bytes[i]);
         ++i;
         ++location;
-      } while (i < r.bytes.size() && !labels.any_at(location));
+        if (notes && i < r.bytes.size()) note = notes->before(k, i);
+      } while (i < r.bytes.size() && !labels.any_at(location) && note.empty());
       line_with_comment(out, text, hex("D%04X", first));
     }
   }
@@ -216,24 +224,27 @@ void data_section(std::string& out, const CodeFile& file, Labels& labels) {
 
 }  // namespace
 
-std::string disassemble(const CodeFile& file, const std::string& name) {
+std::string disassemble(const CodeFile& file, const std::string& name, const DisassemblyNotes* notes) {
   std::string out = "; disassembly of " + name + "\n";
   Labels text_labels, data_labels;
   bool constants = false;
   for (const CodeSymbol& s : file.symbols) {
-    if (s.kind == 'T') text_labels.add(s);
-    if (s.kind == 'D') data_labels.add(s);
+    if (!notes && s.kind == 'T') text_labels.add(s);
+    if (!notes && s.kind == 'D') data_labels.add(s);
     if (s.kind == 'C') {
       if (!constants) out += "\n";
       constants = true;
       out += kIndent + ".set " + s.name + hex(", 0x%X\n", s.value);
     }
   }
+  if (notes) {
+    for (const CodeSymbol& s : notes->labels) (s.kind == 'T' ? text_labels : data_labels).add(s);
+  }
   AddressNames names;
   names.text = [&](uint32_t v) { return text_labels.name(v); };
   names.data = [&](uint32_t v) { return data_labels.name(v); };
-  text_section(out, file, text_labels, names);
-  data_section(out, file, data_labels);
+  text_section(out, file, text_labels, names, notes);
+  data_section(out, file, data_labels, notes);
   return out;
 }
 

@@ -16,13 +16,25 @@
 //  - labels at addresses that hold no word or byte, each after an ".org".
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "output/codefile_reader.h"
 
 namespace vorn {
 
+// What a debug-info file adds to a disassembly: labels beyond the code
+// file's global ones (kind 'T' or 'D'; they replace the code file's
+// labels), and comment lines to write before the word or byte at a byte
+// offset of a record (an index into the code file's records; empty: none).
+// A run of data bytes is cut where a comment stands.
+struct DisassemblyNotes {
+  std::vector<CodeSymbol> labels;
+  std::function<std::string(size_t record, size_t offset)> before;
+};
+
 // `name` is the code file's name, used in the first comment line.
-std::string disassemble(const CodeFile& file, const std::string& name);
+std::string disassemble(const CodeFile& file, const std::string& name, const DisassemblyNotes* notes = nullptr);
 
 }  // namespace vorn

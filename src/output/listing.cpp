@@ -56,9 +56,10 @@ void list_bytes(OutBuf& log, const ListedLine& line) {
 
 void list_line(OutBuf& log, const ListedLine& line) {
   // The common lines, formatted straight into the log's buffer: the
-  // address, a word or blanks, and a source line of ordinary length.
+  // address, a word or blanks, and a source line of ordinary length (a
+  // block's line, with its count below, takes the general path).
   constexpr size_t kDirectSource = 4096;
-  if (line.source.size() <= kDirectSource &&
+  if (line.source.size() <= kDirectSource && !line.block &&
       (line.code != ListedLine::Code::bytes || line.byte_count == 0)) {
     char* const start = log.room(kDirectSource + 32);
     char* p = start;
@@ -112,6 +113,13 @@ void list_line(OutBuf& log, const ListedLine& line) {
       log.put(line.expanded ? '+' : ' ');
       list_source(log, line.source);
       break;
+  }
+  if (line.block) {
+    log.fill(' ', 13);
+    log.printf("; %lu %s%s\n", static_cast<unsigned long>(line.block_count),
+               line.section == Section::text ? (line.block_count == 1 ? "word" : "words")
+                                             : (line.block_count == 1 ? "byte" : "bytes"),
+               line.block_included ? " included" : "");
   }
 }
 

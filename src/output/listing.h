@@ -27,12 +27,20 @@ struct ListedLine {
   uint32_t byte_count = 0;
   std::string_view source;  // the line as read, up to its end mark
   bool expanded = false;    // produced by a macro expansion or a repetition: marked '+' in column 13
+  // A line that fills a block (.space, .incbin): how many words (text) or
+  // bytes (data) it holds, on a line of its own after the first row, and
+  // whether they were read from a file.
+  uint32_t block_count = 0;
+  bool block_included = false;
+  bool block = false;
 };
 
 // "T%04X " or "D%04X " (data addresses rounded down to even), the code
 // field, the source line. Data bytes take a row per 16-bit word, the byte
 // at the odd address on the left. A line an expansion produced has a '+'
-// in column 13, the last one before the source.
+// in column 13, the last one before the source. A block's line is followed
+// by "; N words" or "; N bytes" (and " included" for a file's) under the
+// source column.
 void list_line(OutBuf& log, const ListedLine& line);
 
 // The global and local labels in the order of their definition.

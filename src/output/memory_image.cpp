@@ -142,6 +142,7 @@ std::optional<CodeFileError> build_section(const CodeFile& file, bool text, Sect
   out.text = text;
   out.value.assign(SectionImage::kCells, 0);
   out.line.assign(SectionImage::kCells, 0);
+  out.offset.assign(SectionImage::kCells, 0);
   for (const CodeRecord& r : file.records) {
     if (r.text != text) continue;
     if (text && r.address % 4 != 0) {
@@ -158,11 +159,16 @@ std::optional<CodeFileError> build_section(const CodeFile& file, bool text, Sect
       }
       uint32_t cell = static_cast<uint32_t>(at);
       if (out.line[cell]) {
-        return CodeFileError{r.line, hex(text ? "word address 0x%04X" : "data address 0x%04X", cell) +
-                                         " is written again (first by line " + std::to_string(out.line[cell]) +
-                                         "): overlapping records"};
+        CodeFileError e{r.line, hex(text ? "word address 0x%04X" : "data address 0x%04X", cell) +
+                                    " is written again (first by line " + std::to_string(out.line[cell]) +
+                                    "): overlapping records"};
+        e.first_line = out.line[cell];
+        e.first_offset = out.offset[cell];
+        e.offset = i;
+        return e;
       }
       put_cell(out, cell, text ? record_word(r, i) : r.bytes[i], r.line);
+      out.offset[cell] = static_cast<uint32_t>(i);
     }
   }
   return std::nullopt;

@@ -27,6 +27,7 @@ struct SectionImage {
   bool text = true;
   std::vector<uint32_t> value;  // per cell: the 32-bit text word or the data byte
   std::vector<int> line;        // per cell: the code-file line that wrote it, 0 for none
+  std::vector<uint32_t> offset; // per cell: the byte offset in that line's record
   uint32_t lowest = 0;          // lowest and highest written cell (when not empty)
   uint32_t highest = 0;
   bool empty = true;

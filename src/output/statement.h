@@ -17,15 +17,16 @@ namespace vorn {
 struct Origin;
 
 // What a statement puts into the code: nothing, a new region, an address
-// offset, a text word, or data bytes.
+// offset, a text word, data bytes, or a block of text words (.space,
+// .incbin).
 struct CodeEffect {
-  enum class Kind : uint8_t { none, origin, address_offset, text_word, data_bytes };
+  enum class Kind : uint8_t { none, origin, address_offset, text_word, data_bytes, text_words };
   Kind kind = Kind::none;
   Section section = Section::text;  // of a region or an address offset
   uint32_t value = 0;               // the region's byte address, or the text word
   int32_t offset = 0;               // the address offset
-  const uint8_t* bytes = nullptr;   // the data bytes (null: zeros)
-  uint32_t count = 0;               // how many
+  const uint8_t* bytes = nullptr;   // the data bytes (null: zeros); text words: four bytes each, LSB first
+  uint32_t count = 0;               // how many (bytes, or text words)
 
   // Performs the effect on `code`: false when the store had no room.
   bool apply(CodeSink& code) const {
@@ -35,6 +36,12 @@ struct CodeEffect {
       case Kind::address_offset: code.address_offset(section, offset); return true;
       case Kind::text_word: return code.text_word(value);
       case Kind::data_bytes: return code.data_bytes(bytes, count);
+      case Kind::text_words:
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint8_t* b = bytes + 4 * size_t{i};
+          if (!code.text_word(b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24)) return false;
+        }
+        return true;
     }
     return true;
   }

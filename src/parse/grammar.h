@@ -87,6 +87,10 @@ enum : uint16_t {
   t_caret = '^',
   t_bar = '|',
   t_tilde = '~',
+  t_bang = '!',
+  t_dot = '.',
+  t_less = '<',
+  t_greater = '>',
 };
 
 // Action codes passed to the action routine in Parser::action_code.
@@ -190,7 +194,23 @@ enum Action : uint8_t {
   act_pos = 128,        // value of the expression
   act_pos_err = 129,    // expression syntax
   act_not = 130,        // bitwise complement
-  act_count = 131,      // one past the highest code
+  // Comparisons and logical operators, like the binary operators above;
+  // each value is 1 or 0.
+  act_eq = 131, act_eq_err,
+  act_ne = 133, act_ne_err,
+  act_lt = 135, act_lt_err,
+  act_le = 137, act_le_err,
+  act_gt = 139, act_gt_err,
+  act_ge = 141, act_ge_err,
+  act_land = 143, act_land_err,
+  act_lor = 145, act_lor_err,
+  act_lnot = 147,       // 1 when the operand is 0
+  act_lnot_err = 148,   // report 35
+  act_here = 149,       // the address of the current line
+  act_defined = 150,    // 1 when the name saved by act_symref is defined above the line
+  act_defined_err = 151,  // report 35
+  act_defined_name = 152,  // a symbol named "defined": its value
+  act_count = 153,      // one past the highest code
 };
 
 struct Production {
@@ -377,9 +397,31 @@ inline constexpr Production productions[] = {
     {nt_term, {t_minus, tok_error}, act_neg_err},
     {nt_term, {t_plus, tok_error}, act_pos_err},
     {nt_symref, {tok_ident}, act_symref},  // 170
+    {nt_expr, {nt_expr, tok_eq, nt_expr}, act_eq},  // 171
+    {nt_expr, {nt_expr, tok_ne, nt_expr}, act_ne},
+    {nt_expr, {nt_expr, t_less, nt_expr}, act_lt},
+    {nt_expr, {nt_expr, tok_le, nt_expr}, act_le},
+    {nt_expr, {nt_expr, t_greater, nt_expr}, act_gt},  // 175
+    {nt_expr, {nt_expr, tok_ge, nt_expr}, act_ge},
+    {nt_expr, {nt_expr, tok_land, nt_expr}, act_land},
+    {nt_expr, {nt_expr, tok_lor, nt_expr}, act_lor},
+    {nt_expr, {nt_expr, tok_eq, tok_error}, act_eq_err},
+    {nt_expr, {nt_expr, tok_ne, tok_error}, act_ne_err},  // 180
+    {nt_expr, {nt_expr, t_less, tok_error}, act_lt_err},
+    {nt_expr, {nt_expr, tok_le, tok_error}, act_le_err},
+    {nt_expr, {nt_expr, t_greater, tok_error}, act_gt_err},
+    {nt_expr, {nt_expr, tok_ge, tok_error}, act_ge_err},
+    {nt_expr, {nt_expr, tok_land, tok_error}, act_land_err},  // 185
+    {nt_expr, {nt_expr, tok_lor, tok_error}, act_lor_err},
+    {nt_term, {t_bang, nt_term}, act_lnot},
+    {nt_term, {t_bang, tok_error}, act_lnot_err},
+    {nt_term, {t_dot}, act_here},
+    {nt_term, {tok_defined, t_lpar, nt_symref, t_rpar}, act_defined},  // 190
+    {nt_term, {tok_defined, t_lpar, tok_error}, act_defined_err},
+    {nt_term, {tok_defined}, act_defined_name},
 };
 inline constexpr int nproductions = static_cast<int>(std::size(productions));
-static_assert(nproductions == 170);
+static_assert(nproductions == 192);
 
 inline constexpr uint16_t start_symbol = nt_opfield;
 
@@ -398,25 +440,36 @@ struct SymbolInfo {
 
 inline constexpr SymbolInfo terminals[] = {
     {tok_error, "error", attr_none, 0, assoc_none},
-    {t_percent, "%", attr_token, 6, assoc_left},
-    {t_amp, "&", attr_token, 3, assoc_left},
+    {t_percent, "%", attr_token, 10, assoc_left},
+    {t_amp, "&", attr_token, 5, assoc_left},
     {t_lpar, "(", attr_token, 0, assoc_none},
     {t_rpar, ")", attr_token, 0, assoc_none},
-    {t_star, "*", attr_token, 6, assoc_left},
-    {t_plus, "+", attr_token, 5, assoc_left},
+    {t_star, "*", attr_token, 10, assoc_left},
+    {t_plus, "+", attr_token, 9, assoc_left},
     {t_comma, ",", attr_token, 0, assoc_none},
-    {t_minus, "-", attr_token, 5, assoc_left},
-    {t_slash, "/", attr_token, 6, assoc_left},
-    {t_caret, "^", attr_token, 2, assoc_left},
-    {t_bar, "|", attr_token, 1, assoc_left},
+    {t_minus, "-", attr_token, 9, assoc_left},
+    {t_slash, "/", attr_token, 10, assoc_left},
+    {t_caret, "^", attr_token, 4, assoc_left},
+    {t_bar, "|", attr_token, 3, assoc_left},
     {t_tilde, "~", attr_token, 0, assoc_none},
     {tok_ident, "identifier", attr_token, 0, assoc_none},
     {tok_string, "string", attr_token, 0, assoc_none},
     {tok_number, "number", attr_typed, 0, assoc_none},
     {tok_lfwd, "forward label", attr_typed, 0, assoc_none},
     {tok_lbwd, "backward label", attr_typed, 0, assoc_none},
-    {tok_shr, ">>", attr_token, 4, assoc_left},
-    {tok_shl, "<<", attr_token, 4, assoc_left},
+    {tok_shr, ">>", attr_token, 8, assoc_left},
+    {tok_shl, "<<", attr_token, 8, assoc_left},
+    {t_bang, "!", attr_token, 0, assoc_none},
+    {t_dot, ".", attr_token, 0, assoc_none},
+    {t_less, "<", attr_token, 7, assoc_left},
+    {t_greater, ">", attr_token, 7, assoc_left},
+    {tok_le, "<=", attr_token, 7, assoc_left},
+    {tok_ge, ">=", attr_token, 7, assoc_left},
+    {tok_eq, "==", attr_token, 6, assoc_left},
+    {tok_ne, "!=", attr_token, 6, assoc_left},
+    {tok_land, "&&", attr_token, 2, assoc_left},
+    {tok_lor, "||", attr_token, 1, assoc_left},
+    {tok_defined, "defined", attr_token, 0, assoc_none},
     {tok_r0, "r0", attr_none, 0, assoc_none},
     {tok_r1, "r1", attr_none, 0, assoc_none},
     {tok_r2, "r2", attr_none, 0, assoc_none},
@@ -592,8 +645,11 @@ constexpr int report_of_action(int code) {
     case act_paren_err:
     case act_neg_err:
     case act_pos_err:
+    case act_lnot_err:
+    case act_defined_err:
       return msg_expression_syntax;
     default:
+      if (code >= act_eq_err && code <= act_lor_err && (code - act_eq_err) % 2 == 0) return msg_expression_syntax;
       return code >= act_add_err && code <= act_shl_err && (code - act_add_err) % 2 == 0 ? msg_expression_syntax : -1;
   }
 }

@@ -22,6 +22,16 @@ const OperandRecord& OperandParser::parse_with_grammar(const OperandRules& rules
   return record_;
 }
 
+const OperandRecord& OperandParser::parse_noting_comparison(const OperandRules& rules) {
+  rules_ = rules;
+  record_.clear();
+  NotingHost noting{*this};
+  const int r = engine_.parse_with(stack_, kStackLimit, noting);
+  if (r == 1) errors_.error(msg_parse_aborted, scanner_.token_text, scanner_.token_column());
+  if (r == 2) errors_.error(msg_parse_overflow, scanner_.token_text, scanner_.token_column());
+  return record_;
+}
+
 bool OperandParser::parse_direct_only(const OperandRules& rules) {
   rules_ = rules;
   record_.clear();
@@ -44,6 +54,12 @@ void OperandParser::run_engine() {
 
 void OperandParser::scan_error() { report(scanner_.error, scanner_.token_text, scanner_.token_column()); }
 
+// "defined" is an identifier to the scanner; the grammar gives it a symbol
+// of its own, for defined(NAME).
+uint16_t OperandParser::identifier_of_length_7() const {
+  return std::memcmp(scanner_.token_text, "defined", 7) == 0 ? tok_defined : tok_ident;
+}
+
 void OperandParser::save_text() {
   OperandRecord& rec = record_;
   std::strcpy(rec.text, scanner_.token_text);
@@ -57,6 +73,25 @@ void OperandParser::save_text() {
   ++rec.text_count;
 }
 
+void OperandParser::save_text(const char* s) {
+  OperandRecord& rec = record_;
+  std::strcpy(rec.text, s);
+  if (rec.text_count == 0) {
+    size_t n = std::strlen(s);
+    if (n > OperandRecord::kNameMax) n = OperandRecord::kNameMax;
+    std::memcpy(rec.first_text, s, n);
+    rec.first_text[n] = '\0';
+  }
+  ++rec.text_count;
+}
+
+// A symbol that happens to be named "defined" (its token was read after the
+// name: the text is no longer the scanner's).
+int32_t OperandParser::symbol_named_defined() {
+  save_text("defined");
+  return resolve(record_.text, record_.text, record_.text);
+}
+
 // The value of the symbol `name`; 0 while it is not defined. Reports name
 // it as `final_name` in the second pass and as `first_name` in the first.
 int32_t OperandParser::resolve(const char* name, const char* final_name, const char* first_name) {
@@ -64,7 +99,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
   if (rules_.final_values) {
-    report(msg_undefined, final_name, scanner_.token_column());
+    report(symbols_.undefined_message(name), final_name, scanner_.token_column());
   } else if (rules_.note_unresolved) {
     record_.unresolved.push_back({first_name, record_.expression_count});
   }
@@ -77,7 +112,8 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
 int32_t OperandParser::local_label_value(bool backward) {
   const int32_t d = scanner_.value;
   if (d >= 0 && d <= 9) {
-    local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
+    if (!rules_.scoped_local_labels || !symbols_.local_label_reference(static_cast<int>(d), backward, record_.text))
+      local_label_name(d, rules_.local_label_counts[d] - (backward ? 1 : 0), record_.text);
     if (!rules_.look_up) return 0;
     int32_t value = 0;
     if (symbols_.lookup(record_.text, value)) return value;
@@ -134,6 +170,8 @@ constexpr std::array<ActionInfo, grammar::act_count> make_actions() {
     } else if (a >= act_add && a <= act_shl) {
       // Binary operators come in grammar order, each followed by its error code.
       t[a] = {Does::binop, static_cast<int16_t>((a - act_add) / 2)};
+    } else if (a >= act_eq && a <= act_lor) {
+      t[a] = {Does::binop, static_cast<int16_t>(10 + (a - act_eq) / 2)};
     }
   }
   return t;
@@ -172,7 +210,36 @@ void OperandParser::perform_action() {
     case act_neg: value = static_cast<int32_t>(0u - static_cast<uint32_t>(top[0].value)); break;
     case act_pos: value = top[0].value; break;
     case act_not: value = ~top[0].value; break;
+    case act_lnot: value = top[0].value == 0; break;
+    case act_here: value = symbols_.current_address(); break;
+    case act_defined: value = rules_.look_up && symbols_.defined_above(record_.text); break;
+    case act_defined_name: value = symbol_named_defined(); break;
     default: break;
+  }
+}
+
+// An action, and what it makes of the comparison noted so far: a
+// comparison notes its operands; any other operator applied to the result,
+// or a new operand, makes the value no comparison (brackets and the end of
+// the expression keep it).
+void OperandParser::perform_action_noting_comparison() {
+  using namespace grammar;
+  const int a = engine_.action_code;
+  const ParseStackEntry* top = engine_.top_entry;
+  const int32_t left = a >= 0 && a < act_count && kActions[a].does == Does::binop ? top[-2].value : 0;
+  const int32_t right = top[0].value;
+  perform_action();
+  if (a < 0 || a >= act_count) return;
+  const ActionInfo& info = kActions[a];
+  if (info.does == Does::binop) {
+    if (info.arg >= 10 && info.arg <= 15) {
+      record_.comparison = {true, static_cast<uint16_t>(info.arg), left, right};
+    } else {
+      record_.comparison.valid = false;
+    }
+  } else if (info.does == Does::other && a != act_term && a != act_paren && a != act_pos && a != act_expr1 &&
+             a != act_expr2) {
+    record_.comparison.valid = false;
   }
 }
 

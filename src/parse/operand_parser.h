@@ -23,6 +23,21 @@ class SymbolLookup {
   virtual ~SymbolLookup() = default;
   // Sets `value` and returns true when `name` is defined.
   virtual bool lookup(std::string_view name, int32_t& value) const = 0;
+  // defined(NAME): whether `name` is defined above the line being parsed.
+  virtual bool defined_above(std::string_view name) const {
+    int32_t value = 0;
+    return lookup(name, value);
+  }
+  // The message for `name` undefined where every value is final.
+  virtual int undefined_message(std::string_view) const { return msg_undefined; }
+  // The value of ".": the address of the line being parsed.
+  virtual int32_t current_address() const { return 0; }
+  // Where the numeric local labels are not simply those of the source
+  // (inside a macro expansion): writes into `name` (room for
+  // kLocalLabelNameMax + 1 characters) the generated name of the label a
+  // reference "Nb" or "Nf" to `digit` finds, and returns true. False: the
+  // name follows from OperandRules::local_label_counts.
+  virtual bool local_label_reference(int /*digit*/, bool /*backward*/, char* /*name*/) const { return false; }
 };
 
 // How the symbols of one operand field are resolved.
@@ -38,6 +53,9 @@ struct OperandRules {
   // Definitions met so far of each local-label digit, for the generated
   // names of "1f" and "1b".
   const int32_t* local_label_counts = nullptr;
+  // Ask the symbol lookup for the names of "Nb" and "Nf"
+  // (SymbolLookup::local_label_reference): inside a macro expansion.
+  bool scoped_local_labels = false;
 };
 
 class DirectParse;
@@ -57,6 +75,9 @@ class OperandParser final : private ParserHost {
   // The same with the engine alone: the definition the direct parse is
   // held to (by the tests and the fuzzer).
   const OperandRecord& parse_with_grammar(const OperandRules& rules);
+  // The engine alone, noting in record.comparison the comparison that gives
+  // the value of the latest expression, if one does (for .assert).
+  const OperandRecord& parse_noting_comparison(const OperandRules& rules);
   // The direct parse alone: false when it declines the field (the record
   // and the scanner are then in no particular state). Never reports.
   bool parse_direct_only(const OperandRules& rules);
@@ -73,11 +94,25 @@ class OperandParser final : private ParserHost {
   uint16_t next_token() override {
     if (!scanner_.scan()) [[unlikely]]
       scan_error();
-    return scanner_.token;
+    const uint16_t token = scanner_.token;
+    if (token == tok_ident && scanner_.length == 7) [[unlikely]]
+      return identifier_of_length_7();
+    return token;
   }
   void perform_action() override;
 
  private:
+  // The engine's host for a parse that notes comparisons (a host of its
+  // own, so that the plain parse pays nothing for it).
+  struct NotingHost {
+    OperandParser& parser;
+    uint16_t next_token() { return parser.next_token(); }
+    void perform_action() { parser.perform_action_noting_comparison(); }
+  };
+  void perform_action_noting_comparison();
+  uint16_t identifier_of_length_7() const;
+  int32_t symbol_named_defined();
+  void save_text(const char* s);
   void run_engine();
   bool run_direct();
   // Every report of a parse: made, or in the direct parse's run the end of it.

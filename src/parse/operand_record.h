@@ -19,6 +19,15 @@ struct UnresolvedUse {
   int expression = 0;  // index of the expression it stands in
 };
 
+// The comparison that produced the value of the latest expression, when a
+// comparison did and the parse was asked to note it (for the report of a
+// failed assertion).
+struct Comparison {
+  bool valid = false;
+  uint16_t op = 0;  // 10..15: == != < <= > >= (the parser's operator index)
+  int32_t left = 0, right = 0;
+};
+
 struct OperandRecord {
   static constexpr int kMaxExpressions = 32;
   static constexpr int kMaxRegisters = 20;
@@ -37,6 +46,7 @@ struct OperandRecord {
   char text[Scanner::kTextMax + 1] = {};
   // Symbols used before their definition (collected only when asked for).
   std::vector<UnresolvedUse> unresolved;
+  Comparison comparison;
 
   int8_t reg(int i) const { return i < register_count ? registers[i] : 0; }
   int32_t expr(int i) const { return i < expression_count ? expressions[i] : 0; }
@@ -49,6 +59,7 @@ struct OperandRecord {
     first_text[0] = '\0';
     text[0] = '\0';
     unresolved.clear();
+    comparison.valid = false;
   }
 };
 

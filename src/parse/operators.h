@@ -11,8 +11,11 @@
 
 namespace vorn {
 
-// Binary operators in grammar order: + - * / % & | ^ >> <<. A division or
-// remainder by zero gives 0 and sets `by_zero`; INT32_MIN / -1 wraps.
+// Binary operators in grammar order: + - * / % & | ^ >> <<, then the
+// comparisons and logical operators == != < <= > >= && || (signed, 1 or 0;
+// the direct parse takes none of these, kBinaryOperators leaves them out).
+// A division or remainder by zero gives 0 and sets `by_zero`; INT32_MIN / -1
+// wraps.
 constexpr int32_t binary_value(int op, int32_t a, int32_t b, bool& by_zero) {
   const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (op) {
@@ -32,6 +35,14 @@ constexpr int32_t binary_value(int op, int32_t a, int32_t b, bool& by_zero) {
     case 7: return a ^ b;
     case 8: return static_cast<int32_t>(ua >> (ub & 31));
     case 9: return static_cast<int32_t>(ua << (ub & 31));
+    case 10: return a == b;
+    case 11: return a != b;
+    case 12: return a < b;
+    case 13: return a <= b;
+    case 14: return a > b;
+    case 15: return a >= b;
+    case 16: return a != 0 && b != 0;
+    case 17: return a != 0 || b != 0;
   }
   return 0;
 }

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "debuginfo/debug_file.h"
+#include "debuginfo/memory_map.h"
 #include "diag/messages.h"
+#include "io/sha256.h"
 #include "driver/line_assembler.h"
 #include "driver/statement_sinks.h"
 #include "io/source_reader.h"
@@ -70,8 +73,10 @@ RunSetup Assembler::run_setup() const {
   run.outputs = &output_names_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
+  run.explain = options_.gnu_diagnostics || options_.json_diagnostics || settings.explain;
   run.max_expansion_reports = settings.max_expansion_reports;
   run.warnings_silenced = options_.no_warnings;
+  run.predefined_symbols = static_cast<uint32_t>(predefined_.symbols());
   return run;
 }
 
@@ -108,26 +113,39 @@ void Assembler::second_pass(Diagnostics& diag, OutBuf& log) {
   if (!options_.quiet) console_.printf("  - pass %d\n", 2);
   log.write(" - Assembler Listing\n\n");
   code_.start();
+  if (output("debug-info file") || output("memory map")) {
+    collector_ = std::make_unique<DebugCollector>();
+    collector_->main_source(source_);
+  }
   const int workers = worker_count(settings.worker_threads);
   // With a limit on the errors the pass stops at a line only a run through
   // the source in order can tell.
   const bool parallel =
       workers > 0 && products_.checkpoints.size() + 1 >= kMinParts && !options_.max_errors.has_value();
   if (parallel) {
-    SecondPassResult r =
-        second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers, run_setup());
+    SecondPassResult r = second_pass_on_workers(fs_, *reader, source_, products_, code_, diag, log, workers,
+                                                run_setup(), collector_.get());
     stats_ = r.stats;
     facts_.pass2_parts = r.parts;
     facts_.pass2_redone = r.redone;
   } else {
     CodeWriter code(code_, diag);
     ListingWriter listing(log);
-    SecondPassSinks statements(code, listing);
+    DebugRecord record;  // after the code, so that it sees the region an origin opened
+    SecondPassSinks plain(code, listing);
+    SecondPassSinks with_debug(code, listing, &record);
+    SecondPass pass = SecondPass::over(products_, plain);
+    if (collector_) {
+      record.watch(code_);
+      pass.statements = &with_debug;
+      pass.definitions = &record;
+    }
     LineAssembler core(fs_, diag);
-    core.begin(SecondPass::over(products_, statements), run_setup(), std::move(reader), source_, PassState{});
+    core.begin(pass, run_setup(), std::move(reader), source_, PassState{});
     core.run();
     if (diag.stop_requested()) facts_.lines_left = core.lines_left();
     stats_ = core.statistics();
+    if (collector_) collector_->append(record, record.watched_regions());
   }
   log.put('\n');  // the end of the source
 }
@@ -297,6 +315,11 @@ void Assembler::name_outputs() {
     const std::string dep = options_.dependency_file ? *options_.dependency_file : output_name(code, ".d");
     outputs_.push_back({"dependency file", dep, msg_dep_open, msg_dep_write, {}});
   }
+  if (options_.debug_info) {
+    const std::string dbg = options_.debug_file ? *options_.debug_file : output_name(code, ".dbg.json");
+    outputs_.push_back({"debug-info file", dbg, msg_cod_open, msg_cod_write, {}});
+  }
+  if (options_.map_file) outputs_.push_back({"memory map", *options_.map_file, msg_cod_open, msg_cod_write, {}});
   // Last: the code file is what make looks at; it is put in place once
   // every other output is.
   outputs_.push_back({"code file", code, msg_cod_open, msg_cod_write, {}});
@@ -337,10 +360,123 @@ std::string Assembler::unwritable_dependency() const {
   return std::string();
 }
 
+namespace {
+
+// The SHA-256 of a file as it is now; empty when it cannot be read.
+std::string file_digest(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<SourceStream> in = fs.open_read(path);
+  if (!in) return {};
+  Sha256 h;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const long n = in->read(buf.data(), buf.size());
+    if (n < 0) return {};
+    if (n == 0) break;
+    h.update(buf.data(), static_cast<size_t>(n));
+  }
+  return h.hex_digest();
+}
+
+}  // namespace
+
+void Assembler::start_digests() {
+  if (!output("debug-info file")) return;
+  std::vector<std::string> files = {source_};
+  for (const std::string& inc : products_.included)
+    if (std::find(files.begin(), files.end(), inc) == files.end()) files.push_back(inc);
+  auto work = [&fs = fs_, files = std::move(files)] {
+    std::map<std::string, std::string> digests;
+    for (const std::string& f : files) digests[f] = file_digest(fs, f);
+    return digests;
+  };
+  try {
+    digests_ = std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    // No thread to be had: worked out here.
+    std::promise<std::map<std::string, std::string>> here;
+    here.set_value(work());
+    digests_ = here.get_future();
+  }
+}
+
+void Assembler::start_debug_outputs(Diagnostics& diag) {
+  // The digests are read from the file system, which the outputs are
+  // about to change.
+  if (digests_.valid()) digests_.wait();
+  std::shared_ptr<DebugCollector> collector(std::move(collector_));
+  for (auto [pending, role] : {std::pair{&debug_output_, "debug-info file"}, std::pair{&map_output_, "memory map"}}) {
+    OutputFile* file = output(role);
+    if (!file) continue;
+    errno = 0;
+    pending->file = file;
+    pending->out = fs_.open_temp(file->name, pending->temp);
+    if (!pending->out) {
+      const int why = errno != 0 ? errno : EIO;
+      output_failed_ = true;
+      console_.put('\n');
+      diag.report(file->open_message, std::string_view(cannot_create(file->name, why)), kRunError);
+      return;
+    }
+  }
+  std::map<std::string, std::string> digests;
+  if (digests_.valid()) digests = digests_.get();
+  auto work = [this, collector, digests = std::move(digests)] {
+    // Files read that gave no line (an empty include) are listed too.
+    for (const std::string& inc : products_.included) collector->included(inc);
+    DebugInfo info = collector->finish(code_, predefined_, products_.macros);
+    for (DebugInfo::File& f : info.files) {
+      auto at = digests.find(f.path);
+      if (at != digests.end()) f.sha256 = at->second;
+    }
+    if (debug_output_.out) {
+      write_debug_file(info, output("code file")->name, *debug_output_.out, worker_count(settings.worker_threads));
+    }
+    if (map_output_.out) write_memory_map(info, *map_output_.out);
+  };
+  try {
+    debug_task_ = std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    work();
+  }
+}
+
+// Waits for the debug outputs and closes them: written whole, each becomes
+// its output's temporary, which commit_outputs puts in place with the
+// others (or drops with them).
+void Assembler::finish_debug_outputs(Diagnostics& diag) {
+  if (debug_task_.valid()) debug_task_.get();
+  for (PendingOutput* p : {&debug_output_, &map_output_}) {
+    if (!p->out) {
+      if (!p->temp.empty()) fs_.remove(p->temp);
+      *p = PendingOutput{};
+      continue;
+    }
+    const bool written = p->out->close();
+    p->out.reset();
+    if (written) {
+      p->file->temp = p->temp;
+    } else {
+      fs_.remove(p->temp);
+      output_failed_ = true;
+      console_.put('\n');
+      diag.report(p->file->write_message, p->file->name.c_str(), kRunError);
+    }
+    *p = PendingOutput{};
+  }
+}
+
 // Memory ran out (outside the code store, which reports on its own): what
 // the run holds is given back first, so that the report itself finds the
 // little memory it needs; no code file is written and an earlier one stays.
 void Assembler::out_of_memory(Diagnostics& diag) {
+  if (digests_.valid()) digests_.wait();
+  if (debug_task_.valid()) debug_task_.wait();
+  for (PendingOutput* p : {&debug_output_, &map_output_}) {
+    p->out.reset();
+    if (!p->temp.empty()) fs_.remove(p->temp);
+    *p = PendingOutput{};
+  }
+  collector_.reset();
   products_ = Pass1Products{};
   code_.clear();
   for (OutputFile& o : outputs_) {
@@ -367,6 +503,8 @@ int Assembler::main(int argc, const char* const* argv) {
   products_ = Pass1Products{};
   stats_ = Statistics{};
   output_failed_ = false;
+  collector_.reset();
+  digests_ = {};
   ParsedCommandLine command = parse_command_line(argc, argv);
   options_ = command.options;
   if (!command.usage_error.empty()) {
@@ -404,6 +542,7 @@ int Assembler::main(int argc, const char* const* argv) {
     }
   }
   if (options_.gnu_diagnostics) diag.set_one_line_output(&errors_);
+  if (options_.json_diagnostics) diag.set_json_output(&errors_);
   if (options_.max_errors) diag.set_error_limit(*options_.max_errors);
   if (options_.no_warnings) {
     diag.set_warnings(Diagnostics::Warnings::silent);
@@ -482,13 +621,16 @@ int Assembler::main(int argc, const char* const* argv) {
       }
       if (!clash_after_pass1) {
         if (diag.clean()) {
+          start_digests();
           second_pass(diag, *log);
           log->put('\n');
         }
         if (!quiet || !diag.clean() || diag.warnings() != 0) console_.put('\n');
         if (diag.clean()) {
           if (!quiet) console_.write("  - writing code file");
-          code_file(diag);
+          if (collector_) start_debug_outputs(diag);
+          if (diag.clean()) code_file(diag);
+          finish_debug_outputs(diag);
         }
         list_labels(*log, products_.symbols);
         print_statistics(*log, stats_, products_.symbols.symbols());

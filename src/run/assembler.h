@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
 #include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "debuginfo/collector.h"
 #include "diag/diagnostics.h"
 #include "driver/line_assembler.h"
 #include "driver/pass1_products.h"
@@ -42,6 +45,10 @@ struct RunSettings {
   uint64_t max_expanded_lines = 10000000;
   // The most reports on lines that expansions produced (error 172 past it).
   uint32_t max_expansion_reports = 10000;
+  // Every report carries what the machine channels add to it (its detail)
+  // even when no such channel is on: for a report observer that shows the
+  // reports itself.
+  bool explain = false;
 };
 
 // How the last run used the worker threads.
@@ -118,6 +125,12 @@ class Assembler {
   void first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<SourceReader> reader);
   void second_pass(Diagnostics& diag, OutBuf& log);
   void code_file(Diagnostics& diag);
+  // The debug-info file and the memory map: the SHA-256 of the sources
+  // worked out during the second pass; their temporaries opened and filled
+  // by a thread of their own while the code file is written, then closed.
+  void start_digests();
+  void start_debug_outputs(Diagnostics& diag);
+  void finish_debug_outputs(Diagnostics& diag);
   void out_of_memory(Diagnostics& diag);
   bool workers_pay_in_first_pass(const SourceReader& source) const;
 
@@ -132,6 +145,18 @@ class Assembler {
   std::vector<OutputFile> outputs_;
   std::vector<std::string> output_names_;  // their names, which no include may open
   bool output_failed_ = false;             // an output could not be written
+  // With -g, --debug-info or --map: what the second pass tells about its
+  // lines, the digests of the sources, and the debug outputs being
+  // written (their temporaries become the outputs' once closed).
+  std::unique_ptr<DebugCollector> collector_;
+  std::future<std::map<std::string, std::string>> digests_;
+  struct PendingOutput {
+    OutputFile* file = nullptr;
+    std::string temp;
+    std::unique_ptr<OutBuf> out;
+  };
+  PendingOutput debug_output_, map_output_;
+  std::future<void> debug_task_;
   Pass1Products products_;
   CodeStore code_;
   Statistics stats_;

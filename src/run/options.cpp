@@ -25,9 +25,15 @@ const char* const kHelpText =
     "                        a later -D of the same NAME wins)\n"
     "  --MD                  also write a make dependency file (BASE.d)\n"
     "  --MF FILE             the dependency file is FILE\n"
+    "  -g                    also write the debug-info file BASE.dbg.json beside the\n"
+    "                        code file\n"
+    "  --debug-info FILE     write the debug-info file to FILE\n"
+    "  --map FILE            write a memory map to FILE\n"
     "  --diagnostics=gnu     also write each report to standard error as one line\n"
     "                        FILE:LINE:COLUMN: error: MESSAGE: TEXT [NUMBER]\n"
     "                        (warning: for a warning)\n"
+    "  --diagnostics=json    also write each report to standard error as one\n"
+    "                        JSON object per line (docs/diagnostics.md)\n"
     "  --diagnostics=plain   write nothing to standard error (the default)\n"
     "  -q, --quiet           nothing on the console but the reports\n"
     "  --fatal-warnings      make every warning an error\n"
@@ -157,15 +163,27 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       } else if (name == "--MF") {
         if (has_joined && joined.empty()) fail("option --MF needs a value");
         else if (value_of(name, joined, value)) o.dependency_file = value;
+      } else if (name == "--debug-info" || name == "--map") {
+        if (has_joined && joined.empty()) {
+          fail("option " + std::string(name) + " needs a value");
+        } else if (value_of(name, joined, value)) {
+          if (value.empty()) {
+            fail("option " + std::string(name) + " needs a value");
+          } else if (name == "--map") {
+            o.map_file = value;
+          } else {
+            o.debug_info = true;
+            o.debug_file = value;
+          }
+        }
       } else if (name == "--diagnostics") {
         if (has_joined && joined.empty()) fail("option --diagnostics needs a value");
         else if (value_of(name, joined, value)) {
-          if (value == "gnu") {
-            o.gnu_diagnostics = true;
-          } else if (value == "plain") {
-            o.gnu_diagnostics = false;
-          } else {
-            fail("bad value \"" + value + "\" of --diagnostics (gnu or plain)");
+          // The last one given counts.
+          o.gnu_diagnostics = value == "gnu";
+          o.json_diagnostics = value == "json";
+          if (value != "gnu" && value != "json" && value != "plain") {
+            fail("bad value \"" + value + "\" of --diagnostics (gnu, json or plain)");
           }
         }
       } else if (name == "--quiet") {
@@ -234,6 +252,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       case 'h':
         if (!joined.empty()) fail("unknown option " + std::string(arg));
         else o.help = true;
+        break;
+      case 'g':
+        if (!joined.empty()) fail("unknown option " + std::string(arg));
+        else o.debug_info = true;
         break;
       case 'w':
         if (!joined.empty()) fail("unknown option " + std::string(arg));

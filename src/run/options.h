@@ -23,6 +23,10 @@ struct Options {
   bool make_dependencies = false;         // --MD
   std::optional<std::string> dependency_file;  // --MF
   bool gnu_diagnostics = false;           // --diagnostics=gnu
+  bool debug_info = false;                // -g, or --debug-info
+  std::optional<std::string> debug_file;  // --debug-info
+  std::optional<std::string> map_file;    // --map
+  bool json_diagnostics = false;          // --diagnostics=json
   bool quiet = false;                     // -q, --quiet
   bool fatal_warnings = false;            // --fatal-warnings
   bool no_warnings = false;               // -w, --no-warn

@@ -98,26 +98,52 @@ void SymbolTable::clear() {
   index_.clear();
 }
 
+namespace {
+// "I" and the number of a local label's definition at `out`.
+void write_definition_number(int32_t number, char* buf);
+}  // namespace
+
 void local_label_name(int digit, int32_t number, char* buf) {
   buf[0] = 'L';
   buf[1] = static_cast<char>('0' + digit);
-  buf[2] = 'I';
+  write_definition_number(number, buf + 2);
+}
+
+void local_label_name_in(int digit, uint32_t expansion, int32_t number, char* buf) {
+  buf[0] = 'L';
+  buf[1] = static_cast<char>('0' + digit);
+  buf[2] = 'M';
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + expansion % 10);
+    expansion /= 10;
+  } while (expansion != 0);
+  char* p = buf + 3;
+  while (n > 0) *p++ = digits[--n];
+  write_definition_number(number, p);
+}
+
+namespace {
+void write_definition_number(int32_t number, char* out) {
+  out[0] = 'I';
   if (number < 10000) {
     // Four positions, each the truncated quotient added to '0' (so -1, the
     // number of a reference before the first definition, gives "000/").
-    buf[3] = static_cast<char>('0' + number / 1000);
-    buf[4] = static_cast<char>('0' + number / 100 % 10);
-    buf[5] = static_cast<char>('0' + number / 10 % 10);
-    buf[6] = static_cast<char>('0' + number % 10);
-    buf[7] = '\0';
+    out[1] = static_cast<char>('0' + number / 1000);
+    out[2] = static_cast<char>('0' + number / 100 % 10);
+    out[3] = static_cast<char>('0' + number / 10 % 10);
+    out[4] = static_cast<char>('0' + number % 10);
+    out[5] = '\0';
     return;
   }
   char digits[10];
   int n = 0;
   for (uint32_t v = static_cast<uint32_t>(number); v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-  char* p = buf + 3;
+  char* p = out + 1;
   while (n > 0) *p++ = digits[--n];
   *p = '\0';
 }
+}  // namespace
 
 }  // namespace vorn

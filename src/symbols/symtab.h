@@ -74,8 +74,9 @@ class SymbolTable {
   std::vector<Slot> index_;
 };
 
-// The longest generated name of a local label.
-inline constexpr size_t kLocalLabelNameMax = 13;
+// The longest generated name of a local label (one of a macro expansion:
+// "L", the digit, "M", the expansion's number and "I" and its own number).
+inline constexpr size_t kLocalLabelNameMax = 24;
 
 // Writes the generated name of local label `digit`, definition `number`:
 // "L", the digit, "I", then the number in four decimal digits (L1I0000 to
@@ -83,5 +84,10 @@ inline constexpr size_t kLocalLabelNameMax = 13;
 // to the definition before the first (number -1) gives "L<d>I000/". buf
 // needs room for kLocalLabelNameMax + 1 characters.
 void local_label_name(int digit, int32_t number, char* buf);
+
+// The generated name of local label `digit`, definition `number`, of the
+// macro expansion numbered `expansion` (its \@): "L", the digit, "M", the
+// expansion number, then "I" and the number as above (L1M3I0000).
+void local_label_name_in(int digit, uint32_t expansion, int32_t number, char* buf);
 
 }  // namespace vorn

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "debuginfo/collector.h"
 #include "diag/diagnostics.h"
 #include "driver/line_assembler.h"
 #include "driver/location.h"
@@ -63,11 +64,13 @@ struct SecondPassResult {
 };
 
 // The second pass over the parts the checkpoints of `products` give.
-// Listing text goes to `log`, reports to `diag`, code to `code`; `run` as
-// as for the first pass.
+// Listing text goes to `log`, reports to `diag`, code to `code`, and, when
+// `debug` is given, the debug information of each part's lines to `debug`,
+// part after part; `run` as for the first pass.
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const RunSetup& run);
+                                        OutBuf& log, int workers, const RunSetup& run,
+                                        DebugCollector* debug = nullptr);
 
 // Writes the code file's units to `out` with up to `threads` helper threads;
 // false when a write or the close failed.

@@ -31,7 +31,7 @@ struct LineEvent {
 // without room names.
 struct EffectEvent {
   uint64_t value = 0;       // the region's address, the text word, the address offset, or where its data start
-  uint32_t count = 0;       // data bytes
+  uint32_t count = 0;       // data bytes, or the words of a block
   uint32_t file = 0;        // index into Part::files: the file being read
   uint32_t line = 0;        // its line number
   uint32_t body_line = 0;   // a line an expansion produced: its line in the body
@@ -54,6 +54,7 @@ struct KeptReport {
   std::string text;
   bool has_context = false;
   std::string context;
+  std::optional<ReportDetail> detail;  // for the machine channels
 };
 
 // One part of the main source and, once assembled, what it produced.
@@ -71,7 +72,10 @@ struct Part {
   std::vector<KeptReport> reports;
   std::string data;        // the bytes of data effects
   std::vector<std::string> files;  // names of the files its lines were read from
-  std::vector<std::string> expansions;  // how reports name the expansions its lines came from
+  DebugRecord debug;        // the debug information of its lines (when asked for)
+  // How reports name the expansions its lines came from (the level's
+  // description and chain).
+  std::vector<std::pair<std::string, std::string>> expansions;
   PassState end;            // the state after its last line
   Statistics stats;
 
@@ -84,6 +88,7 @@ struct Part {
     data.clear();
     files.clear();
     expansions.clear();
+    debug.clear();
     end = PassState{};
     stats = Statistics{};
   }
@@ -98,7 +103,8 @@ class Recorder final : public ReportSink, public StatementSink {
   void report(const Report& r) override {
     part_.reports.push_back({part_.lines.size(), r.number, r.flags, file_index(r.place.file), r.place.line,
                              r.place.column, r.text.present(), std::string(r.text.view()), r.context.present(),
-                             std::string(r.context.view())});
+                             std::string(r.context.view()), {}});
+    if (r.detail) part_.reports.back().detail = *r.detail;
   }
   void statement(const Statement& s) override {
     const size_t before = log_.size();
@@ -121,8 +127,9 @@ class Recorder final : public ReportSink, public StatementSink {
     if (origin.expanded) {
       e.body_line = origin.body_line;
       // Consecutive lines mostly come from one expansion: its name is kept once.
-      if (part_.expansions.empty() || part_.expansions.back() != origin.level->description)
-        part_.expansions.push_back(origin.level->description);
+      if (part_.expansions.empty() || part_.expansions.back().first != origin.level->description ||
+          part_.expansions.back().second != origin.level->chain)
+        part_.expansions.emplace_back(origin.level->description, origin.level->chain);
       e.expansion = static_cast<uint32_t>(part_.expansions.size());
     }
     e.code = c.kind;
@@ -137,6 +144,11 @@ class Recorder final : public ReportSink, public StatementSink {
         e.zeros = c.bytes == nullptr;
         e.value = part_.data.size();
         if (c.bytes) part_.data.append(reinterpret_cast<const char*>(c.bytes), c.count);
+        break;
+      case CodeEffect::Kind::text_words:
+        e.count = c.count;
+        e.value = part_.data.size();
+        part_.data.append(reinterpret_cast<const char*>(c.bytes), size_t{c.count} * 4);
         break;
     }
   }
@@ -157,6 +169,7 @@ struct PassShared {
   const std::string& name;
   const Pass1Products& products;
   const RunSetup& run;
+  bool debug;  // each part keeps the debug information of its lines
 };
 
 // Assembles `part` with `core`, whose reports reach `forward`.
@@ -176,7 +189,22 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
   } else {
     reader->set_part();
   }
-  core.begin(SecondPass::over(shared.products, recorder), shared.run, std::move(reader), name, part.start);
+  // Each statement to the recorder, then to the part's debug record.
+  struct WithDebug final : StatementSink {
+    StatementSink& first;
+    StatementSink& second;
+    WithDebug(StatementSink& a, StatementSink& b) : first(a), second(b) {}
+    void statement(const Statement& s) override {
+      first.statement(s);
+      second.statement(s);
+    }
+  } with_debug(recorder, part.debug);
+  SecondPass pass = SecondPass::over(shared.products, recorder);
+  if (shared.debug) {
+    pass.statements = &with_debug;
+    pass.definitions = &part.debug;
+  }
+  core.begin(pass, shared.run, std::move(reader), name, part.start);
   core.run();
   forward.to = nullptr;
   part.end = core.state();
@@ -195,7 +223,11 @@ struct Job final : PoolTask {
 // goes to the log in as few writes as possible: held back until a report
 // is printed, which must follow exactly the text of the lines before it; a
 // text no report cuts is handed over whole.
-void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats) {
+void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statistics& stats, DebugCollector* debug) {
+  // The regions the part's debug record numbers: those open at its start,
+  // then the one each of its origins opened.
+  std::vector<const CodeBlock*> regions;
+  if (debug) regions = {code.region(Section::text), code.region(Section::data)};
   size_t written = 0;  // of part.log
   size_t listed = 0;   // the end of the listing text of the lines so far
   auto catch_up = [&] {
@@ -212,6 +244,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
       r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
       r.flags = k.flags;
       r.place = {part.files[k.file], k.line, k.column};
+      r.detail = k.detail ? &*k.detail : nullptr;
       catch_up();
       diag.report(r);
     }
@@ -230,7 +263,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
       c.value = static_cast<uint32_t>(e.value);
       c.offset = static_cast<int32_t>(static_cast<uint32_t>(e.value));
       c.count = e.count;
-      if (e.code == CodeEffect::Kind::data_bytes && !e.zeros)
+      if ((e.code == CodeEffect::Kind::data_bytes && !e.zeros) || e.code == CodeEffect::Kind::text_words)
         c.bytes = reinterpret_cast<const uint8_t*>(part.data.data()) + e.value;
       if (!c.apply(code)) {
         // As the line would have reported it in one thread.
@@ -239,7 +272,8 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
         origin.file = part.files[e.file];
         origin.line = e.line;
         if (e.expansion != 0) {
-          level.description = part.expansions[e.expansion - 1];
+          level.description = part.expansions[e.expansion - 1].first;
+          level.chain = part.expansions[e.expansion - 1].second;
           origin.level = &level;
           origin.body_line = e.body_line;
           origin.expanded = true;
@@ -248,6 +282,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
         std::string text;
         diag.report(code_store_full(origin, code, context, text));
       }
+      if (debug && e.code == CodeEffect::Kind::origin) regions.push_back(code.region(e.section));
     }
     listed += line.log_length() == LineEvent::kLong ? part.long_lengths[next_long++] : line.log_length();
   }
@@ -258,6 +293,7 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
   } else {
     catch_up();
   }
+  if (debug) debug->append(part.debug, regions);
   stats.text_words += part.stats.text_words;
   stats.data_bytes = static_cast<int32_t>(static_cast<uint32_t>(stats.data_bytes) +
                                           static_cast<uint32_t>(part.stats.data_bytes));
@@ -267,10 +303,10 @@ void commit(Part& part, CodeStore& code, Diagnostics& diag, OutBuf& log, Statist
 
 SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, const std::string& name,
                                         const Pass1Products& products, CodeStore& code, Diagnostics& diag,
-                                        OutBuf& log, int workers, const RunSetup& run) {
+                                        OutBuf& log, int workers, const RunSetup& run, DebugCollector* debug) {
   SecondPassResult result;
   const std::vector<Checkpoint>& checkpoints = products.checkpoints;
-  const PassShared shared{name, products, run};
+  const PassShared shared{name, products, run, debug != nullptr};
   // Part 0 starts at the top with the state every pass starts with; part i
   // at checkpoint i - 1 with the state the first pass had there.
   const size_t parts = checkpoints.size() + 1;
@@ -336,7 +372,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;
     }
-    commit(job->part, code, diag, log, result.stats);
+    commit(job->part, code, diag, log, result.stats, debug);
     ++result.parts;
     truth = job->part.end;
     inflight.pop_front();

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "debuginfo/debug_reader.h"
+#include "debuginfo/source_map.h"
 #include "output/codefile_reader.h"
 #include "output/disassembly.h"
 #include "output/memory_image.h"
@@ -18,8 +24,9 @@ namespace {
 constexpr const char* kVersion = "vorncod 0.9 (vornasm project)\n";
 
 constexpr const char* kHelp =
-    "Usage: vorncod dis [-o FILE] CODEFILE\n"
-    "       vorncod image --format FORMAT [--section text|data] [-o FILE] CODEFILE\n"
+    "Usage: vorncod dis [--debug-info FILE] [-o FILE] CODEFILE\n"
+    "       vorncod symbols [--debug-info FILE] [--format text|json] [-o FILE] CODEFILE\n"
+    "       vorncod image --format FORMAT [--section text|data] [--debug-info FILE] [-o FILE] CODEFILE\n"
     "       vorncod --help | --version\n"
     "\n"
     "Reads a code file (.cod) written by vornasm; the code file is never\n"
@@ -30,11 +37,21 @@ constexpr const char* kHelp =
     "         addresses, every text word as an instruction line (a word that no\n"
     "         instruction gives as .long) with its word address and word in a\n"
     "         comment, the data bytes as .byte lines. The result is a source that\n"
-    "         vornasm assembles back to the same text and data records.\n"
+    "         vornasm assembles back to the same text and data records. With a\n"
+    "         debug-info file every label is named (local labels by their\n"
+    "         generated names) and each statement is preceded by a comment with\n"
+    "         the source line that made it (\"; FILE:LINE: TEXT\"; \";+\" for a line\n"
+    "         of a macro expansion or repetition, with where it was invoked).\n"
+    "  symbols  One line per symbol, \"ADDRESS KIND MEMORY NAME\", sorted by\n"
+    "         address: the address (a constant's value) in 8 hex digits, the kind\n"
+    "         (label, local, constant, define), text, data or -. Without a\n"
+    "         debug-info file the code file's labels and constants. --format json\n"
+    "         gives a JSON array of the symbols with every detail.\n"
     "  image  Write a memory image of the text section (20-bit words, word\n"
     "         address = record byte address / 4) or of the data section (bytes).\n"
     "         Records that overlap, text records off a word boundary and\n"
-    "         addresses above 0xFFFF are errors.\n"
+    "         addresses above 0xFFFF are errors; with a debug-info file an\n"
+    "         overlap also names the source lines of both.\n"
     "\n"
     "Options:\n"
     "  -o FILE, --output FILE\n"
@@ -55,6 +72,9 @@ constexpr const char* kHelp =
     "                lowest address written to the highest, gaps filled with\n"
     "                zeros; the file does not record its start address\n"
     "  --section SECTION text (default) or data (image only)\n"
+    "  --debug-info FILE the debug-info file of the code file (vornasm -g); by\n"
+    "                    default BASE.dbg.json beside the code file is used when it\n"
+    "                    exists\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -71,6 +91,7 @@ struct Command {
   std::optional<std::string> output;    // none or "-": standard output
   std::optional<std::string> format;
   std::optional<std::string> section;
+  std::optional<std::string> debug_info;
   bool help = false;
   bool version = false;
 };
@@ -134,6 +155,7 @@ int parse(int argc, const char* const* argv, Command& cmd, OutBuf& err) {
     if (!slot) long_option("--output", cmd.output);
     if (!slot) long_option("--format", cmd.format);
     if (!slot) long_option("--section", cmd.section);
+    if (!slot) long_option("--debug-info", cmd.debug_info);
     if (!slot) return usage(err, "unknown option '" + a + "'");
     if (!has_value) {
       if (i + 1 >= args.size()) return usage(err, "option " + name + " needs a value");
@@ -142,13 +164,20 @@ int parse(int argc, const char* const* argv, Command& cmd, OutBuf& err) {
     if (slot->has_value()) return usage(err, "option " + name + " given twice");
     *slot = value;
   }
-  if (cmd.name.empty()) return usage(err, "no command given: dis or image");
-  if (cmd.name != "dis" && cmd.name != "image") return usage(err, "unknown command '" + cmd.name + "'");
+  if (cmd.name.empty()) return usage(err, "no command given: dis, symbols or image");
+  if (cmd.name != "dis" && cmd.name != "image" && cmd.name != "symbols") {
+    return usage(err, "unknown command '" + cmd.name + "'");
+  }
   if (files.empty()) return usage(err, "no code file given");
   if (files.size() > 1) return usage(err, "one code file only, not " + std::to_string(files.size()));
   cmd.input = files[0];
   if (cmd.name == "dis") {
     if (cmd.format) return usage(err, "--format belongs to the image command");
+    if (cmd.section) return usage(err, "--section belongs to the image command");
+  } else if (cmd.name == "symbols") {
+    if (cmd.format && *cmd.format != "text" && *cmd.format != "json") {
+      return usage(err, "unknown symbols format '" + *cmd.format + "' (text or json)");
+    }
     if (cmd.section) return usage(err, "--section belongs to the image command");
   } else {
     if (!cmd.format) return usage(err, "image needs --format readmemh, mif, ihex or bin");
@@ -160,6 +189,7 @@ int parse(int argc, const char* const* argv, Command& cmd, OutBuf& err) {
     }
   }
   if (cmd.output && cmd.output->empty()) return usage(err, "empty output file name");
+  if (cmd.debug_info && cmd.debug_info->empty()) return usage(err, "empty debug-info file name");
   return -1;
 }
 
@@ -228,6 +258,167 @@ bool write_output(FileSystem& fs, const std::string& path, bool direct, const st
   return ok;
 }
 
+// A debug-info file: read whole (it has no line limit; one that does not
+// fit in the memory ends in the out-of-memory message).
+ReadResult read_whole(FileSystem& fs, const std::string& path, std::string& text) {
+  std::unique_ptr<SourceStream> in = fs.open_read(path);
+  if (!in) return ReadResult::cannot_open;
+  char buf[65536];
+  for (;;) {
+    const long n = in->read(buf, sizeof buf);
+    if (n < 0) return ReadResult::read_error;
+    if (n == 0) return ReadResult::ok;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// BASE.dbg.json for the code file BASE.cod (BASE: the path up to the last
+// "." of its file name), as vornasm -g names it.
+std::string debug_file_beside(const std::string& code_file) {
+  const size_t slash = code_file.rfind('/');
+  const size_t component = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = code_file.rfind('.');
+  std::string base = code_file;
+  if (dot != std::string::npos && dot > component) base = code_file.substr(0, dot);
+  return base + ".dbg.json";
+}
+
+// A code file with its debug-info file: the source lines by file, read
+// when first asked for (by the path as written in the debug-info file, or
+// else beside the debug-info file).
+class DebugView {
+ public:
+  DebugView(FileSystem& fs, std::string debug_path) : fs_(fs), debug_path_(std::move(debug_path)) {}
+  DebugInfo info;
+  SourceMap map;
+
+  // The text of line `line` of file `file`, or nothing.
+  std::optional<std::string> source_line(uint32_t file, uint32_t line) {
+    auto at = sources_.find(file);
+    if (at == sources_.end()) at = sources_.emplace(file, load(info.files[file].path)).first;
+    if (!at->second || line == 0 || line > at->second->size()) return std::nullopt;
+    return (*at->second)[line - 1];
+  }
+
+  // The comment lines before the statement that starts at byte `offset` of
+  // record `record`; empty where none starts.
+  std::string note(size_t record, size_t offset) {
+    bool starts = false;
+    const int32_t at = map.line_at(record, offset, &starts);
+    if (at < 0 || !starts) return {};
+    const DebugInfo::Line& l = info.lines[static_cast<size_t>(at)];
+    std::string out = l.expansion == DebugInfo::kNone ? "; " : ";+ ";
+    out += info.files[l.file].path + ":" + std::to_string(l.line) + ":";
+    if (std::optional<std::string> text = source_line(l.file, l.line)) out += " " + *text;
+    if (l.expansion != DebugInfo::kNone) {
+      out += "  [";
+      for (int32_t e = l.expansion; e != DebugInfo::kNone; e = info.expansions[static_cast<size_t>(e)].parent) {
+        const DebugInfo::Expansion& x = info.expansions[static_cast<size_t>(e)];
+        if (e != l.expansion) out += " < ";
+        out += (x.kind == ExpansionKind::macro ? "macro " : "") + x.name + " at " + info.files[x.file].path + ":" +
+               std::to_string(x.line);
+      }
+      out += "]";
+    }
+    return out + "\n";
+  }
+
+ private:
+  std::optional<std::vector<std::string>> load(const std::string& path) {
+    std::vector<std::string> candidates = {path};
+    const size_t slash = debug_path_.rfind('/');
+    if (!path.empty() && path[0] != '/' && slash != std::string::npos) {
+      candidates.push_back(debug_path_.substr(0, slash + 1) + path);
+    }
+    for (const std::string& c : candidates) {
+      std::string text;
+      if (read_whole(fs_, c, text) != ReadResult::ok) continue;
+      std::vector<std::string> lines;
+      size_t from = 0;
+      while (from < text.size()) {
+        size_t nl = text.find('\n', from);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(from, nl - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A comment holds the text: bytes that would end it or the line
+        // early are shown as "?".
+        for (char& ch : line) {
+          const unsigned char u = static_cast<unsigned char>(ch);
+          if ((u < 0x20 && u != '\t') || u == 0x7F || u == 0xFF) ch = '?';
+        }
+        lines.push_back(std::move(line));
+        from = nl + 1;
+      }
+      return lines;
+    }
+    return std::nullopt;
+  }
+  FileSystem& fs_;
+  std::string debug_path_;
+  std::map<uint32_t, std::optional<std::vector<std::string>>> sources_;
+};
+
+// The symbols as "ADDRESS KIND MEMORY NAME" lines (or a JSON array),
+// sorted by address: from the debug-info file, or else the code file's.
+std::string symbol_list(const CodeFile& file, const DebugInfo* info, bool json_format) {
+  struct Entry {
+    int64_t value;
+    std::string kind;
+    std::string memory;  // "text", "data" or "-"
+    std::string name;
+    const DebugInfo::Symbol* symbol;
+  };
+  std::vector<Entry> entries;
+  if (info) {
+    for (const DebugInfo::Symbol& s : info->symbols) {
+      // A macro has no address: listed only in JSON.
+      if (!s.value && !json_format) continue;
+      entries.push_back({s.value.value_or(0), symbol_kind_name(s.kind), s.memory ? memory_name(*s.memory) : "-",
+                         s.name, &s});
+    }
+  } else {
+    for (const CodeSymbol& s : file.symbols) {
+      const bool label = s.kind == 'T' || s.kind == 'D';
+      entries.push_back({static_cast<int64_t>(s.value), label ? "label" : "constant",
+                         s.kind == 'T' ? "text" : s.kind == 'D' ? "data" : "-", s.name, nullptr});
+    }
+  }
+  auto rank = [](const std::string& m) { return m == "text" ? 0 : m == "data" ? 1 : 2; };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const uint32_t va = static_cast<uint32_t>(a.value), vb = static_cast<uint32_t>(b.value);
+    if (va != vb) return va < vb;
+    return rank(a.memory) < rank(b.memory);
+  });
+  if (json_format) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Entry& e : entries) {
+      nlohmann::ordered_json o;
+      o["name"] = e.name;
+      o["kind"] = e.kind;
+      o["memory"] = e.memory == "-" ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(e.memory);
+      const DebugInfo::Symbol* s = e.symbol;
+      o["value"] = s && !s->value ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(e.value);
+      if (s) {
+        o["written"] = s->written;
+        o["size"] = s->size ? nlohmann::ordered_json(*s->size) : nlohmann::ordered_json(nullptr);
+        o["file"] = s->file == DebugInfo::kNone ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(info->files[s->file].path);
+        o["line"] = s->file == DebugInfo::kNone ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s->line);
+        o["exported"] = s->exported;
+      }
+      list.push_back(std::move(o));
+    }
+    return list.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  }
+  std::string out;
+  for (const Entry& e : entries) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%08X", static_cast<uint32_t>(e.value));
+    out += std::string(address) + " " + e.kind + " " + e.memory + " " + e.name + "\n";
+  }
+  return out;
+}
+
 int file_error(OutBuf& err, const std::string& input, const CodeFileError& e) {
   err.write(input + ":" + std::to_string(e.line) + ": " + e.message + "\n");
   return 1;
@@ -271,13 +462,72 @@ int run(int argc, const char* const* argv, FileSystem& fs, OutBuf& out, OutBuf& 
   if (std::optional<CodeFileError> e = read_code_file(text, file)) return file_error(err, cmd.input, *e);
   std::string().swap(text);
 
+  // The debug-info file: the one named, or the one beside the code file if
+  // there is one.
+  std::unique_ptr<DebugView> debug;
+  {
+    const std::string path = cmd.debug_info ? *cmd.debug_info : debug_file_beside(cmd.input);
+    std::string json_text;
+    const ReadResult got = read_whole(fs, path, json_text);
+    if (got == ReadResult::cannot_open && cmd.debug_info) {
+      err.write("vorncod: cannot open " + path + "\n");
+      return 1;
+    }
+    if (got == ReadResult::read_error) {
+      err.write("vorncod: error reading " + path + "\n");
+      return 1;
+    }
+    if (got == ReadResult::ok) {
+      debug = std::make_unique<DebugView>(fs, path);
+      std::optional<std::string> bad = read_debug_file(json_text, debug->info);
+      if (!bad && debug->info.code_sha256 != code_digest(file)) bad = "written for another code file (its code differs)";
+      if (!bad) bad = debug->map.build(file, debug->info);
+      if (bad && cmd.debug_info) {
+        err.write("vorncod: " + path + ": " + *bad + "\n");
+        return 1;
+      }
+      if (bad) {
+        // Found beside the code file, but not its own (a later assembly
+        // without -g): the code file alone is used.
+        err.write("vorncod: " + path + ": " + *bad + "; not used\n");
+        debug.reset();
+      }
+    }
+  }
+
   std::string result;
   if (cmd.name == "dis") {
-    result = disassemble(file, cmd.input);
+    if (debug) {
+      DisassemblyNotes notes;
+      for (const DebugInfo::Symbol& s : debug->info.symbols) {
+        if (!s.memory || !s.value) continue;
+        if (s.kind != DebugInfo::SymbolKind::label && s.kind != DebugInfo::SymbolKind::local_label) continue;
+        notes.labels.push_back({0, *s.memory == Section::text ? 'T' : 'D', static_cast<uint32_t>(*s.value), s.name});
+      }
+      notes.before = [&](size_t record, size_t offset) { return debug->note(record, offset); };
+      result = disassemble(file, cmd.input, &notes);
+    } else {
+      result = disassemble(file, cmd.input);
+    }
+  } else if (cmd.name == "symbols") {
+    result = symbol_list(file, debug ? &debug->info : nullptr, cmd.format && *cmd.format == "json");
   } else {
     SectionImage image;
     bool text_section = !cmd.section || *cmd.section == "text";
     if (std::optional<CodeFileError> e = build_section(file, text_section, image)) {
+      if (debug && e->first_line != 0) {
+        // Both records by their source lines.
+        auto place = [&](int line, size_t offset) -> std::string {
+          for (size_t r = 0; r < file.records.size(); ++r) {
+            if (file.records[r].line != line) continue;
+            const int32_t at = debug->map.line_at(r, offset);
+            if (at >= 0) return debug->map.place(at);
+          }
+          return "?";
+        };
+        e->message += " (first from " + place(e->first_line, e->first_offset) + ", again from " +
+                      place(e->line, e->offset) + ")";
+      }
       return file_error(err, cmd.input, *e);
     }
     if (std::optional<CodeFileError> e = write_image(image, *image_format(*cmd.format), result)) {

@@ -22,7 +22,9 @@
 === status 3
 === stderr
 e.s:6: error: error reported by .error: BOARD is not defined: assemble with -D BOARD=N [160]
-e.s:14: error: error reported by .error: check failed (from macro check, body line 2) [160]
+e.s:14: error: error reported by .error: check failed [160]
+e.s:10: note: in macro check, defined at e.s:8
+e.s:14:9: note: expanded from e.s:14:9
 e.s:15: error: illegal addressing mode [119]
 === log
 #1 error(160) in line 6 of file: e.s

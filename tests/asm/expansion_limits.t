@@ -143,11 +143,11 @@
 === log
 #1 error(164) in line 4 of file: x.s
   line made by an expansion longer than 1048576 characters
-  from macro grow, body line 1
+  from macro grow, body line 1, in macro grow, body line 1 (19 times)
 
 #2 error(165) in line 6 of file: x.s
   repetitions nested more than 64 deep
-  from the repetition of body line 1 of the repetition of body line 1 of the repetition of body line 1 of ... of the repetition of line 6, body line 1
+  from the repetition of body line 1, body line 1, in the repetition of body line 1, round 1 (62 times), in the repetition of line 6, round 1
 
 
 

@@ -1,6 +1,8 @@
 #| --diagnostics=gnu: one line per report on standard error, FILE:LINE:COLUMN:
 #| error: MESSAGE: TEXT [NUMBER]; no column where no token caused the report,
-#| no ": TEXT" where the report has none. The console is as without it.
+#| no ": TEXT" where the report has none; notes follow their report (the
+#| operand forms of a refused line start at its operand field). The console
+#| is as without it.
 === file g.s
         move r0 r1
         mov r1, r2
@@ -12,10 +14,13 @@ loop:   stop
 === status 6
 === stderr
 g.s:1:17: error: syntax error: illegal operand field syntax: r1 [59]
-g.s:1: error: illegal addressing mode [119]
+g.s:1:14: error: illegal addressing mode [119]
+g.s:1:14: note: move takes 'Rg, Rg' or 'e, Rg'
 g.s:2:9: error: syntax error: undefined instruction mnemo: mov [61]
+g.s:2:9: note: did you mean move?
 g.s:4:20: error: syntax error: illegal operand field syntax: 1 [59]
-g.s:4: error: illegal addressing mode [119]
+g.s:4:15: error: illegal addressing mode [119]
+g.s:4:15: note: .byte takes 'e, e, e ...', 'e' or 'e, e'
 g.s:6:9: error: statement after a label: put it on a line of its own: stop [140]
 === console
 

@@ -12,7 +12,9 @@
 === status 2
 === stderr
 progs/bad.inc:1:9: error: syntax error: undefined instruction mnemo: bogus [61]
+progs/main.s:1: note: included from progs/main.s:1
 progs/main.s:2: error: can not open source-file: none.inc [105]
+progs/main.s:2: note: looked for as none.inc, progs/none.inc, in this order
 === log
 #1 error(61) in line 1 of file: progs/bad.inc
   syntax error: undefined instruction mnemo

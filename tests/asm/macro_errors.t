@@ -63,7 +63,7 @@
 #8 error(150) in line 19 of file: m.s
   macro expansions nested more than 64 deep
   forever
-  from macro forever, body line 1
+  from macro forever, body line 1, in macro forever, body line 1 (63 times)
 
 #9 error(154) in line 20 of file: m.s
   .endm without .macro

@@ -160,8 +160,8 @@ T0010       +        .endif
 
  - label listing
 
-  L1I0000             T-000a
-  L1I0001             T-000c
+  L1M1I0000           T-000a
+  L1M2I0000           T-000c
 
 
  - Assembler Statistics:

@@ -131,6 +131,10 @@ TEST(Diagnostics, MessageTableTexts) {
   EXPECT_EQ(message_text(-1), nullptr);
   EXPECT_EQ(message_text(kLastMessage + 1), nullptr);
   for (int i = 0; i <= kLastMessage; ++i) {
+    if (i >= kFirstUnusedMessage && i <= kLastUnusedMessage) {
+      EXPECT_EQ(message_text(i), nullptr) << i;
+      continue;
+    }
     ASSERT_NE(message_text(i), nullptr) << i;
     if (i < 30) {
       EXPECT_EQ(std::strncmp(message_text(i), "lexical error: ", 15), 0) << i;

@@ -285,7 +285,7 @@ TEST(CommandLine, UsageErrors) {
       {{"--MF"}, "option --MF needs a value"},
       {{"--max-errors", "x", "p.s"}, "bad value \"x\" of --max-errors (a count from 1)"},
       {{"--max-errors=0", "p.s"}, "bad value \"0\" of --max-errors (a count from 1)"},
-      {{"--diagnostics=json", "p.s"}, "bad value \"json\" of --diagnostics (gnu or plain)"},
+      {{"--diagnostics=xml", "p.s"}, "bad value \"xml\" of --diagnostics (gnu, json or plain)"},
       {{"-D", "1x", "p.s"}, "bad name \"1x\" for -D"},
       {{"-D=3", "p.s"}, "bad name \"\" for -D"},
       {{"-Dr1=3", "p.s"}, "bad name \"r1\" for -D"},
@@ -330,7 +330,7 @@ TEST(CommandLine, HelpAndVersion) {
   const char* help[] = {"vornasm", "--help", "p.s", nullptr};
   EXPECT_EQ(a.main(3, help), 0);
   for (const char* option : {"-o FILE", "--log FILE", "-I DIR", "-D NAME[=VALUE]", "--MD", "--MF FILE",
-                             "--diagnostics=gnu", "--diagnostics=plain", "-q, --quiet", "--max-errors N",
+                             "--diagnostics=gnu", "--diagnostics=json", "--diagnostics=plain", "-q, --quiet", "--max-errors N",
                              "-h, --help", "--version", "--"}) {
     EXPECT_NE(console.str().find("  " + std::string(option) + " "), std::string::npos) << option;
   }

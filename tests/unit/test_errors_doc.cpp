@@ -45,6 +45,7 @@ const std::set<int> kNotRaised = [] {
   for (int n = 55; n <= 58; ++n) s.insert(n);
   for (int n = 62; n <= 73; ++n) s.insert(n);
   for (int n = 77; n <= 99; ++n) s.insert(n);
+  for (int n = kFirstUnusedMessage; n <= kLastUnusedMessage; ++n) s.insert(n);  // no text at all
   return s;
 }();
 

@@ -63,7 +63,7 @@ std::map<std::string, std::string> example_files() {
   for (const auto& entry : std::filesystem::directory_iterator(kRoot + "/examples")) {
     if (!entry.is_regular_file()) continue;
     const std::string ext = entry.path().extension().string();
-    if (ext != ".s" && ext != ".inc") continue;
+    if (ext != ".s" && ext != ".inc" && ext != ".bin") continue;
     files["examples/" + entry.path().filename().string()] = read_file(entry.path().string());
   }
   return files;
@@ -257,7 +257,7 @@ TEST(Examples, EveryExampleProgramAssembles) {
     ASSERT_TRUE(r.files.count(cod)) << name << ": no code file";
     EXPECT_FALSE(r.files[cod].empty()) << name << ": empty code file";
   }
-  EXPECT_GE(programs, 3);
+  EXPECT_GE(programs, 4);
 }
 
 TEST(LanguageDoc, ReferenceExamplesEncodeAsDocumented) {
@@ -308,6 +308,28 @@ TEST(LanguageDoc, DirectiveTableMatchesTheKeywordTable) {
     EXPECT_EQ(number_list(row[1]), allowed_forms(*k, true)) << name;
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kDirectiveCount));
+}
+
+// The table of expression values in the chapter on expressions: each value
+// is what a .long of the expression stores.
+TEST(LanguageDoc, ExpressionExamplesHaveTheirValues) {
+  const auto rows = table_rows("| Expression | Value |");
+  ASSERT_GT(rows.size(), 15u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 2u);
+    std::string expr = code(row[0]);
+    for (size_t at; (at = expr.find("\\|")) != std::string::npos;) expr.erase(at, 1);  // "\|" in a table cell
+    std::string shown = row[1].substr(0, row[1].find(" ("));
+    if (shown.rfind("\u2212", 0) == 0) shown.replace(0, 3, "-");  // a minus sign
+    const int64_t want = std::stoll(shown, nullptr, 0);
+    Outcome r = assemble("        .data\n        .long " + expr + "\n");
+    ASSERT_EQ(r.status, 0) << expr << "\n" << r.console;
+    const std::string& cod = r.files["doc.cod"];
+    ASSERT_EQ(cod.rfind("D-00000000 04  ", 0), 0u) << expr << "\n" << cod;
+    uint32_t got = 0;
+    for (int i = 3; i >= 0; --i) got = got << 8 | static_cast<uint32_t>(std::stoul(cod.substr(15 + 3 * i, 2), nullptr, 16));
+    EXPECT_EQ(got, static_cast<uint32_t>(want)) << expr;
+  }
 }
 
 TEST(LanguageDoc, OperandFormExamplesHaveTheirForm) {
@@ -383,11 +405,17 @@ TEST(LanguageDoc, ExpansionExamplesShowTheirListing) {
     const char* name;
     std::vector<std::string> args;
     const char* listing_marker;
+    std::map<std::string, std::string> files = {};  // further files, as the text says
   };
   const Example examples[] = {
       {"wait.s", {"wait.s"}, "Listing of `wait.s`:"},
       {"debug.s", {"-D", "DEBUG", "debug.s"}, "Listing of `debug.s` after"},
       {"squares.s", {"squares.s"}, "Listing of `squares.s`:"},
+      {"wait2.s", {"wait2.s"}, "Listing of `wait2.s`:"},
+      {"lookup.s", {"lookup.s"}, "Listing of `lookup.s`:"},
+      {"font.s", {"font.s"}, "Listing of `font.s`:", {{"font.bin", std::string("\x00\x7E\x81\x81\xFF\x81\x81\x00", 8)}}},
+      {"variants.s", {"variants.s"}, "Listing of `variants.s`:"},
+      {"layout.s", {"layout.s"}, "Listing of `layout.s`:"},
   };
   for (const Example& e : examples) {
     SCOPED_TRACE(e.name);
@@ -405,6 +433,7 @@ TEST(LanguageDoc, ExpansionExamplesShowTheirListing) {
     ASSERT_GT(shown.size(), 3u);
     MemoryFileSystem fs;
     fs.files[e.name] = source;
+    for (const auto& [name, text] : e.files) fs.files[name] = text;
     OutBuf console;
     Assembler a(fs, console);
     std::vector<const char*> argv = {"vornasm"};

@@ -193,6 +193,7 @@ struct InputRun final : ExpressionSeam {
     Origin origin;
     std::vector<OriginLevel> chain;  // innermost first
     std::string context;
+    std::vector<ReportNote> notes;   // of a report about the line
   };
   std::vector<Seen> assembled;  // the lines left to assemble
 
@@ -208,9 +209,10 @@ struct InputRun final : ExpressionSeam {
       if ((directive || shape.kind == LineKind::instruction) &&
           input.carry_out(line, line.begin() + shape.keyword_at, directive))
         continue;
-      Seen s{std::string(line.text), std::string(line.origin.file), line.origin, {}, {}};
+      Seen s{std::string(line.text), std::string(line.origin.file), line.origin, {}, {}, {}};
       for (const OriginLevel* l = line.origin.level; l; l = l->outer) s.chain.push_back(*l);
       origin_context(line.origin, s.context);
+      origin_notes(line.origin, s.notes);
       assembled.push_back(std::move(s));
       const size_t quote = line.text.find('"');
       if (line.text.find(".include") != std::string_view::npos) {
@@ -257,9 +259,9 @@ TEST(LineInput, EveryLineHasItsOrigin) {
   const Want want[] = {
       {"        nop1", "main.s", 8, 1, true, {K::macro}, 0, "from macro m, body line 1"},
       {"        nop2", "main.s", 8, 1, true, {K::repetition, K::macro}, 0,
-       "from the repetition of body line 2 of macro m, body line 1"},
+       "from the repetition of body line 2, body line 1, in macro m"},
       {"        nop2", "main.s", 8, 1, true, {K::repetition, K::macro}, 1,
-       "from the repetition of body line 2 of macro m, body line 1"},
+       "from the repetition of body line 2, body line 1, in macro m"},
       {"        .include \"inc.s\"", "main.s", 8, 5, true, {K::macro}, 0, "from macro m, body line 5"},
       {"        nop3", "inc.s", 1, 0, false, {K::include, K::macro}, 0, ""},
       {"        last", "main.s", 9, 0, false, {}, 0, ""},
@@ -280,6 +282,26 @@ TEST(LineInput, EveryLineHasItsOrigin) {
       EXPECT_EQ(s.chain[0].round, w.round);
     }
     EXPECT_EQ(s.context, w.context);
+  }
+  // The notes of the machine channels name, innermost first, where each
+  // line stands as written, in which round, and the invocation.
+  const std::vector<std::vector<std::string>> notes = {
+      {"main.s:2: in macro m, defined at main.s:1", "main.s:8:9: expanded from main.s:8:9"},
+      {"main.s:4: in the repetition of main.s:3, round 1", "main.s:3: in macro m, defined at main.s:1",
+       "main.s:8:9: expanded from main.s:8:9"},
+      {"main.s:4: in the repetition of main.s:3, round 2", "main.s:3: in macro m, defined at main.s:1",
+       "main.s:8:9: expanded from main.s:8:9"},
+      {"main.s:6: in macro m, defined at main.s:1", "main.s:8:9: expanded from main.s:8:9"},
+      {"main.s:6: included from main.s:6", "main.s:6: in macro m, defined at main.s:1",
+       "main.s:8:9: expanded from main.s:8:9"},
+      {},
+  };
+  for (size_t i = 0; i < std::size(want); ++i) {
+    std::vector<std::string> texts;
+    for (const ReportNote& n : run.assembled[i].notes)
+      texts.push_back(n.file + ":" + std::to_string(n.line) + (n.column ? ":" + std::to_string(n.column) : "") +
+                      ": " + n.text);
+    EXPECT_EQ(texts, notes[i]) << i;
   }
   // The levels name the lines that started them: the macro the invocation
   // at line 8, the repetition its .rept at body line 2, the include its

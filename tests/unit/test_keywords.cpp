@@ -119,14 +119,17 @@ const std::vector<Row> kWantDspOnlyMnemonics = {
 
 const std::vector<Row> kWantDirectives = {
     {"adrofs", 692, 0, {3}},      {"ascii", 688, 0, {2}},   {"asciz", 689, 0, {2}},
+    {"assert", 695, 0, {}},       {"assign", 694, 0, {}},
     {"byte", 685, 0, {1, 3, 5}},  {"data", 681, 0, {0}},    {"elif", 764, 0, {3}},
     {"else", 765, 0, {0}},        {"endif", 766, 0, {0}},   {"endm", 761, 0, {0}},
     {"endr", 771, 0, {0}},        {"error", 772, 0, {2}},   {"exitm", 762, 0, {0}},
     {"if", 763, 0, {3}},          {"ifdef", 767, 0, {3}},   {"ifndef", 768, 0, {3}},
+    {"incbin", 697, 0, {}},
     {"include", 683, 0, {2}},     {"irp", 770, 0, {}},      {"isa", 684, 0, {2, 6}},
     {"long", 687, 0, {1, 3, 5}},  {"macro", 760, 0, {}},    {"org", 682, 0, {3}},
     {"p2align", 691, 0, {3}},     {"rept", 769, 0, {3}},    {"set", 690, 0, {5}},
-    {"short", 686, 0, {1, 3, 5}}, {"text", 680, 0, {0}},
+    {"short", 686, 0, {1, 3, 5}}, {"space", 693, 0, {3, 5}},  {"text", 680, 0, {0}},
+    {"warning", 696, 0, {2}},
 };
 
 const std::vector<Row> kWantBaseRegisters = {

@@ -363,7 +363,7 @@ TEST(LrEngine, DepthLimitStopsBeforeWritingPastTheStack) {
 
 // The generated tables keep the properties the engine and recovery rely on.
 TEST(LrTables, ListsAreSortedAndRecoveryStatesReduceAtOnce) {
-  ASSERT_EQ(kParserStateCount, 230);
+  ASSERT_EQ(kParserStateCount, 263);
   int eol_states = 0;
   for (int s = 0; s < kParserStateCount; ++s) {
     const ParserState& st = kParserStates[s];

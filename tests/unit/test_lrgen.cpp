@@ -45,16 +45,16 @@ TEST(LrGen, TableFigures) {
   while (in >> name >> value) got[name] = value;
 
   const std::map<std::string, long> want = {
-      {"states", 230},
-      {"states_without_transitions", 148},
-      {"states_with_default_reduction", 23},
-      {"states_without_default_reduction", 59},
-      {"transitions", 867},
-      {"shifts", 699},
-      {"gotos", 167},
+      {"states", 263},
+      {"states_without_transitions", 161},
+      {"states_with_default_reduction", 32},
+      {"states_without_default_reduction", 70},
+      {"transitions", 1207},
+      {"shifts", 1012},
+      {"gotos", 194},
       {"accepts", 1},
-      {"states_with_error_transition", 34},
-      {"longest_transition_list", 95},
+      {"states_with_error_transition", 44},
+      {"longest_transition_list", 98},
       {"longest_transition_list_state", 0},
       {"accept_state", 1},
   };
@@ -68,7 +68,7 @@ TEST(LrGen, OutputIsReproducible) {
   run_lrgen("--out \"" + b + "\"");
   const std::string ta = slurp(a), tb = slurp(b);
   EXPECT_GT(ta.size(), 10000u);
-  EXPECT_NE(ta.find("const int kParserStateCount = 230;"), std::string::npos);
+  EXPECT_NE(ta.find("const int kParserStateCount = 263;"), std::string::npos);
   EXPECT_EQ(ta, tb);
   std::remove(a.c_str());
   std::remove(b.c_str());

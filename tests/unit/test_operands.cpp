@@ -165,6 +165,144 @@ TEST(Operands, ExpressionValues) {
   }
 }
 
+namespace {
+
+// The value a `.long` of `expr` stores, from the code file; the status of
+// the run is checked too.
+int32_t long_value(const std::string& expr, const std::string& before = "") {
+  MemoryFileSystem fs;
+  fs.files["v.s"] = before + "        .data\n        .long " + expr + "\n";
+  OutBuf console;
+  Assembler a(fs, console);
+  EXPECT_EQ(a.run_source("v.s"), 0) << expr << "\n" << console.str();
+  const std::string& cod = fs.files["v.cod"];
+  const size_t at = cod.find("D-00000000 04  ");
+  if (at == std::string::npos) return INT32_MIN + 12345;
+  const std::string bytes = cod.substr(at + 15, 11);
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint32_t>(std::stoul(bytes.substr(3 * i, 2), nullptr, 16));
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+TEST(Operands, ComparisonAndLogicalValues) {
+  struct Case {
+    const char* expr;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"3 == 3", 1},       {"3 == 4", 0},         {"3 != 4", 1},           {"3 != 3", 0},
+      {"2 < 3", 1},        {"3 < 3", 0},          {"3 <= 3", 1},           {"4 <= 3", 0},
+      {"4 > 3", 1},        {"3 > 3", 0},          {"3 >= 3", 1},           {"2 >= 3", 0},
+      // Signed 32-bit: 0xFFFFFFFF is -1, 0x80000000 the most negative.
+      {"-1 < 0", 1},       {"0xFFFFFFFF < 0", 1}, {"0x80000000 < 0x7FFFFFFF", 1},
+      {"0x7FFFFFFF > 0x80000000", 1},              {"-5 >= -5", 1},         {"-6 >= -5", 0},
+      {"5 && 7", 1},       {"5 && 0", 0},         {"0 && 7", 0},           {"0 || 0", 0},
+      {"0 || -3", 1},      {"8 || 0", 1},         {"0x100 && 0x100", 1},
+      {"!0", 1},           {"!1", 0},             {"!-1", 0},              {"!!7", 1},
+      {"!(3 - 3)", 1},     {"!'A'", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(long_value(c.expr), c.value) << c.expr;
+}
+
+// Each expression against the same one with the brackets where the levels
+// put them: || < && < | < ^ < & < == != < < <= > >= < >> << < + - < * / %,
+// and ! on the operand right after it.
+TEST(Operands, ComparisonAndLogicalPrecedence) {
+  struct Case {
+    const char* plain;
+    const char* bracketed;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"1 || 0 && 0", "1 || (0 && 0)", 1},
+      {"0 && 0 || 1", "(0 && 0) || 1", 1},
+      {"2 && 1 | 4", "2 && (1 | 4)", 1},
+      {"0 | 1 && 0", "(0 | 1) && 0", 0},
+      {"1 | 2 == 2", "1 | (2 == 2)", 1},
+      {"6 ^ 3 == 3", "6 ^ (3 == 3)", 7},
+      {"4 & 12 != 0", "4 & (12 != 0)", 0},
+      {"1 == 2 < 3", "1 == (2 < 3)", 1},
+      {"0 != 1 > 2", "0 != (1 > 2)", 0},
+      {"1 < 2 == 1", "(1 < 2) == 1", 1},
+      {"3 == 3 == 1", "(3 == 3) == 1", 1},
+      {"1 < 2 < 3", "(1 < 2) < 3", 1},
+      {"3 > 2 > 1", "(3 > 2) > 1", 0},
+      {"1 << 2 > 3", "(1 << 2) > 3", 1},
+      {"8 >> 1 <= 4", "(8 >> 1) <= 4", 1},
+      {"2 + 3 == 5", "(2 + 3) == 5", 1},
+      {"2 * 3 >= 6", "(2 * 3) >= 6", 1},
+      {"-1 < 0", "(-1) < 0", 1},
+      {"-2 + 3 == 1", "((-2) + 3) == 1", 1},
+      {"!0 + 1", "(!0) + 1", 2},
+      {"!1 == 0", "(!1) == 0", 1},
+      {"!2 * 5", "(!2) * 5", 0},
+      {"~0 == -1", "~(0 == -1)", -1},
+      {"1 && 2 || 0 && 5", "(1 && 2) || (0 && 5)", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(long_value(c.plain), c.value) << c.plain;
+    EXPECT_EQ(long_value(c.bracketed), c.value) << c.bracketed;
+  }
+}
+
+TEST(Operands, CurrentAddressAndDefined) {
+  // "." is the line's own address: a text word address, a data byte address.
+  {
+    MemoryFileSystem fs;
+    fs.files["h.s"] = "        .data\n        .byte 1, 2, 3\n        .long .\n        .byte .\n";
+    OutBuf console;
+    Assembler a(fs, console);
+    ASSERT_EQ(a.run_source("h.s"), 0) << console.str();
+    EXPECT_NE(fs.files["h.cod"].find("D-00000000 08  01 02 03 03 00 00 00 07\n"), std::string::npos)
+        << fs.files["h.cod"];
+  }
+  EXPECT_EQ(long_value(". + 4"), 4);  // the first data line: address 0
+  Result bral = assemble("        stop\n        bral .\n        bral . - 1\n");
+  EXPECT_EQ(bral.status, 0) << bral.console;
+  // defined(NAME): above the line only, in both passes; "defined" alone is
+  // still a name.
+  EXPECT_EQ(long_value("defined(A)", "        .set A, 1\n"), 1);
+  EXPECT_EQ(long_value("defined(B)", "        .set A, 1\n"), 0);
+  EXPECT_EQ(long_value("defined(L) * 10 + defined(M)", "L:\n"), 10);
+  EXPECT_EQ(long_value("defined(LATER)") + 0, 0);
+  EXPECT_EQ(long_value("defined + 1", "        .set defined, 4\n"), 5);
+}
+
+TEST(Operands, DefinedSeesOnlyWhatStandsAbove) {
+  // A label further down is known in pass 2, and still counts as not
+  // defined here.
+  MemoryFileSystem fs;
+  fs.files["d.s"] =
+      "        .data\n"
+      "        .byte defined(late), defined(early)\n"
+      "early:\n"
+      "        .byte defined(late), defined(early)\n"
+      "late:\n";
+  OutBuf console;
+  Assembler a(fs, console);
+  ASSERT_EQ(a.run_source("d.s"), 0) << console.str();
+  EXPECT_NE(fs.files["d.cod"].find("D-00000000 04  00 00 00 01\n"), std::string::npos) << fs.files["d.cod"];
+}
+
+TEST(Operands, ComparisonSyntaxErrors) {
+  struct Case {
+    const char* field;
+    int first_error;
+  };
+  const Case cases[] = {
+      {"5 ==", 35}, {"5 !=", 35}, {"5 <", 35},         {"5 <=", 35},     {"5 >", 35},
+      {"5 >=", 35}, {"5 &&", 35}, {"5 ||", 35},        {"!", 35},        {"defined(", 35},
+      {"defined(5)", 35},         {"defined(a", 35},   {"5 = 5", 59},    {"5 =< 5", 59},
+  };
+  for (const Case& c : cases) {
+    Result r = assemble(std::string("        .data\n        .long ") + c.field + "\n");
+    ASSERT_FALSE(r.errors.empty()) << c.field;
+    EXPECT_EQ(r.errors.front(), c.first_error) << c.field << "\n" << r.console;
+  }
+}
+
 TEST(Operands, DivisionByZeroIsZeroAndReportedInPass2Only) {
   Result r = assemble("        .data\n        .long 7/0, 7%0\n");
   EXPECT_EQ(r.errors, (std::vector<int>{135, 135}));

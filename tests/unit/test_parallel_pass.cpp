@@ -174,6 +174,57 @@ TEST(ParallelPass2, FilesChangedBetweenThePassesAreReported) {
   }
 }
 
+// A file of .incbin is checked like an include: other bytes in pass 2 than
+// in pass 1 (the same size, or another) end the run with 145 on the line
+// that read them; so do other bytes when pass 1 reads it a second time.
+TEST(ParallelPass2, BinaryFilesChangedDuringTheRunAreReported) {
+  std::string src = "        .data\n";
+  for (int i = 0; i < 6; ++i) src += "        .byte " + std::to_string(i) + "\n";
+  src += "        .incbin \"blob.bin\"\n";
+  for (int i = 0; i < 6; ++i) src += "        .byte " + std::to_string(i) + "\n";
+  const std::string twice = src + "        .incbin \"blob.bin\"\n";
+  struct Case {
+    const char* what;
+    std::string source, changed;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"same size, pass 2", src, "ABCE", "error(145) in line 8 of file: main.s\n"},
+      {"longer, pass 2", src, "ABCDE", "error(145) in line 8 of file: main.s\n"},
+      {"read again in pass 1", twice, "ABCE", "#1 error(145) in line 15 of file: main.s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files = {{"main.s", c.source}, {"blob.bin", "ABCD"}};
+    fs.changes["blob.bin"] = {2, c.changed};
+    // (With workers the first pass of the last case runs as a trial first,
+    // whose report of the change makes it run again: the file then gives the
+    // changed bytes from the start, to both passes.)
+    for (int threads : {0, 3}) {
+      if (threads != 0 && c.source == twice) continue;
+      MemoryFileSystem run = fs;
+      OutBuf console;
+      Assembler a(run, console);
+      a.settings.worker_threads = threads;
+      a.settings.part_lines = 1;
+      EXPECT_NE(a.run_source("main.s"), 0) << threads;
+      EXPECT_NE(console.str().find(std::string(c.report) + "  source file changed during the assembly\n  blob.bin\n"),
+                std::string::npos)
+          << threads << "\n" << console.str();
+      EXPECT_EQ(run.files.count("main.cod"), 0u);
+    }
+  }
+  // Unchanged, both passes and every part read the same bytes.
+  MemoryFileSystem same;
+  same.files = {{"main.s", twice}, {"blob.bin", "ABCD"}};
+  OutBuf console;
+  Assembler a(same, console);
+  a.settings.worker_threads = 3;
+  a.settings.part_lines = 1;
+  EXPECT_EQ(a.run_source("main.s"), 0) << console.str();
+}
+
 TEST(ParallelPass2, ReportsOfPass2KeepTheirPlaceAndNumbers) {
   // Undefined symbols are found in pass 2 only: the reports are numbered
   // across parts and printed before the listing line they belong to.
@@ -404,7 +455,65 @@ std::string expansion_source(const std::string& bad, int at) {
   return src;
 }
 
+// A source of the language additions: a variable counted through the whole
+// source and in repetitions, local labels of macro expansions among the
+// caller's, defined(), ".", blocks of .space and .incbin, assertions.
+std::string language_source(const std::string& bad, int at) {
+  std::string src =
+      "        .assign TOTAL, 0\n"
+      "        .macro delay n\n"
+      "        move \\n, r7\n"
+      "1:      subf 1, r7\n"
+      "        brnz 1b\n"
+      "        brzr 2f\n"
+      "        .assign TOTAL, TOTAL + \\n\n"
+      "        .endm\n";
+  for (int i = 0; i < 600; ++i) {
+    if (i == at) src += bad + "\n";
+    const std::string n = std::to_string(i);
+    switch (i % 6) {
+      case 0: src += "1:      delay " + std::to_string(i % 50 + 1) + "\n        bral 1b\n"; break;
+      case 1: src += "        .if TOTAL > " + n + " && defined(g" + std::to_string(i - 1) + ")\n        move TOTAL & 0xFF, r1\n        .endif\n"; break;
+      case 2: src += "        .rept 2\n        .assign TOTAL, TOTAL + 1\n        .endr\n        .space 2, TOTAL\n"; break;
+      case 3: src += "2:      .incbin \"words.bin\"\n        .assert . - 2b == 2, \"two words\"\n"; break;
+      case 4: src += "g" + n + ":\n        .assert g" + n + " == . && !defined(g" + std::to_string(i + 6) + ")\n"; break;
+      default: src += "        bral . - 1\n        move TOTAL % 7, r2\n"; break;
+    }
+  }
+  return src;
+}
+
 }  // namespace
+
+TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
+  // Clean; a warning (a report of the first pass, which drops its trial on
+  // workers); an assertion that fails in pass 2.
+  const struct {
+    const char* bad;
+    int at;
+    int status;
+  } cases[] = {
+      {"", -1, 0},
+      {"        .warning \"halfway\"", 300, 0},
+      {"        .assert TOTAL < 10, \"small total\"", 500, 1},
+  };
+  const std::string words("\x01\x00\x00\x00\x45\x23\x01\x00", 8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("line: ") + c.bad);
+    const std::map<std::string, std::string> files = {{"main.s", language_source(c.bad, c.at)},
+                                                      {"words.bin", words}};
+    Outcome one = expect_same(files);
+    EXPECT_EQ(one.status, c.status) << one.console.substr(0, 2000);
+    for (int threads : {1, 4}) {
+      Outcome par = assemble(files, threads, 64);
+      EXPECT_TRUE(par.pass1_workers);
+      EXPECT_EQ(par.pass1_rerun, c.at == 300);
+      EXPECT_EQ(par.status, one.status);
+      EXPECT_EQ(par.console, one.console);
+      EXPECT_EQ(par.files, one.files);
+    }
+  }
+}
 
 TEST(ParallelPasses, MacrosConditionalsAndRepetitionsGiveTheOneThreadRun) {
   const std::string inc = "        step r5, 3\n        rtsr\n";

@@ -32,8 +32,8 @@ TEST(CharClass, EveryByteHasItsTokenClass) {
   };
   const std::vector<Group> groups = {
       {0, range(0x00, 0x08) + "\x0B\x0C" + range(0x0E, 0x1F) + "$?@\\`{}" + range(0x80, 0xFE)},
-      {1, "!#%&()*+,-./:=[]^|~"},
-      {2, "<>"},
+      {1, "#%()*+,-./:[]^~"},
+      {2, "<>=!&|"},
       {3, range('A', 'Z') + range('a', 'z') + "_"},
       {4, range('0', '9')},
       {5, "\""},
@@ -82,7 +82,7 @@ TEST(CharClass, OperatorAndEscapeTables) {
   EXPECT_EQ(kTwoCharOperators[0].token, 301);
   EXPECT_STREQ(kTwoCharOperators[1].name, ">>");
   EXPECT_EQ(kTwoCharOperators[1].token, 300);
-  EXPECT_EQ(kTwoCharOperators[2].token, 0);
+  EXPECT_EQ(kTwoCharOperators[8].token, 0);
   EXPECT_EQ(std::string(kEscapeLetters, 3), "nt0");
   EXPECT_EQ(kEscapeValues[0], 10);
   EXPECT_EQ(kEscapeValues[1], 9);
@@ -300,11 +300,25 @@ TEST(Scanner, IdentifiersAndSingleCharacters) {
   });
 }
 
-TEST(Scanner, AngleOperators) {
+TEST(Scanner, TwoCharacterOperators) {
   run_cases({
       {"<<", {"tok 301 '<<'", "eol"}},
       {">>", {"tok 300 '>>'", "eol"}},
-      {"<=", {"op '<'", "op '='", "eol"}},
+      {"<=", {"tok 322 '<='", "eol"}},
+      {">=", {"tok 323 '>='", "eol"}},
+      {"==", {"tok 320 '=='", "eol"}},
+      {"!=", {"tok 321 '!='", "eol"}},
+      {"&&", {"tok 324 '&&'", "eol"}},
+      {"||", {"tok 325 '||'", "eol"}},
+      {"=", {"op '='", "eol"}},
+      {"!", {"op '!'", "eol"}},
+      {"& &", {"op '&'", "op '&'", "eol"}},
+      {"|&", {"op '|'", "op '&'", "eol"}},
+      {"!!x", {"op '!'", "op '!'", "id 'x'", "eol"}},
+      {"===", {"tok 320 '=='", "op '='", "eol"}},
+      {"<==", {"tok 322 '<='", "op '='", "eol"}},
+      {"a!=b", {"id 'a'", "tok 321 '!='", "id 'b'", "eol"}},
+      {"=<", {"op '='", "op '<'", "eol"}},
       {"< <", {"op '<'", "op '<'", "eol"}},
       {"<>", {"op '<'", "op '>'", "eol"}},
       {"><", {"op '>'", "op '<'", "eol"}},
@@ -464,7 +478,8 @@ TEST(Scanner, PendingCharacterAndReadPosition) {
       {"1f+", 0, 2},
       {"12+", '+', 3},
       {"0x", -1, 2},
-      {"<=", '=', 2},
+      {"<=", 0, 2},
+      {"<>", '>', 2},
       {"<<", 0, 2},
       {";x", 0, 1},
       {"$x", 0, 1},

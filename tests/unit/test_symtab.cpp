@@ -1,8 +1,10 @@
 // The symbol table's index: every name found again after the index has grown
 // many times, define() agreeing with find + add, creation
-// order kept, long names looked up whole and entered cut.
+// order kept, long names looked up whole and entered cut; the generated
+// names of numeric local labels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "symbols/symtab.h"
@@ -59,6 +61,43 @@ TEST(SymbolTable, LongNamesAreFoundWholeAndEnteredCut) {
   EXPECT_TRUE(t.define(stem + "tail").second);
   EXPECT_EQ(t.symbols(), 2);
   EXPECT_FALSE(t.define(stem).second);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The generated names of numeric local labels, of the source and of a macro
+// expansion: four digits at least, as many as the number needs beyond, and
+// the reference before the first definition ("000/").
+TEST(LocalLabelNames, OfTheSourceAndOfAnExpansion) {
+  struct Case {
+    int digit;
+    int64_t expansion;  // -1: a label of the source
+    int32_t number;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, -1, 0, "L1I0000"},           {9, -1, 42, "L9I0042"},
+      {0, -1, 9999, "L0I9999"},        {3, -1, 10000, "L3I10000"},
+      {1, -1, -1, "L1I000/"},          {1, 0, 0, "L1M0I0000"},
+      {2, 7, 3, "L2M7I0003"},          {5, 1234, 10001, "L5M1234I10001"},
+      {4, 12, -1, "L4M12I000/"},
+      {9, 4294967295, 2147483647, "L9M4294967295I2147483647"},
+  };
+  for (const Case& c : cases) {
+    char buf[kLocalLabelNameMax + 1];
+    std::memset(buf, '#', sizeof buf);
+    if (c.expansion < 0) {
+      local_label_name(c.digit, c.number, buf);
+    } else {
+      local_label_name_in(c.digit, static_cast<uint32_t>(c.expansion), c.number, buf);
+    }
+    EXPECT_STREQ(buf, c.name);
+    EXPECT_LE(std::strlen(buf), kLocalLabelNameMax);
+  }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(Vorncod, HelpAndVersion) {
     Outcome r = vorncod_on("", {h});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage: vorncod dis [-o FILE] CODEFILE\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: vorncod dis [--debug-info FILE] [-o FILE] CODEFILE\n", 0), 0u) << r.out;
     for (const char* word : {"readmemh", "mif", "ihex", "bin", "--section", "gaps filled with", "Exit status"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }

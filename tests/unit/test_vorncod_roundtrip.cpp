@@ -34,22 +34,9 @@ using namespace vorn::test_files;
 
 using test::record_lines;
 using test::symbol_lines;
-
-std::vector<std::string> files_in(const std::string& dir, const std::string& suffix) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n[0] == '.') continue;
-      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        out.push_back(n);
-      }
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using test::AsmCase;
+using test::files_in;
+using test::read_case;
 
 // Disassembles `cod`, assembles the result and compares the code files.
 // Returns the disassembly.
@@ -242,37 +229,6 @@ TEST(DisassemblyRoundTrip, Examples) {
     ASSERT_TRUE(a.has_cod) << name;
     round_trip(a.cod, "examples/" + name);
   }
-}
-
-// The sources of an end-to-end case, its first file and its status.
-struct AsmCase {
-  std::vector<std::pair<std::string, std::string>> files;
-  int status = -1;
-  bool options = false;  // the case gives a command line of its own
-};
-
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
-  return s;
-}
-
-AsmCase read_case(const std::string& text) {
-  AsmCase c;
-  std::string kind;
-  for (const std::string& line : test::lines_of(text)) {
-    if (line.rfind("=== ", 0) == 0) {
-      std::string rest = line.substr(4);
-      kind = rest.substr(0, rest.find(' '));
-      std::string arg = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
-      if (kind == "file") c.files.emplace_back(arg, "");
-      if (kind == "status") c.status = std::stoi(arg);
-      if (kind == "args") c.options = true;
-      continue;
-    }
-    if (kind != "file" || line.rfind("#|", 0) == 0 || c.files.empty()) continue;
-    c.files.back().second += replace_all(replace_all(line, "<CR>", "\r"), "<FF>", "\xFF") + "\n";
-  }
-  return c;
 }
 
 TEST(DisassemblyRoundTrip, ErrorFreeEndToEndCases) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <algorithm>
+#include <dirent.h>
+#include <utility>
 
 #include "reports.h"
 #include "run/assembler.h"
@@ -235,6 +237,55 @@ inline std::string hexs(const char* fmt, uint32_t v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
   return buf;
+}
+
+
+// The names in folder `dir` that end in `suffix`, sorted.
+inline std::vector<std::string> files_in(const std::string& dir, const std::string& suffix) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n[0] == '.') continue;
+      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        out.push_back(n);
+      }
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The sources of an end-to-end case, its first file and its status.
+struct AsmCase {
+  std::vector<std::pair<std::string, std::string>> files;
+  int status = -1;
+  bool options = false;  // the case gives a command line of its own
+};
+
+inline std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  return s;
+}
+
+inline AsmCase read_case(const std::string& text) {
+  AsmCase c;
+  std::string kind;
+  for (const std::string& line : test::lines_of(text)) {
+    if (line.rfind("=== ", 0) == 0) {
+      std::string rest = line.substr(4);
+      kind = rest.substr(0, rest.find(' '));
+      std::string arg = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+      if (kind == "file") c.files.emplace_back(arg, "");
+      if (kind == "status") c.status = std::stoi(arg);
+      if (kind == "args") c.options = true;
+      continue;
+    }
+    if (kind != "file" || line.rfind("#|", 0) == 0 || c.files.empty()) continue;
+    c.files.back().second += replace_all(replace_all(line, "<CR>", "\r"), "<FF>", "\xFF") + "\n";
+  }
+  return c;
 }
 
 }  // namespace vorn::test

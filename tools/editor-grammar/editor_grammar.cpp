@@ -348,7 +348,7 @@ Json grammar(const Keywords& k) {
           "patterns", Json::array()
                           .add(match(whole_word(k.registers_base), "variable.language.register.vorn"))
                           .add(match(whole_word(k.registers_dsp), "variable.language.register.dsp.vorn"))));
-  repo.set("operator", match("<<|>>|[-+*/%&|^~]", "keyword.operator.vorn"));
+  repo.set("operator", match("<<|>>|<=|>=|==|!=|&&|\\|\\||[-+*/%&|^~<>!]", "keyword.operator.vorn"));
   repo.set("punctuation", match(",", "punctuation.separator.comma.vorn"));
   repo.set("operand", with_patterns(Json::object(), {"comment", "string", "character", "number", "parameter",
                                                      "register", "operator", "punctuation"}));

@@ -1,0 +1,373 @@
+#include "debuginfo/collector.h"
+
+#include "io/sha256.h"
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <system_error>
+
+namespace vorn {
+
+const char* memory_name(Section s) { return s == Section::text ? "text" : "data"; }
+
+std::string code_digest(const CodeFile& file) {
+  Sha256 h;
+  for (bool text : {true, false})
+    for (const CodeRecord& r : file.records)
+      if (r.text == text) h.update(r.bytes.data(), r.bytes.size());
+  return h.hex_digest();
+}
+
+const char* symbol_kind_name(DebugInfo::SymbolKind k) {
+  switch (k) {
+    case DebugInfo::SymbolKind::label: return "label";
+    case DebugInfo::SymbolKind::local_label: return "local";
+    case DebugInfo::SymbolKind::constant: return "constant";
+    case DebugInfo::SymbolKind::macro: return "macro";
+    case DebugInfo::SymbolKind::define: return "define";
+  }
+  return "label";
+}
+
+const char* expansion_kind_name(ExpansionKind k) { return k == ExpansionKind::macro ? "macro" : "repetition"; }
+
+uint32_t DebugRecord::file_index(std::string_view name) {
+  // Most calls name the file of the call before.
+  if (!files_.empty() && name == files_[last_index_]) return last_index_;
+  uint32_t i = 0;
+  while (i < files_.size() && files_[i] != name) ++i;
+  if (i == files_.size()) files_.emplace_back(name);
+  last_index_ = i;
+  return i;
+}
+
+std::pair<uint32_t, uint32_t> DebugRecord::place(const Origin& at) {
+  if (!at.expanded || !at.level) return {file_index(at.file), at.line};
+  return {file_index(at.level->text_file), at.level->text_base + at.body_line};
+}
+
+int32_t DebugRecord::expansion_of(const Origin& at) {
+  // The expansions around the line, innermost first (includes are no
+  // expansions).
+  chain_.clear();
+  for (const OriginLevel* l = at.level; l; l = l->outer)
+    if (l->expansion()) chain_.push_back(l);
+  // Those of the line before that are still open stay; the others ended.
+  size_t same = 0;
+  while (same < open_.size() && same < chain_.size() && open_[same].first == chain_[chain_.size() - 1 - same]->serial)
+    ++same;
+  open_.resize(same);
+  for (size_t k = chain_.size() - same; k-- > 0;) {
+    const OriginLevel& l = *chain_[k];
+    DebugInfo::Expansion e;
+    e.kind = l.kind == OriginLevel::Kind::macro ? ExpansionKind::macro : ExpansionKind::repetition;
+    e.name = l.kind == OriginLevel::Kind::macro ? l.name : std::string(l.directive);
+    e.file = file_index(l.call_file);
+    e.line = l.call_line;
+    e.parent = open_.empty() ? DebugInfo::kNone : open_.back().second;
+    open_.emplace_back(l.serial, static_cast<int32_t>(expansions_.size()));
+    expansions_.push_back(std::move(e));
+  }
+  return open_.empty() ? DebugInfo::kNone : open_.back().second;
+}
+
+namespace {
+
+// The column (from 1) of a statement's keyword (a directive's ".", an
+// instruction's mnemonic): the first character after the blanks that
+// follow a local label "d:" or the start of the line.
+uint32_t keyword_column(std::string_view source) {
+  size_t at = source.size() >= 2 && source[0] >= '0' && source[0] <= '9' && source[1] == ':' ? 2 : 0;
+  while (at < source.size() && (source[at] == ' ' || source[at] == '\t')) ++at;
+  return static_cast<uint32_t>(at + 1);
+}
+
+}  // namespace
+
+void DebugRecord::statement(const Statement& s) {
+  const CodeEffect& c = s.code;
+  if (c.kind == CodeEffect::Kind::none || c.kind == CodeEffect::Kind::address_offset) {
+    // Every file read is listed, and every expansion in the order its
+    // lines are met.
+    if (s.origin->expanded) {
+      expansion_of(*s.origin);
+    } else {
+      file_index(s.origin->file);
+    }
+    return;
+  }
+  const int32_t expansion = expansion_of(*s.origin);
+  const auto [file, line] = place(*s.origin);
+  if (c.kind == CodeEffect::Kind::origin) {
+    region_[static_cast<int>(c.section)] = kFirstOrigin + static_cast<uint32_t>(origins_.size());
+    origins_.push_back({file, line});
+    if (store_) regions_.push_back(store_->region(c.section));
+    return;
+  }
+  // A text word, a block of text words (.space, .incbin), or data bytes.
+  const bool text = c.kind == CodeEffect::Kind::text_word || c.kind == CodeEffect::Kind::text_words;
+  const Section memory = text ? Section::text : Section::data;
+  const int m = static_cast<int>(memory);
+  lines_[m].push_back({memory, s.listed.address, c.kind == CodeEffect::Kind::text_word ? 1u : c.count, file, line,
+                       keyword_column(s.listed.source), expansion, region_[m]});
+}
+
+void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) {
+  const auto [file, line] = place(at);
+  defined_.push_back({kind, section, file, line, region_[static_cast<int>(section)], value, std::string(name)});
+}
+
+uint32_t DebugCollector::file_index(const std::string& name) {
+  auto [at, added] = file_numbers_.emplace(name, static_cast<uint32_t>(files_.size()));
+  if (added) files_.push_back(name);
+  return at->second;
+}
+
+uint32_t DebugCollector::region_number(const CodeBlock* head) {
+  auto [at, added] = region_numbers_.emplace(head, static_cast<uint32_t>(regions_seen_.size()));
+  if (added) regions_seen_.push_back(head);
+  return at->second;
+}
+
+void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlock*>& regions) {
+  std::vector<uint32_t> file(record.files_.size()), region(regions.size());
+  for (size_t i = 0; i < file.size(); ++i) file[i] = file_index(record.files_[i]);
+  for (size_t i = 0; i < region.size(); ++i) region[i] = region_number(regions[i]);
+  const int32_t first_expansion = static_cast<int32_t>(expansions_.size());
+  for (DebugInfo::Expansion& e : record.expansions_) {
+    e.file = file[e.file];
+    if (e.parent != DebugInfo::kNone) e.parent += first_expansion;
+    expansions_.push_back(std::move(e));
+  }
+  for (int m = 0; m < 2; ++m) {
+    if (record.lines_[m].empty()) continue;
+    for (DebugInfo::Line& l : record.lines_[m]) {
+      l.file = file[l.file];
+      l.region = region[l.region];
+      if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
+    }
+    chunks_[m].push_back(std::move(record.lines_[m]));
+  }
+  for (DebugRecord::Defined& d : record.defined_) {
+    defined_.push_back({d.kind, d.section, file[d.file], d.line, regions[d.region], d.value, std::move(d.name)});
+  }
+  for (size_t k = 0; k < record.origins_.size(); ++k) {
+    const DebugRecord::OriginPlace& o = record.origins_[k];
+    origins_.push_back({regions[DebugRecord::kFirstOrigin + k], {file[o.file], o.line}});
+  }
+  record.clear();
+}
+
+namespace {
+
+DebugInfo::SymbolKind info_kind(SymbolKind k) {
+  switch (k) {
+    case SymbolKind::label: return DebugInfo::SymbolKind::label;
+    case SymbolKind::local_label: return DebugInfo::SymbolKind::local_label;
+    case SymbolKind::constant: return DebugInfo::SymbolKind::constant;
+  }
+  return DebugInfo::SymbolKind::label;
+}
+
+}  // namespace
+
+DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros) {
+  // The macros by where they are defined.
+  struct MacroPlace {
+    uint32_t file, line;
+    const Macro* macro;
+  };
+  std::vector<MacroPlace> macro_places;
+  macros.for_each([&](const Macro& m) { macro_places.push_back({file_index(m.file), m.line, &m}); });
+  std::sort(macro_places.begin(), macro_places.end(), [](const MacroPlace& a, const MacroPlace& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+  DebugInfo info;
+  for (std::string& f : files_) info.files.push_back({std::move(f), {}});
+  // The code digest, from the store the code file is written from.
+  {
+    Sha256 h;
+    for (Section s : {Section::text, Section::data}) {
+      code.for_each_region(s, [&](const CodeBlock& head) {
+        for (const CodeBlock* b = &head; b; b = b->next) h.update(b->bytes, static_cast<size_t>(b->count));
+      });
+    }
+    info.code_sha256 = h.hex_digest();
+  }
+
+  // The regions in code-file order, each with its first block's offset and
+  // the origin that placed it last.
+  std::unordered_map<const CodeBlock*, uint32_t> region_of;
+  for (Section s : {Section::text, Section::data}) {
+    const uint32_t unit = s == Section::text ? 4 : 1;
+    code.for_each_region(s, [&](const CodeBlock& head) {
+      uint64_t bytes = 0;
+      for (const CodeBlock* b = &head; b; b = b->next) bytes += static_cast<uint64_t>(b->count);
+      DebugInfo::Region r;
+      r.memory = s;
+      r.start = head.start / unit;
+      r.end = r.start + static_cast<uint32_t>(bytes / unit);
+      r.offset = head.address_offset;
+      region_of.emplace(&head, static_cast<uint32_t>(info.regions.size()));
+      info.regions.push_back(r);
+    });
+  }
+  for (const auto& [head, o] : origins_) {
+    auto at = region_of.find(head);
+    if (at == region_of.end()) continue;
+    info.regions[at->second].file = static_cast<int32_t>(o.file);
+    info.regions[at->second].line = o.line;
+  }
+  info.expansions = std::move(expansions_);
+
+  // Lines sorted by memory, address and the region's place in the code
+  // file (regions may overlap). A region's statements come one after the
+  // other in ascending addresses: the runs are put in region order, and
+  // where they overlap, sorted by address (stably: the earlier region first
+  // where addresses are equal).
+  std::vector<uint32_t> index_of(regions_seen_.size(), 0);
+  for (size_t n = 0; n < regions_seen_.size(); ++n) {
+    auto at = region_of.find(regions_seen_[n]);
+    if (at != region_of.end()) index_of[n] = at->second;
+  }
+  // The lines on a thread of their own while this one makes the symbols.
+  auto sort_lines = [&] {
+    size_t total = 0;
+    for (const auto& chunks : chunks_)
+      for (const auto& c : chunks) total += c.size();
+    info.lines.reserve(total);
+    for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
+      struct Run {
+        uint32_t region;
+        const DebugInfo::Line* from;
+        const DebugInfo::Line* to;
+      };
+      std::vector<Run> runs;
+      for (std::vector<DebugInfo::Line>& lines : chunks) {
+        for (size_t i = 0; i < lines.size();) {
+          const uint32_t number = lines[i].region;
+          size_t j = i;
+          while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
+          runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
+          i = j;
+        }
+      }
+      std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
+      bool ascending = true;
+      for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
+      if (ascending) {
+        for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
+      } else {
+        // A stable counting sort by address of the runs in region order:
+        // equal addresses keep the order of their regions.
+        std::vector<uint32_t> first(0x10001, 0);
+        size_t n = 0;
+        for (const Run& r : runs) {
+          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) ++first[(l->address & 0xFFFF) + 1];
+          n += static_cast<size_t>(r.to - r.from);
+        }
+        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+        const size_t base = info.lines.size();
+        info.lines.resize(base + n);
+        for (const Run& r : runs)
+          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) info.lines[base + first[l->address & 0xFFFF]++] = *l;
+      }
+      std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
+    }
+  };
+  std::future<void> lines_done;
+  try {
+    lines_done = std::async(std::launch::async, sort_lines);
+  } catch (const std::system_error&) {
+    sort_lines();
+  }
+  try {
+    // The symbols: the -D names, then the others in the order of their
+    // definitions.
+    info.symbols.reserve(defines.nodes().size() + defined_.size() + macro_places.size());
+    for (const Symbol& s : defines.nodes()) {
+      DebugInfo::Symbol d;
+      d.name = std::string(defines.name(s));
+      d.written = d.name;
+      d.kind = DebugInfo::SymbolKind::define;
+      d.value = static_cast<int32_t>(s.value);
+      d.exported = true;
+      info.symbols.push_back(std::move(d));
+    }
+    const size_t first_defined = info.symbols.size();
+    for (Defined& s : defined_) {
+      DebugInfo::Symbol d;
+      d.kind = info_kind(s.kind);
+      d.written = d.kind == DebugInfo::SymbolKind::local_label ? s.name.substr(1, 1) : s.name;
+      d.name = std::move(s.name);
+      d.file = static_cast<int32_t>(s.file);
+      d.line = s.line;
+      switch (d.kind) {
+        case DebugInfo::SymbolKind::label:
+        case DebugInfo::SymbolKind::local_label:
+          d.memory = s.section;
+          d.value = s.value;
+          d.exported = d.kind == DebugInfo::SymbolKind::label;
+          break;
+        case DebugInfo::SymbolKind::constant:
+          d.value = s.value;
+          d.exported = true;
+          break;
+        default:
+          break;
+      }
+      info.symbols.push_back(std::move(d));
+    }
+    // Label sizes: a global label runs to the next global label above it in
+    // its region, a local label to the next label of either kind; the last
+    // to the region's end.
+    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
+    for (size_t i = 0; i < defined_.size(); ++i) {
+      if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
+      auto at = region_of.find(defined_[i].region);
+      if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
+    }
+    for (size_t r = 0; r < labels_of.size(); ++r) {
+      std::vector<uint32_t>& ids = labels_of[r];
+      std::stable_sort(ids.begin(), ids.end(),
+                       [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; });
+      const DebugInfo::Region& region = info.regions[r];
+      int64_t next_global = region.end, next_any = region.end;
+      // From the top down, a group of labels of one address at a time.
+      for (size_t k = ids.size(); k > 0;) {
+        const int64_t a = *info.symbols[ids[k - 1]].value;
+        size_t first = k - 1;
+        while (first > 0 && *info.symbols[ids[first - 1]].value == a) --first;
+        bool any_global = false;
+        for (size_t j = first; j < k; ++j) {
+          DebugInfo::Symbol& s = info.symbols[ids[j]];
+          const bool global = s.kind == DebugInfo::SymbolKind::label;
+          any_global = any_global || global;
+          const int64_t to = global ? next_global : next_any;
+          if (a >= region.start && a <= region.end && to >= a) s.size = static_cast<uint32_t>(to - a);
+        }
+        next_any = a;
+        if (any_global) next_global = a;
+        k = first;
+      }
+    }
+  } catch (...) {
+    if (lines_done.valid()) lines_done.wait();
+    throw;
+  }
+  if (lines_done.valid()) lines_done.get();
+  for (const MacroPlace& p : macro_places) {
+    DebugInfo::Symbol d;
+    d.name = p.macro->name;
+    d.written = d.name;
+    d.kind = DebugInfo::SymbolKind::macro;
+    d.file = static_cast<int32_t>(p.file);
+    d.line = p.line;
+    info.symbols.push_back(std::move(d));
+  }
+  std::vector<Defined>().swap(defined_);
+  return info;
+}
+
+}  // namespace vorn

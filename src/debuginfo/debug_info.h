@@ -1,0 +1,88 @@
+// What a run knows about where its words and bytes came from, as the
+// debug-info file and the memory map give it: the files read, the regions
+// of the code file, the expansions, one line entry per statement that
+// placed words or bytes, and the symbols.
+//
+// Indexes: a line's `file` indexes `files`, its `region` indexes `regions`
+// (the regions in the order the code file lists them: text, then data),
+// its `expansion` indexes `expansions` (the innermost expansion the line
+// lies in; each expansion names the one it lies in as `parent`).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/code_sink.h"
+#include "output/codefile_reader.h"
+#include "output/symbol_observer.h"
+
+namespace vorn {
+
+enum class ExpansionKind : uint8_t { macro = 0, repetition = 1 };
+
+struct DebugInfo {
+  static constexpr int32_t kNone = -1;
+
+  struct File {
+    std::string path;
+    std::string sha256;  // 64 hexadecimal digits; empty when the file could not be read again
+  };
+  struct Region {
+    Section memory = Section::text;
+    uint32_t start = 0;   // in the memory's unit (text words, data bytes)
+    uint32_t end = 0;     // the first address after it
+    int32_t offset = 0;   // added to every code-file byte address of the region
+    int32_t file = kNone; // the origin directive that opened it (none: the region every pass starts with)
+    uint32_t line = 0;
+  };
+  struct Expansion {
+    ExpansionKind kind = ExpansionKind::macro;
+    std::string name;     // the macro, or ".rept" / ".irp"
+    uint32_t file = 0;    // where the invocation (or the repetition's directive) is written
+    uint32_t line = 0;
+    int32_t parent = kNone;
+  };
+  struct Line {
+    Section memory = Section::text;
+    uint32_t address = 0;  // in the memory's unit
+    uint32_t size = 0;
+    uint32_t file = 0;
+    uint32_t line = 0;
+    uint32_t column = 0;
+    int32_t expansion = kNone;
+    uint32_t region = 0;
+  };
+  enum class SymbolKind : uint8_t { label, local_label, constant, macro, define };
+  struct Symbol {
+    std::string name;     // a local label: its generated name
+    std::string written;  // the name as the source writes it ("1" for the local label 1:)
+    SymbolKind kind = SymbolKind::label;
+    std::optional<Section> memory;  // labels only
+    std::optional<int64_t> value;   // labels: the address; constants: the value
+    std::optional<uint32_t> size;   // labels: the distance to the next label of the region
+    int32_t file = kNone;           // none for a -D name
+    uint32_t line = 0;
+    bool exported = false;          // listed in the code file
+  };
+
+  // The SHA-256 of the code file's contents: its text bytes (four a word)
+  // in the order of its records, then its data bytes. A reader tells from
+  // it that a debug-info file belongs to a code file.
+  std::string code_sha256;
+  std::vector<File> files;
+  std::vector<Region> regions;
+  std::vector<Expansion> expansions;
+  std::vector<Line> lines;  // sorted by memory, address, region
+  std::vector<Symbol> symbols;
+};
+
+const char* memory_name(Section s);
+
+// The code digest of a code file as its reader gives it (see code_sha256).
+std::string code_digest(const CodeFile& file);
+const char* symbol_kind_name(DebugInfo::SymbolKind k);
+const char* expansion_kind_name(ExpansionKind k);
+
+}  // namespace vorn
