@@ -650,6 +650,33 @@ TEST(Sha256, KnownDigests) {
     at += k;
   }
   EXPECT_EQ(h.hex_digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // The same with the plain code, where the processor's SHA instructions
+  // would otherwise be used.
+  Sha256 plain(true);
+  plain.update(a.data(), a.size());
+  EXPECT_EQ(plain.hex_digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// The processor's SHA instructions (where it has them) and the plain code
+// agree on inputs of every length around the block size and on long ones,
+// fed whole and in uneven pieces.
+TEST(Sha256, FastPathAgreesWithPlainCode) {
+  std::mt19937 rng(7);
+  std::string bytes(70000, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t n : {1000u, 4095u, 4096u, 65537u, 70000u}) lengths.push_back(n);
+  for (size_t n : lengths) {
+    Sha256 plain(true), fast, pieces;
+    plain.update(bytes.data(), n);
+    fast.update(bytes.data(), n);
+    for (size_t at = 0, k = 1; at < n; at += k, k = k * 7 % 130 + 1) pieces.update(bytes.data() + at, std::min(k, n - at));
+    const std::string want = plain.hex_digest();
+    EXPECT_EQ(fast.hex_digest(), want) << n << " bytes";
+    EXPECT_EQ(pieces.hex_digest(), want) << n << " bytes in pieces";
+  }
+  if (!Sha256::accelerated()) GTEST_SKIP() << "no SHA instructions: only the plain code was run";
 }
 
 TEST(DebugInfoFile, FilesWithTheirDigests) {
