@@ -26,6 +26,7 @@ const char* symbol_kind_name(DebugInfo::SymbolKind k) {
     case DebugInfo::SymbolKind::constant: return "constant";
     case DebugInfo::SymbolKind::macro: return "macro";
     case DebugInfo::SymbolKind::define: return "define";
+    case DebugInfo::SymbolKind::variable: return "variable";
   }
   return "label";
 }
@@ -109,8 +110,13 @@ void DebugRecord::statement(const Statement& s) {
   const bool text = c.kind == CodeEffect::Kind::text_word || c.kind == CodeEffect::Kind::text_words;
   const Section memory = text ? Section::text : Section::data;
   const int m = static_cast<int>(memory);
+  int32_t included = DebugInfo::kNone;
+  if (s.included_file) {
+    included = static_cast<int32_t>(inclusions_.size());
+    inclusions_.push_back({file_index(*s.included_file), s.included_offset});
+  }
   lines_[m].push_back({memory, s.listed.address, c.kind == CodeEffect::Kind::text_word ? 1u : c.count, file, line,
-                       keyword_column(s.listed.source), expansion, region_[m]});
+                       keyword_column(s.listed.source), expansion, region_[m], included});
 }
 
 void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) {
@@ -140,12 +146,15 @@ void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlo
     if (e.parent != DebugInfo::kNone) e.parent += first_expansion;
     expansions_.push_back(std::move(e));
   }
+  const int32_t first_inclusion = static_cast<int32_t>(inclusions_.size());
+  for (DebugInfo::Inclusion& i : record.inclusions_) inclusions_.push_back({file[i.file], i.offset});
   for (int m = 0; m < 2; ++m) {
     if (record.lines_[m].empty()) continue;
     for (DebugInfo::Line& l : record.lines_[m]) {
       l.file = file[l.file];
       l.region = region[l.region];
       if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
+      if (l.included != DebugInfo::kNone) l.included += first_inclusion;
     }
     chunks_[m].push_back(std::move(record.lines_[m]));
   }
@@ -166,6 +175,7 @@ DebugInfo::SymbolKind info_kind(SymbolKind k) {
     case SymbolKind::label: return DebugInfo::SymbolKind::label;
     case SymbolKind::local_label: return DebugInfo::SymbolKind::local_label;
     case SymbolKind::constant: return DebugInfo::SymbolKind::constant;
+    case SymbolKind::variable: return DebugInfo::SymbolKind::variable;
   }
   return DebugInfo::SymbolKind::label;
 }
@@ -220,6 +230,7 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     info.regions[at->second].line = o.line;
   }
   info.expansions = std::move(expansions_);
+  info.inclusions = std::move(inclusions_);
 
   // Lines sorted by memory, address and the region's place in the code
   // file (regions may overlap). A region's statements come one after the
@@ -295,8 +306,25 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
       d.exported = true;
       info.symbols.push_back(std::move(d));
     }
-    const size_t first_defined = info.symbols.size();
+    // The labels of each region (their indexes in the symbols), for their
+    // sizes; consecutive labels mostly lie in one region.
+    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
+    const CodeBlock* last_region = nullptr;
+    std::vector<uint32_t>* last_labels = nullptr;
+    // A variable is one symbol, where it is first assigned, with every
+    // assignment in the order assembled; its value is the last one.
+    std::unordered_map<std::string, size_t> variable_at;
     for (Defined& s : defined_) {
+      if (s.kind == SymbolKind::variable) {
+        const DebugInfo::Assignment a{s.file, s.line, s.value};
+        auto [at, first] = variable_at.emplace(s.name, info.symbols.size());
+        if (!first) {
+          DebugInfo::Symbol& v = info.symbols[at->second];
+          v.value = s.value;
+          v.assignments.push_back(a);
+          continue;
+        }
+      }
       DebugInfo::Symbol d;
       d.kind = info_kind(s.kind);
       d.written = d.kind == DebugInfo::SymbolKind::local_label ? s.name.substr(1, 1) : s.name;
@@ -309,10 +337,20 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
           d.memory = s.section;
           d.value = s.value;
           d.exported = d.kind == DebugInfo::SymbolKind::label;
+          if (s.region != last_region) {
+            last_region = s.region;
+            auto at = region_of.find(s.region);
+            last_labels = at == region_of.end() ? nullptr : &labels_of[at->second];
+          }
+          if (last_labels) last_labels->push_back(static_cast<uint32_t>(info.symbols.size()));
           break;
         case DebugInfo::SymbolKind::constant:
           d.value = s.value;
           d.exported = true;
+          break;
+        case DebugInfo::SymbolKind::variable:
+          d.value = s.value;
+          d.assignments.push_back({s.file, s.line, s.value});
           break;
         default:
           break;
@@ -322,16 +360,11 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     // Label sizes: a global label runs to the next global label above it in
     // its region, a local label to the next label of either kind; the last
     // to the region's end.
-    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
-    for (size_t i = 0; i < defined_.size(); ++i) {
-      if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
-      auto at = region_of.find(defined_[i].region);
-      if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
-    }
     for (size_t r = 0; r < labels_of.size(); ++r) {
       std::vector<uint32_t>& ids = labels_of[r];
-      std::stable_sort(ids.begin(), ids.end(),
-                       [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; });
+      // Mostly defined in ascending addresses already.
+      auto by_address = [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; };
+      if (!std::is_sorted(ids.begin(), ids.end(), by_address)) std::stable_sort(ids.begin(), ids.end(), by_address);
       const DebugInfo::Region& region = info.regions[r];
       int64_t next_global = region.end, next_any = region.end;
       // From the top down, a group of labels of one address at a time.

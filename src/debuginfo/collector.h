@@ -72,6 +72,7 @@ class DebugRecord final : public StatementSink, public SymbolObserver {
   uint32_t last_index_ = 0;  // the file of the call before
   std::vector<DebugInfo::Line> lines_[2];  // per memory, in the order told
   std::vector<DebugInfo::Expansion> expansions_;
+  std::vector<DebugInfo::Inclusion> inclusions_;
   // The expansions the last line lay in, outermost first: the level's
   // serial and the expansion's index.
   std::vector<std::pair<uint32_t, int32_t>> open_;
@@ -119,6 +120,7 @@ class DebugCollector {
   // number of regions_seen_).
   std::vector<std::vector<DebugInfo::Line>> chunks_[2];
   std::vector<DebugInfo::Expansion> expansions_;
+  std::vector<DebugInfo::Inclusion> inclusions_;
   std::vector<Defined> defined_;
   std::vector<std::pair<const CodeBlock*, DebugRecord::OriginPlace>> origins_;  // file: of files_
 };

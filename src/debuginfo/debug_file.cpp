@@ -61,8 +61,9 @@ char* put_digits(char* p, uint32_t v) {
 }
 
 void format_lines(const DebugInfo& info, size_t from, size_t to, TextBlock& out) {
-  // At most 2 + 7 + 8 * 11 characters an entry.
-  constexpr size_t kMaxEntry = 104;
+  // At most 2 + 7 + 8 * 11 characters an entry, and 32 more for an
+  // .incbin's file and offset.
+  constexpr size_t kMaxEntry = 136;
   const size_t at = out.size();
   out.resize(at + (to - from) * kMaxEntry);
   char* const begin = out.data() + at;
@@ -90,6 +91,13 @@ void format_lines(const DebugInfo& info, size_t from, size_t to, TextBlock& out)
     }
     *p++ = ',';
     p = put_digits(p, l.region);
+    if (l.included != DebugInfo::kNone) {
+      const DebugInfo::Inclusion& from = info.inclusions[static_cast<size_t>(l.included)];
+      *p++ = ',';
+      p = put_digits(p, from.file);
+      *p++ = ',';
+      p = std::to_chars(p, p + 20, from.offset).ptr;
+    }
     *p++ = ']';
   }
   out.resize(at + static_cast<size_t>(p - begin));
@@ -123,7 +131,22 @@ void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& 
     out += ",\"line\":";
     put_optional(out, s.line, s.file != DebugInfo::kNone);
     out += ",\"exported\":";
-    out += s.exported ? "true}" : "false}";
+    out += s.exported ? "true" : "false";
+    if (s.kind == DebugInfo::SymbolKind::variable) {
+      out += ",\"assignments\":[";
+      for (size_t k = 0; k < s.assignments.size(); ++k) {
+        const DebugInfo::Assignment& a = s.assignments[k];
+        out += k == 0 ? "{\"file\":" : ",{\"file\":";
+        put_int(out, a.file);
+        out += ",\"line\":";
+        put_int(out, a.line);
+        out += ",\"value\":";
+        put_int(out, a.value);
+        out.push_back('}');
+      }
+      out.push_back(']');
+    }
+    out.push_back('}');
   }
 }
 

@@ -12,9 +12,11 @@ namespace vorn {
 // The format's name and version; a reader refuses another.
 inline constexpr const char* kDebugFormat = "vorn-debug";
 inline constexpr int kDebugVersion = 1;
-// The names of a line entry's values, in the order each entry gives them.
-inline constexpr const char* kLineFields[] = {"memory", "address", "size",      "file",
-                                              "line",   "column",  "expansion", "region"};
+// The names of a line entry's values, in the order each entry gives them:
+// every entry the first kLineValues, the entry of an .incbin all of them.
+inline constexpr const char* kLineFields[] = {"memory", "address",   "size",   "file",        "line",
+                                              "column", "expansion", "region", "incbin_file", "incbin_offset"};
+inline constexpr size_t kLineValues = 8;
 
 // Writes `info` for the code file `code_file` to `out`, the line table
 // formatted with up to `threads` helper threads.

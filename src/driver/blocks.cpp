@@ -176,6 +176,8 @@ void LineAssembler::incbin_directive(std::string_view rest) {
   std::vector<uint8_t> bytes;
   std::string opened;
   if (!read_binary(name, offset, length, bytes, opened)) return;
+  block_.file = opened;
+  block_.offset = offset;
   if (loc_.section == Section::text) {
     const size_t words = bytes.size() / 4;
     uint32_t first = 0;

@@ -194,6 +194,8 @@ class LineAssembler final : private LineErrors,
     bool included = false;        // read from a file (the listing says so)
     uint32_t count = 0;           // words in the text section, bytes in the data section
     std::vector<uint8_t> bytes;   // the bytes; in the text section four a word, the least significant first
+    std::string file;             // included: the file as opened, and where in it the bytes start
+    int64_t offset = 0;
   };
 
   // SymbolLookup, for the operand parser.
