@@ -3,6 +3,8 @@
 #include "io/sha256.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <functional>
 #include <future>
 #include <system_error>
@@ -149,12 +151,23 @@ void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlo
   const int32_t first_inclusion = static_cast<int32_t>(inclusions_.size());
   for (DebugInfo::Inclusion& i : record.inclusions_) inclusions_.push_back({file[i.file], i.offset});
   for (int m = 0; m < 2; ++m) {
-    if (record.lines_[m].empty()) continue;
-    for (DebugInfo::Line& l : record.lines_[m]) {
+    std::vector<DebugInfo::Line>& lines = record.lines_[m];
+    if (lines.empty()) continue;
+    const uint32_t chunk = static_cast<uint32_t>(chunks_[m].size());
+    std::vector<Run>& runs = runs_[m];
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+      DebugInfo::Line& l = lines[i];
       l.file = file[l.file];
       l.region = region[l.region];
       if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
       if (l.included != DebugInfo::kNone) l.included += first_inclusion;
+      if (i == 0 || l.region != runs.back().region) {
+        runs.push_back({chunk, i, i, l.region});
+      } else if (l.address <= lines[i - 1].address) {
+        unordered_[m] = true;
+      }
+      if (l.address > 0xFFFF) unordered_[m] = true;
+      runs.back().to = i + 1;
     }
     chunks_[m].push_back(std::move(record.lines_[m]));
   }
@@ -182,7 +195,101 @@ DebugInfo::SymbolKind info_kind(SymbolKind k) {
 
 }  // namespace
 
-DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros) {
+namespace {
+
+// Runs work(0) .. work(n - 1) on up to `threads` helper threads and this
+// one, each taking the next task not taken yet. The tasks must not throw.
+template <class Work>
+void run_tasks(size_t n, int threads, Work work) {
+  std::atomic<size_t> next{0};
+  auto take = [&] {
+    for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 0; t < std::min(threads, 8) && static_cast<size_t>(t) + 1 < n; ++t) helpers.emplace_back(take);
+  } catch (...) {
+    // Fewer threads: the others take their tasks.
+  }
+  take();
+  for (std::thread& t : helpers) t.join();
+}
+
+using Run = DebugCollector::Run;
+
+// Writes the line entries of `runs` (in region order) to `out` sorted by
+// address, stably (the earlier region first where addresses are equal),
+// each with its run's region; returns how many. `ordered`: every run's
+// addresses go up, so that the entries of each slice of the memory are
+// found by a binary search in every run and the slices are sorted on
+// their own, on several threads.
+size_t sort_runs(const std::vector<std::vector<DebugInfo::Line>>& chunks, const std::vector<Run>& runs, bool ordered,
+                 int threads, DebugInfo::Line* out) {
+  size_t n = 0;
+  for (const Run& r : runs) n += r.to - r.from;
+  if (n == 0) return 0;
+  auto begin = [&](const Run& r) { return chunks[r.chunk].data() + r.from; };
+  auto end = [&](const Run& r) { return chunks[r.chunk].data() + r.to; };
+  if (!ordered) {
+    // A stable counting sort of everything by address.
+    std::vector<uint32_t> first(0x10001, 0);
+    for (const Run& r : runs)
+      for (const DebugInfo::Line* l = begin(r); l != end(r); ++l) ++first[(l->address & 0xFFFF) + 1];
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    for (const Run& r : runs) {
+      for (const DebugInfo::Line* l = begin(r); l != end(r); ++l) {
+        DebugInfo::Line& o = out[first[l->address & 0xFFFF]++];
+        o = *l;
+        o.region = r.region;
+      }
+    }
+    return n;
+  }
+  constexpr uint32_t kSlices = 64, kWidth = 0x10000 / kSlices;
+  // bound[r * (kSlices + 1) + s]: the first entry of run r at or above
+  // slice s; at[s]: where the entries of slice s go.
+  std::vector<uint32_t> bound(runs.size() * (kSlices + 1));
+  std::vector<size_t> at(kSlices + 1, 0);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const DebugInfo::Line* b = begin(runs[r]);
+    const DebugInfo::Line* e = end(runs[r]);
+    for (uint32_t s = 0; s <= kSlices; ++s) {
+      const DebugInfo::Line* p = s == kSlices ? e : std::lower_bound(b, e, s * kWidth, [](const DebugInfo::Line& l, uint32_t a) {
+        return l.address < a;
+      });
+      bound[r * (kSlices + 1) + s] = static_cast<uint32_t>(p - b);
+    }
+    for (uint32_t s = 0; s < kSlices; ++s)
+      at[s + 1] += bound[r * (kSlices + 1) + s + 1] - bound[r * (kSlices + 1) + s];
+  }
+  for (uint32_t s = 0; s < kSlices; ++s) at[s + 1] += at[s];
+  run_tasks(kSlices, threads, [&](size_t s) {
+    if (at[s] == at[s + 1]) return;
+    const uint32_t low = static_cast<uint32_t>(s) * kWidth;
+    std::vector<uint32_t> first(kWidth + 1, 0);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const DebugInfo::Line* b = begin(runs[r]);
+      for (uint32_t i = bound[r * (kSlices + 1) + s]; i < bound[r * (kSlices + 1) + s + 1]; ++i)
+        ++first[b[i].address - low + 1];
+    }
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    DebugInfo::Line* const to = out + at[s];
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const DebugInfo::Line* b = begin(runs[r]);
+      for (uint32_t i = bound[r * (kSlices + 1) + s]; i < bound[r * (kSlices + 1) + s + 1]; ++i) {
+        DebugInfo::Line& o = to[first[b[i].address - low]++];
+        o = b[i];
+        o.region = runs[r].region;
+      }
+    }
+  });
+  return n;
+}
+
+}  // namespace
+
+DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros,
+                                 int threads) {
   // The macros by where they are defined.
   struct MacroPlace {
     uint32_t file, line;
@@ -242,49 +349,21 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     auto at = region_of.find(regions_seen_[n]);
     if (at != region_of.end()) index_of[n] = at->second;
   }
-  // The lines on a thread of their own while this one makes the symbols.
+  // The lines on threads of their own while this one makes the symbols.
   auto sort_lines = [&] {
     size_t total = 0;
     for (const auto& chunks : chunks_)
       for (const auto& c : chunks) total += c.size();
-    info.lines.reserve(total);
-    for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
-      struct Run {
-        uint32_t region;
-        const DebugInfo::Line* from;
-        const DebugInfo::Line* to;
-      };
-      std::vector<Run> runs;
-      for (std::vector<DebugInfo::Line>& lines : chunks) {
-        for (size_t i = 0; i < lines.size();) {
-          const uint32_t number = lines[i].region;
-          size_t j = i;
-          while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
-          runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
-          i = j;
-        }
-      }
+    info.lines.resize(total);
+    size_t base = 0;
+    for (int m = 0; m < 2; ++m) {
+      std::vector<Run>& runs = runs_[m];
+      for (Run& r : runs) r.region = index_of[r.region];
       std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
-      bool ascending = true;
-      for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
-      if (ascending) {
-        for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
-      } else {
-        // A stable counting sort by address of the runs in region order:
-        // equal addresses keep the order of their regions.
-        std::vector<uint32_t> first(0x10001, 0);
-        size_t n = 0;
-        for (const Run& r : runs) {
-          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) ++first[(l->address & 0xFFFF) + 1];
-          n += static_cast<size_t>(r.to - r.from);
-        }
-        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
-        const size_t base = info.lines.size();
-        info.lines.resize(base + n);
-        for (const Run& r : runs)
-          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) info.lines[base + first[l->address & 0xFFFF]++] = *l;
-      }
-      std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
+      const size_t n = sort_runs(chunks_[m], runs, !unordered_[m], threads, info.lines.data() + base);
+      base += n;
+      std::vector<std::vector<DebugInfo::Line>>().swap(chunks_[m]);
+      std::vector<Run>().swap(runs);
     }
   };
   std::future<void> lines_done;
@@ -400,6 +479,7 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     info.symbols.push_back(std::move(d));
   }
   std::vector<Defined>().swap(defined_);
+  unordered_[0] = unordered_[1] = false;
   return info;
 }
 

@@ -96,9 +96,18 @@ class DebugCollector {
   void included(const std::string& name) { file_index(name); }
   // Everything collected, with the regions of the complete store `code`;
   // `defines` are the constants given on the command line, listed first,
-  // the macros of `macros` last (by where they are defined). Leaves the
+  // the macros of `macros` last (by where they are defined). The line
+  // table is sorted with up to `threads` helper threads. Leaves the
   // collector empty.
-  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros);
+  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros, int threads = 0);
+
+  // A stretch of one record's line entries (chunks_[m][chunk], from `from`
+  // to `to`) in one region, in the order told: a region's statements place
+  // their words or bytes one after the other.
+  struct Run {
+    uint32_t chunk, from, to;
+    uint32_t region;  // a number of regions_seen_; in finish(), the region's index
+  };
 
  private:
   struct Defined {
@@ -119,6 +128,10 @@ class DebugCollector {
   // Per memory, the line entries of each record appended (region: a
   // number of regions_seen_).
   std::vector<std::vector<DebugInfo::Line>> chunks_[2];
+  std::vector<Run> runs_[2];
+  // Whether a run's addresses do not always go up (a region that wrapped
+  // past the end of its memory).
+  bool unordered_[2] = {false, false};
   std::vector<DebugInfo::Expansion> expansions_;
   std::vector<DebugInfo::Inclusion> inclusions_;
   std::vector<Defined> defined_;

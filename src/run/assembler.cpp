@@ -423,7 +423,7 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   auto work = [this, collector, digests = std::move(digests)] {
     // Files read that gave no line (an empty include) are listed too.
     for (const std::string& inc : products_.included) collector->included(inc);
-    DebugInfo info = collector->finish(code_, predefined_, products_.macros);
+    DebugInfo info = collector->finish(code_, predefined_, products_.macros, worker_count(settings.worker_threads));
     for (DebugInfo::File& f : info.files) {
       auto at = digests.find(f.path);
       if (at != digests.end()) f.sha256 = at->second;
