@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,30 @@
 namespace vorn {
 
 enum class ExpansionKind : uint8_t { macro = 0, repetition = 1 };
+
+// The allocator of a table that is filled at once after it is sized: the
+// elements resize() adds are left unwritten (their type is a plain
+// aggregate, whose objects the allocation creates), so that the pages are
+// first touched where the table is filled, on several threads.
+template <class T>
+struct Unfilled : std::allocator<T> {
+  using value_type = T;
+  Unfilled() = default;
+  template <class U>
+  Unfilled(const Unfilled<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  template <class U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_aggregate_v<U>);
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct DebugInfo {
   static constexpr int32_t kNone = -1;
@@ -88,7 +115,7 @@ struct DebugInfo {
   std::vector<File> files;
   std::vector<Region> regions;
   std::vector<Expansion> expansions;
-  std::vector<Line> lines;  // sorted by memory, address, region
+  std::vector<Line, Unfilled<Line>> lines;  // sorted by memory, address, region
   std::vector<Inclusion> inclusions;
   std::vector<Symbol> symbols;
 };
