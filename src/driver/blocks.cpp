@@ -54,6 +54,9 @@ void LineAssembler::space_directive() {
     }
   }
   if (text) {
+    // A word stored as it is, like a data directive's in the text section.
+    if (final_ && block_.count > 0 && static_cast<uint32_t>(value) > 0xFFFFF)
+      warning(msg_text_word_width, std::string_view(std::to_string(value)));
     result_.words = block_.count;
     result_.word = static_cast<uint32_t>(value);
     return;

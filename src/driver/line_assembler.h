@@ -237,6 +237,7 @@ class LineAssembler final : private LineErrors,
   void report(int number, ReportText text, int flags, int column = 0);
   // The details of a report for the machine channels (report_details.cpp).
   void explain(int number, ReportText text, int column, ReportDetail& d) override;
+  void explain_directive(int token, std::string_view name, int number, ReportDetail& d) override;
   bool explain_range(int number, ReportDetail& d) const;
   bool explain_register_kind(ReportDetail& d) const;
   void explain_forms(ReportDetail& d) const;
