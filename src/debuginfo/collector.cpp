@@ -246,6 +246,9 @@ size_t sort_runs(const std::vector<std::vector<DebugInfo::Line>>& chunks, const 
     return n;
   }
   constexpr uint32_t kSlices = 64, kWidth = 0x10000 / kSlices;
+  // A small table is sorted here alone.
+  constexpr size_t kThreadedFrom = 16384;
+  if (n < kThreadedFrom) threads = 0;
   // bound[r * (kSlices + 1) + s]: the first entry of run r at or above
   // slice s; at[s]: where the entries of slice s go.
   std::vector<uint32_t> bound(runs.size() * (kSlices + 1));

@@ -273,6 +273,22 @@ TEST(DebugInfoFile, CoversGeneratedProgramsAndIsTheSameOnWorkers) {
   }
 }
 
+// A program of more line entries and symbols than the sorting and the
+// formatting take on their own: its table is sorted in slices and written
+// in pieces on several threads, and gives the same file as in one thread.
+TEST(DebugInfoFile, LargeProgramIsTheSameOnWorkers) {
+  const auto files = generated_program(5, 5000);
+  DebugRun one = assemble_debug(fs_of(files), "gen.s");
+  ASSERT_EQ(one.status, 0) << one.log;
+  const DebugInfo info = check_coverage(one.cod, one.dbg, "seed 5, 5000 blocks");
+  EXPECT_GT(info.lines.size(), 40000u);  // more than two pieces of the writer and past the sort's threshold
+  EXPECT_GT(info.symbols.size(), 16384u);  // more than one piece of symbols
+  DebugRun parts = assemble_debug(fs_of(files), "gen.s", 3, 500);
+  ASSERT_EQ(parts.cod, one.cod);
+  EXPECT_EQ(parts.dbg, one.dbg);
+  EXPECT_EQ(parts.map, one.map);
+}
+
 // Where one line of a nested expansion comes from: its body line, then
 // every call site out to the main source.
 TEST(DebugInfoFile, ExpansionLinesNameBodyLineAndCallSites) {
