@@ -292,7 +292,7 @@ size_t sort_runs(const std::vector<std::vector<DebugInfo::Line>>& chunks, const 
 }  // namespace
 
 DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros,
-                                 int threads) {
+                                 int threads, const std::function<void(DebugInfo&)>& lines_ready) {
   // The macros by where they are defined.
   struct MacroPlace {
     uint32_t file, line;
@@ -352,7 +352,7 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     auto at = region_of.find(regions_seen_[n]);
     if (at != region_of.end()) index_of[n] = at->second;
   }
-  // The lines on threads of their own while this one makes the symbols.
+  // The lines, sorted with the helper threads.
   auto sort_lines = [&] {
     size_t total = 0;
     for (const auto& chunks : chunks_)
@@ -369,15 +369,11 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
       std::vector<Run>().swap(runs);
     }
   };
-  std::future<void> lines_done;
-  try {
-    lines_done = std::async(std::launch::async, sort_lines);
-  } catch (const std::system_error&) {
-    sort_lines();
-  }
-  try {
-    // The symbols: the -D names, then the others in the order of their
-    // definitions.
+  // The symbols, on a thread of their own while this one sorts the lines
+  // and hands them on.
+  auto make_symbols = [&] {
+    // The -D names, then the others in the order of their definitions,
+    // then the macros.
     info.symbols.reserve(defines.nodes().size() + defined_.size() + macro_places.size());
     for (const Symbol& s : defines.nodes()) {
       DebugInfo::Symbol d;
@@ -467,20 +463,30 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
         k = first;
       }
     }
+    for (const MacroPlace& p : macro_places) {
+      DebugInfo::Symbol d;
+      d.name = p.macro->name;
+      d.written = d.name;
+      d.kind = DebugInfo::SymbolKind::macro;
+      d.file = static_cast<int32_t>(p.file);
+      d.line = p.line;
+      info.symbols.push_back(std::move(d));
+    }
+  };
+  std::future<void> symbols_done;
+  try {
+    symbols_done = std::async(std::launch::async, make_symbols);
+  } catch (const std::system_error&) {
+    make_symbols();
+  }
+  try {
+    sort_lines();
+    if (lines_ready) lines_ready(info);
   } catch (...) {
-    if (lines_done.valid()) lines_done.wait();
+    if (symbols_done.valid()) symbols_done.wait();
     throw;
   }
-  if (lines_done.valid()) lines_done.get();
-  for (const MacroPlace& p : macro_places) {
-    DebugInfo::Symbol d;
-    d.name = p.macro->name;
-    d.written = d.name;
-    d.kind = DebugInfo::SymbolKind::macro;
-    d.file = static_cast<int32_t>(p.file);
-    d.line = p.line;
-    info.symbols.push_back(std::move(d));
-  }
+  if (symbols_done.valid()) symbols_done.get();
   std::vector<Defined>().swap(defined_);
   unordered_[0] = unordered_[1] = false;
   return info;

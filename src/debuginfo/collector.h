@@ -8,6 +8,7 @@
 // a DebugInfo once the code store is complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,9 +98,13 @@ class DebugCollector {
   // Everything collected, with the regions of the complete store `code`;
   // `defines` are the constants given on the command line, listed first,
   // the macros of `macros` last (by where they are defined). The line
-  // table is sorted with up to `threads` helper threads. Leaves the
-  // collector empty.
-  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros, int threads = 0);
+  // table is sorted with up to `threads` helper threads, while the
+  // symbols are made on a thread of their own; `lines_ready`, when given,
+  // is called on this thread once everything but the symbols is final,
+  // while they are still being made (it must leave `symbols` alone).
+  // Leaves the collector empty.
+  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros, int threads = 0,
+                   const std::function<void(DebugInfo&)>& lines_ready = {});
 
   // A stretch of one record's line entries (chunks_[m][chunk], from `from`
   // to `to`) in one region, in the order told: a region's statements place

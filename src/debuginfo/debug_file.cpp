@@ -247,6 +247,11 @@ std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_ha
 }  // namespace
 
 void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads) {
+  write_debug_file_to_symbols(info, code_file, out, threads);
+  write_debug_file_symbols(info, out, threads);
+}
+
+void write_debug_file_to_symbols(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads) {
   json head = json::object();
   head["format"] = kDebugFormat;
   head["version"] = kDebugVersion;
@@ -298,6 +303,9 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   write_table<TextBlock>(info.lines.size(), threads, out,
                          [&](size_t from, size_t to, TextBlock& s) { format_lines(info, from, to, s); });
   out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n],\n  \"symbols\": [");
+}
+
+void write_debug_file_symbols(const DebugInfo& info, OutBuf& out, int threads) {
   write_table<TextBlock>(info.symbols.size(), threads, out,
                          [&](size_t from, size_t to, TextBlock& s) { format_symbols(info, from, to, s); });
   out.write(info.symbols.empty() ? "]\n}\n" : "\n]\n}\n");

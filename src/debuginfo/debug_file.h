@@ -21,5 +21,9 @@ inline constexpr size_t kLineValues = 8;
 // Writes `info` for the code file `code_file` to `out`, the line table
 // formatted with up to `threads` helper threads.
 void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads);
+// The same in two steps: everything up to the symbols (which it leaves
+// alone: they may still be being made), then the symbols and the end.
+void write_debug_file_to_symbols(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads);
+void write_debug_file_symbols(const DebugInfo& info, OutBuf& out, int threads);
 
 }  // namespace vorn
