@@ -88,9 +88,13 @@ test('a report from a macro expansion names the body line it came from', async (
   const [line] = find(text, 'count_down 99');
   const report = d.find((x) => x.range.start.line === line);
   assert.ok(report, JSON.stringify(d));
-  // The notes of the report: the body line of the macro, then the invocation.
-  assert.equal(report.relatedInformation.length, 2, JSON.stringify(report));
-  const [body, invocation] = report.relatedInformation;
+  // The notes of the report, as the machine channels give them: the forms
+  // move takes (at the report's own line), the body line of the macro, then
+  // the invocation.
+  assert.equal(report.relatedInformation.length, 3, JSON.stringify(report));
+  const [forms, body, invocation] = report.relatedInformation;
+  assert.equal(forms.message, "move takes 'Rg, Rg' or 'e, Rg'");
+  assert.equal(where(forms.location).split(':').slice(0, 2).join(':'), `main.s:${line}`);
   assert.equal(where(body.location).split(':').slice(0, 2).join(':'), `inc/defs.inc:${find(defsText, 'move \\from')[0]}`);
   assert.match(body.message, /^in macro count_down, defined at .*defs\.inc:\d+$/);
   assert.equal(where(invocation.location).split(':').slice(0, 2).join(':'), `main.s:${line}`);
