@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
 
 #include "diag/machine_report.h"
 #include "diag/messages.h"
@@ -26,13 +27,18 @@ class Collector final : public ReportSink {
     c.number = r.number;
     c.error = (r.flags & rf_error) != 0;
     // The report as the machine channels give it (one producer for the gnu
-    // lines, the JSON objects and the editor): message, text, column, notes.
+    // lines, the JSON objects and the editor): message, text, columns,
+    // notes and suggested names.
     MachineReport m = machine_report(r, message_text(r.number));
-    if (!m.file.empty()) c.column = m.column;
+    if (!m.file.empty()) {
+      c.column = m.column;
+      c.end_column = m.end_column;
+    }
     c.message = std::move(m.message);
     c.has_text = m.text.has_value();
     if (m.text) c.text = std::move(*m.text);
     c.notes = std::move(m.notes);
+    c.suggestions = std::move(m.suggestions);
     reports.push_back(std::move(c));
   }
 };
@@ -92,6 +98,22 @@ bool Analysis::reads(const std::string& path) const {
   return std::find(files.begin(), files.end(), path) != files.end();
 }
 
+bool Analysis::reads_binary(const std::string& path) const {
+  return std::find(binaries.begin(), binaries.end(), path) != binaries.end();
+}
+
+const VariableAssignment* Analysis::assignment_at(const std::string& name, const std::string& path, uint32_t line,
+                                                  bool own_line) const {
+  auto v = variables.find(name);
+  if (v == variables.end() || v->second.empty()) return nullptr;
+  const LineFacts* f = facts(path, line);
+  if (!f) return nullptr;
+  const VariableAssignment* in_force = nullptr;
+  for (const VariableAssignment& x : v->second)
+    if (x.visit < f->visit || (own_line && x.visit == f->visit)) in_force = &x;
+  return in_force;
+}
+
 const LineFacts* Analysis::facts(const std::string& path, uint32_t line) const {
   auto f = lines.find(path);
   if (f == lines.end()) return nullptr;
@@ -148,9 +170,15 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
     a->products = assembler.products();
   }
   a->files.push_back(main);
+  std::set<std::string> binaries;
+  for (const auto& [key, seen] : a->products.binaries) binaries.insert(key.substr(0, key.find('\n')));
   for (const std::string& inc : a->products.included) {
     const std::string n = normal_path(inc);
-    if (!a->reads(n)) a->files.push_back(n);
+    if (binaries.count(inc)) {
+      if (!a->reads_binary(n)) a->binaries.push_back(n);
+    } else if (!a->reads(n)) {
+      a->files.push_back(n);
+    }
   }
 
   // The first pass again, line by line, for the facts of every line and the
@@ -196,6 +224,13 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
       if (expanded) f.expansion = true;
       const Location& after = core.location();
       std::memcpy(f.local_counts, after.local_label_counts, sizeof f.local_counts);
+      // Variables keep the order of their first assignment: a new one is
+      // at the end, a changed one where it was.
+      for (size_t i = 0; i < after.variables.size(); ++i) {
+        const Variable& v = after.variables[i];
+        if (i < before.variables.size() && before.variables[i] == v) continue;
+        a->variables[v.name].push_back({file_key, line, f.visit, v.value});
+      }
       for (int d = 0; d < 10; ++d) {
         while (static_cast<int32_t>(a->local_definitions[d].size()) < after.local_label_counts[d])
           a->local_definitions[d].push_back({file_key, line});

@@ -30,6 +30,7 @@ struct CollectedReport {
   std::string file;       // as the run named it; empty: no place in the source
   uint32_t line = 0;      // 1 = the first line; 0: none
   int column = 0;         // 1 = the first byte; 0: none known
+  int end_column = 0;     // just past what the report is about; 0: not known
   int number = 0;
   bool error = true;      // an error (else a warning)
   std::string message;    // the message as the machine channels give it
@@ -38,6 +39,8 @@ struct CollectedReport {
   // The notes of the machine channels, with places of their own (the
   // expansion and include chain, an earlier report that explains this one).
   std::vector<ReportNote> notes;
+  // The names the user may have meant, closest first.
+  std::vector<std::string> suggestions;
 };
 
 // A line of a file as the first pass read it (the lines an expansion
@@ -64,6 +67,15 @@ struct SymbolPlace {
   uint32_t line = 0;
 };
 
+// A line that gave a variable (.assign) a new value, in the order the
+// first pass read the lines (`visit` as in LineFacts).
+struct VariableAssignment {
+  std::string file;  // normal path
+  uint32_t line = 0;
+  uint32_t visit = 0;
+  int32_t value = 0;
+};
+
 class Analysis {
  public:
   std::string main;                 // normal path
@@ -73,8 +85,10 @@ class Analysis {
   bool reached_second_pass = false;
   Options options;
   Pass1Products products;           // of the run
-  // Normal paths of the main source and every file it included, in the order first read.
+  // Normal paths of the main source and every source file it included, in
+  // the order first read; the files .incbin read are apart (no source lines).
   std::vector<std::string> files;
+  std::vector<std::string> binaries;
   // By normal path, by line number.
   std::map<std::string, std::map<uint32_t, LineFacts>> lines;
   // Every symbol as the first pass defined it (global labels, local labels
@@ -83,6 +97,8 @@ class Analysis {
   std::unordered_map<std::string, SymbolPlace> symbol_places;
   // Local label definitions by digit, in order: the place of definition n.
   std::vector<SymbolPlace> local_definitions[10];
+  // The variables by name: each line that changed its value, in order.
+  std::unordered_map<std::string, std::vector<VariableAssignment>> variables;
 
   // The code of each line of the second pass; computed at the first call
   // (empty when the run did not reach the second pass).
@@ -90,6 +106,11 @@ class Analysis {
   bool has_code() const { return code_.has_value(); }
 
   bool reads(const std::string& path) const;
+  bool reads_binary(const std::string& path) const;
+  // The assignment of variable `name` in force before line `line` (1-based)
+  // of `path` is read (that line's own when `own_line`), or null.
+  const VariableAssignment* assignment_at(const std::string& name, const std::string& path, uint32_t line,
+                                          bool own_line) const;
   const LineFacts* facts(const std::string& path, uint32_t line) const;
 
  private:

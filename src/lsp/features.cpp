@@ -108,7 +108,10 @@ std::string bit_ranges(uint32_t mask) {
     while (e > 0 && (mask >> (e - 1) & 1)) --e;
     if (!out.empty()) out += ", ";
     out += std::to_string(b);
-    if (e != b) out += ":" + std::to_string(e);
+    if (e != b) {
+      out += ':';
+      out += std::to_string(e);
+    }
     b = e - 1;
   }
   return out;
@@ -200,6 +203,11 @@ Server::Entity Server::entity_at(const std::string& path, uint32_t line, uint32_
       e.kind = a->products.macros.find(t->text) && !a->symbols.find(t->text) ? Entity::Kind::macro
                                                                               : Entity::Kind::symbol;
       e.name = t->text;
+      if (e.kind == Entity::Kind::symbol && !a->symbols.find(t->text) && a->variables.count(t->text)) {
+        e.path = path;
+        e.variable_line = line + 1;
+        e.at_assignment = t->kind == TokenKind::symbol_definition;
+      }
       break;
     case TokenKind::macro_definition:
     case TokenKind::macro_invocation:
@@ -223,6 +231,7 @@ Server::Entity Server::entity_at(const std::string& path, uint32_t line, uint32_
         if (inc.line != line || inc.start != t->start) continue;
         e.kind = Entity::Kind::include;
         e.name = inc.name;
+        e.binary = inc.binary;
         e.target = resolve_include(inc.name, path, *a);
       }
       break;
@@ -240,7 +249,7 @@ std::string Server::resolve_include(const std::string& name, const std::string& 
   }
   for (const std::string& c : candidates) {
     const std::string n = normal_path(c);
-    if (a.reads(n)) return n;
+    if (a.reads(n) || a.reads_binary(n)) return n;
   }
   for (const std::string& c : candidates) {
     std::string text;
@@ -263,7 +272,15 @@ std::optional<Server::Place> Server::definition_of(const Entity& e, Analysis& a)
     return std::nullopt;
   }
   SymbolPlace where;
-  if (e.kind == Entity::Kind::local) {
+  if (e.kind == Entity::Kind::symbol && e.variable_line > 0) {
+    // A variable: the assignment in force at the use (the first one for a
+    // use above it).
+    const VariableAssignment* in_force = a.assignment_at(e.name, e.path, e.variable_line, e.at_assignment);
+    auto v = a.variables.find(e.name);
+    if (!in_force && v != a.variables.end() && !v->second.empty()) in_force = &v->second.front();
+    if (!in_force) return std::nullopt;
+    where = {in_force->file, in_force->line};
+  } else if (e.kind == Entity::Kind::local) {
     if (e.number < 0 || e.number >= static_cast<int32_t>(a.local_definitions[e.digit].size())) return std::nullopt;
     where = a.local_definitions[e.digit][static_cast<size_t>(e.number)];
   } else {
@@ -402,7 +419,7 @@ json Server::prepare_rename(const json& params) {
   const SourceToken* t = nullptr;
   const Entity e = entity_at(path, line, column, a, &t);
   if (!t || (e.kind != Entity::Kind::symbol && e.kind != Entity::Kind::macro)) return nullptr;
-  if (e.kind == Entity::Kind::symbol && !a->symbols.find(e.name)) return nullptr;
+  if (e.kind == Entity::Kind::symbol && !a->symbols.find(e.name) && e.variable_line == 0) return nullptr;
   const SourceIndex& ix = index_of(path, a);
   return {{"range", range(ix, line, t->start, t->end)}, {"placeholder", t->text}};
 }
@@ -415,14 +432,14 @@ json Server::rename(const json& params) {
   Analysis* a;
   const Entity e = entity_at(path, line, column, a, nullptr);
   if (e.kind != Entity::Kind::symbol && e.kind != Entity::Kind::macro)
-    return {{"__error", "only labels, constants and macros can be renamed"}};
+    return {{"__error", "only labels, constants, variables and macros can be renamed"}};
   if (!good_identifier(name)) return {{"__error", "\"" + name + "\" is not a name"}};
   if (is_keyword_name(name)) return {{"__error", "\"" + name + "\" is a keyword"}};
   const auto files = project_files(path, a);
   std::set<Analysis*> assemblies;
   for (const auto& [f, in] : files) assemblies.insert(in);
   for (Analysis* x : assemblies)
-    if (name != e.name && (x->symbols.find(name) || x->products.macros.find(name)))
+    if (name != e.name && (x->symbols.find(name) || x->products.macros.find(name) || x->variables.count(name)))
       return {{"__error", "\"" + name + "\" is already defined"}};
   json changes = json::object();
   for (const Place& p : occurrences(e, *a, true, files)) {
@@ -518,6 +535,19 @@ json Server::hover(const json& params) {
       }
       md += "\n```\n\nDefined at " + where;
     }
+  } else if (e.kind == Entity::Kind::symbol && e.variable_line > 0) {
+    const auto& all = a->variables.at(e.name);
+    md = "**variable** `" + e.name + "`";
+    if (const VariableAssignment* v = a->assignment_at(e.name, path, line + 1, e.at_assignment)) {
+      md += "\n\nValue " + std::string(e.at_assignment ? "assigned here" : "here") + ": " + std::to_string(v->value) +
+            " (`" + hex(static_cast<uint32_t>(v->value), 4) + "`), assigned at " +
+            std::filesystem::path(v->file).filename().string() + ":" + std::to_string(v->line);
+    } else {
+      md += "\n\nNot assigned above this line";
+    }
+    md += "\n\nFirst assigned at " + std::filesystem::path(all.front().file).filename().string() + ":" +
+          std::to_string(all.front().line) + "; the value changes on " + std::to_string(all.size()) +
+          (all.size() == 1 ? " line" : " lines");
   } else if (e.kind == Entity::Kind::symbol || e.kind == Entity::Kind::local) {
     const Symbol* s = a->symbols.find(e.name);
     if (!s) {
@@ -535,7 +565,14 @@ json Server::hover(const json& params) {
       }
     }
   } else if (e.kind == Entity::Kind::include) {
-    md = "**include** `" + e.name + "`" + (e.target.empty() ? std::string(": not found") : "\n\n" + e.target);
+    md = std::string(e.binary ? "**binary file** `" : "**include** `") + e.name + "`" +
+         (e.target.empty() ? std::string(": not found") : "\n\n" + e.target);
+    std::error_code ec;
+    if (e.binary && !e.target.empty())
+      if (const auto size = std::filesystem::file_size(e.target, ec); !ec) md += "\n\n" + std::to_string(size) + " bytes";
+  } else if (t->kind == TokenKind::builtin) {
+    md = "**defined(NAME)**\n\n1 when NAME is defined above the line (a label, a constant, a `-D` name or a variable "
+         "already assigned), else 0.";
   } else if (t->kind == TokenKind::reg) {
     md = "**register** `" + lower(t->text) + "`";
   } else {
@@ -608,6 +645,15 @@ json Server::completion(const json& params) {
     items.push_back({{"label", name}, {"kind", s.kind == kConstant ? 21 : 6},
                      {"detail", std::string(what) + " = " + hex(s.value, 4)}});
   }
+  // The variables, with the value in force at the line.
+  for (const auto& [name, assignments] : a->variables) {
+    const VariableAssignment* v = a->assignment_at(name, path, line + 1, false);
+    items.push_back({{"label", name}, {"kind", 6},
+                     {"detail", v ? "variable = " + std::to_string(v->value) : std::string("variable")}});
+  }
+  // defined(NAME) in an expression.
+  items.push_back({{"label", "defined"}, {"kind", 3}, {"detail", "defined(NAME): 1 when NAME is defined, else 0"},
+                   {"insertText", "defined(${1:NAME})"}, {"insertTextFormat", 2}});
   return items;
 }
 
@@ -670,6 +716,7 @@ json Server::document_symbols(const json& params) {
   Analysis* a = context_of(path);
   const SourceIndex& ix = index_of(path, a);
   json out = json::array();
+  std::set<std::string> variables_seen;
   for (const SourceToken& t : ix.tokens) {
     int kind = 0;
     std::string detail;
@@ -677,6 +724,11 @@ json Server::document_symbols(const json& params) {
       const Symbol* s = a->symbols.find(t.text);
       kind = s && s->section == 1 ? 13 : 12;
       detail = s ? hex(s->value, 4) : "";
+    } else if (t.kind == TokenKind::symbol_definition && !a->symbols.find(t.text) && a->variables.count(t.text)) {
+      // A variable, at its first assignment in this file.
+      if (!variables_seen.insert(t.text).second) continue;
+      kind = 13;
+      detail = "variable";
     } else if (t.kind == TokenKind::symbol_definition) {
       const Symbol* s = a->symbols.find(t.text);
       kind = 14;
@@ -757,6 +809,7 @@ json Server::semantic_tokens(const json& params) {
       case TokenKind::macro_invocation: type = 8; break;
       case TokenKind::parameter: type = 9; break;
       case TokenKind::op: type = 10; break;
+      case TokenKind::builtin: type = 0; break;
       case TokenKind::keyword_unknown: break;
     }
     if (type < 0 || t.end <= t.start) continue;
@@ -831,32 +884,32 @@ json Server::code_actions(const json& params) {
                      {"edit", {{"changes", {{uri, {edit}}}}}}});
       continue;
     }
-    // A name that is not defined: the defined names closest to it.
-    if (t->kind == TokenKind::symbol_reference && !a->symbols.find(t->text)) {
-      auto distance = [](const std::string& x, const std::string& y) {
-        std::vector<size_t> prev(y.size() + 1), cur(y.size() + 1);
-        for (size_t j = 0; j <= y.size(); ++j) prev[j] = j;
-        for (size_t i = 1; i <= x.size(); ++i) {
-          cur[0] = i;
-          for (size_t j = 1; j <= y.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
-          std::swap(prev, cur);
-        }
-        return prev[y.size()];
-      };
-      std::vector<std::pair<size_t, std::string>> near;
-      for (const Symbol& s : a->symbols.nodes()) {
-        if (s.kind == kLocalLabel) continue;
-        const std::string n(a->symbols.name(s));
-        const size_t dist = distance(t->text, n);
-        if (dist <= std::max<size_t>(1, t->text.size() / 3)) near.emplace_back(dist, n);
-      }
-      std::sort(near.begin(), near.end());
-      for (size_t i = 0; i < near.size() && i < 3; ++i) {
-        json edit = {{"range", range(ix, line, t->start, t->end)}, {"newText", near[i].second}};
-        out.push_back({{"title", "Replace with " + near[i].second}, {"kind", "quickfix"}, {"diagnostics", {d}},
-                       {"isPreferred", i == 0}, {"edit", {{"changes", {{uri, {edit}}}}}}});
-      }
+    // The names the report suggests (an unknown mnemonic, directive or
+    // symbol): each one in place of what the report is about.
+    if (!d.contains("code") || !d["code"].is_number_integer()) continue;
+    const int number = d["code"].get<int>();
+    const CollectedReport* report = nullptr;
+    for (auto& [main, x] : analyses_) {
+      if (!x->reads(path)) continue;
+      for (const CollectedReport& r : x->reports)
+        if (!report && r.number == number && r.line == line + 1 && !r.file.empty() && normal_path(r.file) == path &&
+            !r.suggestions.empty())
+          report = &r;
+    }
+    if (!report) continue;
+    const std::string_view text = ix.lines[line];
+    uint32_t from = t->start, to = t->end;
+    if (report->column > 0 && report->end_column > report->column && static_cast<size_t>(report->column - 1) < text.size()) {
+      from = static_cast<uint32_t>(report->column - 1);
+      to = std::min<uint32_t>(static_cast<uint32_t>(report->end_column - 1), static_cast<uint32_t>(text.size()));
+    }
+    for (size_t i = 0; i < report->suggestions.size(); ++i) {
+      std::string name = report->suggestions[i];
+      // A directive is suggested with its dot; the report's range may start after it.
+      if (!name.empty() && name[0] == '.' && (from >= text.size() || text[from] != '.')) name.erase(0, 1);
+      json edit = {{"range", range(ix, line, from, to)}, {"newText", name}};
+      out.push_back({{"title", "Replace with " + report->suggestions[i]}, {"kind", "quickfix"}, {"diagnostics", {d}},
+                     {"isPreferred", i == 0}, {"edit", {{"changes", {{uri, {edit}}}}}}});
     }
   }
   return out;

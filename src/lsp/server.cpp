@@ -532,7 +532,12 @@ json Server::diagnostic(const CollectedReport& r, const std::string& path, const
   if (line >= ix.lines.size()) line = ix.lines.empty() ? 0 : static_cast<uint32_t>(ix.lines.size() - 1);
   const std::string_view text = line < ix.lines.size() ? ix.lines[line] : std::string_view();
   uint32_t start = 0, end = static_cast<uint32_t>(text.size());
-  if (r.line > 0 && r.column > 0) {
+  if (r.line > 0 && r.column > 0 && r.end_column > r.column && static_cast<uint32_t>(r.column - 1) < end) {
+    // The report gives what it is about from its column to its end column
+    // (the operand of a range error, the unknown name, the operand field).
+    start = static_cast<uint32_t>(r.column - 1);
+    end = std::min<uint32_t>(static_cast<uint32_t>(r.end_column - 1), end);
+  } else if (r.line > 0 && r.column > 0) {
     const uint32_t col = static_cast<uint32_t>(r.column - 1);
     start = std::min<uint32_t>(col, end);
     end = std::min<uint32_t>(col + 1, end);
@@ -580,13 +585,40 @@ json Server::diagnostic(const CollectedReport& r, const std::string& path, const
     const uint32_t from = n.column > 0 ? std::min<uint32_t>(static_cast<uint32_t>(n.column - 1), size) : 0;
     related.push_back({{"location", {{"uri", uri_of(f)}, {"range", range(nix, l, from, size)}}}, {"message", n.text}});
   }
+  // The names the user may have meant, as the gnu channel's last note says
+  // them, at the report's range (the code actions offer each one).
+  if (!r.suggestions.empty()) {
+    std::string mean = "did you mean ";
+    for (size_t i = 0; i < r.suggestions.size(); ++i) {
+      if (i > 0) mean += i + 1 == r.suggestions.size() ? " or " : ", ";
+      mean += r.suggestions[i];
+    }
+    mean += "?";
+    if (r.line > 0 && !r.file.empty() && r.line - 1 < ix.lines.size())
+      related.push_back({{"location", {{"uri", uri_of(path)}, {"range", range(ix, line, start, end)}}}, {"message", mean}});
+    else
+      message += "\n" + mean;
+  }
   d["message"] = message;
   if (!related.empty()) d["relatedInformation"] = std::move(related);
   // The report as the run made it, for clients (and tests) that want its parts.
   if (r.number > 0) {
     d["data"] = {{"number", r.number}, {"line", r.line}, {"column", r.column}, {"message", r.message},
                  {"placed", r.line > 0 && !r.file.empty()}};
+    if (r.end_column > 0) d["data"]["end_column"] = r.end_column;
     if (r.has_text) d["data"]["text"] = r.text;
+    json notes = json::array();
+    for (const ReportNote& n : r.notes) {
+      json x = {{"message", n.text}};
+      if (!n.file.empty() && n.line > 0) {
+        x["file"] = n.file;
+        x["line"] = n.line;
+        if (n.column > 0) x["column"] = n.column;
+      }
+      notes.push_back(std::move(x));
+    }
+    d["data"]["notes"] = std::move(notes);
+    d["data"]["suggestions"] = r.suggestions;
   }
   return d;
 }

@@ -80,6 +80,12 @@ class Server {
     int digit = 0;
     int32_t number = 0;
     std::string target;  // the include's file
+    bool binary = false; // named by .incbin
+    // A variable of .assign: where it is used (1-based line), and whether
+    // that is the name an assignment gives a value.
+    std::string path;
+    uint32_t variable_line = 0;
+    bool at_assignment = false;
   };
 
   void reader_loop();

@@ -102,6 +102,11 @@ class LineScan {
       const uint32_t s = static_cast<uint32_t>(start), e = static_cast<uint32_t>(end);
       switch (sc.token) {
         case tok_ident:
+          // "defined" in an operand field is the operator of defined(NAME).
+          if (e - s == 7 && text_.substr(s, 7) == "defined") {
+            add(s, e, TokenKind::builtin, tok_defined);
+            break;
+          }
           if (first < 0) first = static_cast<int>(index_.tokens.size());
           add(s, e, first_name_defines && first == static_cast<int>(index_.tokens.size()) ? TokenKind::symbol_definition
                                                                                           : TokenKind::symbol_reference,
@@ -157,7 +162,7 @@ class LineScan {
   }
 
   // The operands of .include (or .incbin): the string names a file.
-  void include_operands(size_t p) {
+  void include_operands(size_t p, bool binary = false) {
     const size_t before = index_.tokens.size();
     operands(p);
     for (size_t i = before; i < index_.tokens.size(); ++i) {
@@ -165,7 +170,7 @@ class LineScan {
       if (t.kind != TokenKind::string) continue;
       std::string name = t.text.substr(1);
       if (!name.empty() && name.back() == '"') name.pop_back();
-      index_.includes.push_back({line_no_, t.start, t.end, name});
+      index_.includes.push_back({line_no_, t.start, t.end, name, binary});
       break;
     }
   }
@@ -258,7 +263,7 @@ class LineScan {
         break;
     }
     // .incbin "FILE" names a file like .include does.
-    if (name == "incbin") return include_operands(p);
+    if (name == "incbin") return include_operands(p, true);
     if (token == tok_irp) {
       // .irp PARAM, items: the first name is the parameter.
       const size_t n = skip_blanks(p);

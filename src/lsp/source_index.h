@@ -34,6 +34,7 @@ enum class TokenKind : uint8_t {
   parameter,            // a macro parameter in its .macro line or as \NAME in a body
   keyword_unknown,      // a word where a mnemonic stands that is none of the set in force
   op,                   // operators and punctuation
+  builtin,              // defined, of defined(NAME)
 };
 
 struct SourceToken {
@@ -58,6 +59,7 @@ struct IncludeName {
   uint32_t line = 0;
   uint32_t start = 0, end = 0;  // of the string, quotes included
   std::string name;             // as written
+  bool binary = false;          // .incbin (else .include)
 };
 
 struct FoldRange {
