@@ -3,8 +3,10 @@
 // end-to-end case of tests/asm/, the case's files are written to a scratch
 // folder, `vornasm --diagnostics=gnu` runs on them with the case's options,
 // and the server, given the same options as client settings, must publish
-// exactly the same reports (place, severity, message, text and
-// number, as the gnu lines give them), each one on the token its column names.
+// exactly the same reports (place, severity, message, text and number, as
+// the gnu lines give them, and the note lines that follow each: its notes
+// and suggested names), each one on the token its column names (up to its
+// end column where the report gives one), its notes as related information.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -87,6 +89,21 @@ function asGnuLine(d, file) {
   return s + ` [${x.number}]`;
 }
 
+// The gnu note lines of a published diagnostic: its notes, then its suggestions.
+function noteLines(d, file, dir) {
+  const x = d.data;
+  // A note names its file as the run opened it, as the command line does.
+  const absolute = (f) => (f.startsWith('/') ? f : path.join(dir, f));
+  const place = (f, line, column) => (f && line > 0 ? `${f}:${line}${column > 0 ? ':' + column : ''}: ` : 'vornasm: ');
+  const out = x.notes.map((n) => `${place(n.file ? absolute(escapeText(n.file)) : '', n.line, n.column)}note: ${escapeText(n.message)}`);
+  if (x.suggestions.length) {
+    const names = x.suggestions.length === 1 ? x.suggestions[0]
+      : `${x.suggestions.slice(0, -1).join(', ')} or ${x.suggestions[x.suggestions.length - 1]}`;
+    out.push(`${place(x.placed ? file : '', x.line, x.column)}note: did you mean ${escapeText(names)}?`);
+  }
+  return out;
+}
+
 const caseFiles = fs.readdirSync(casesDir).filter((f) => f.endsWith('.t')).sort();
 
 test('the server reports what the command line reports, on every end-to-end case', async (t) => {
@@ -122,9 +139,15 @@ test('the server reports what the command line reports, on every end-to-end case
       const flags = absolute(options, dir);
       const run = spawnSync(cli, [...flags, '--diagnostics=gnu', '--', main], { cwd: dir, env: { ...process.env, VORNASM_THREADS: '0' } });
       const stderr = run.stderr.toString('latin1');
-      // The command line names an include as it opened it: relative to the folder it ran in.
-      const want = stderr.split('\n').filter((l) => / \[\d+\]$/.test(l))
-        .map((l) => (l.startsWith('/') || l.startsWith('vornasm: ') ? l : path.join(dir, l))).sort();
+      // The command line names an include as it opened it: relative to the
+      // folder it ran in. Each report with the note lines after it.
+      const named = (l) => (l.startsWith('/') || l.startsWith('vornasm: ') ? l : path.join(dir, l));
+      const want = [];
+      for (const l of stderr.split('\n')) {
+        if (/ \[\d+\]$/.test(l)) want.push(named(l));
+        else if (want.length && / note: /.test(l)) want[want.length - 1] += '\n' + named(l);
+      }
+      want.sort();
       const usage = stderr.startsWith('vornasm: ') && !/ \[\d+\]$/.test(stderr.split('\n')[0]) ? stderr.split('\n')[0].slice(9) : null;
 
       const c = await start({ root: dir, initializationOptions: { vornasm: { flags } } });
@@ -139,8 +162,20 @@ test('the server reports what the command line reports, on every end-to-end case
         for (const [u, list] of c.diagnostics) {
           const file = decodeURIComponent(new URL(u).pathname);
           for (const d of list) {
-            if (d.data) got.push(asGnuLine(d, file));
+            if (d.data) got.push([asGnuLine(d, file), ...noteLines(d, file, dir)].join('\n'));
             else usageGot = d.message;
+            // Each note with a place in a source of the run is related information there.
+            if (d.data) {
+              const related = (d.relatedInformation || []).map((r) => `${decodeURIComponent(new URL(r.location.uri).pathname)}:${r.location.range.start.line + 1}: ${r.message}`);
+              for (const n of d.data.notes) {
+                if (!n.file || !(n.line > 0)) continue;
+                const f = path.resolve(dir, n.file);
+                if (!fs.existsSync(f) || !c.diagnostics.has(uri(f))) continue;  // a file the run did not read as a source
+                assert.ok(related.includes(`${f}:${n.line}: ${n.message}`), `${name}: note ${JSON.stringify(n)} in ${JSON.stringify(related)}`);
+              }
+              if (d.data.end_column > d.data.column && d.data.column > 0)
+                assert.equal(d.range.end.character - d.range.start.character, d.data.end_column - d.data.column, `${name}: the range ends at the end column`);
+            }
             // The range starts at the column the report names.
             if (d.data && d.data.placed && d.data.column > 0) {
               const lines = fs.readFileSync(file, 'latin1').split('\n');

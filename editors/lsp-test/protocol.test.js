@@ -2,8 +2,9 @@
 // Every capability of vornasm-lsp through the protocol's client library, on
 // the fixture project (fixtures/project: vornasm_flags.txt with -I and -D
 // and the main source, an include with constants and a macro, both
-// instruction sets, local labels, a conditional group) and a source of its
-// own (alone.s).
+// instruction sets, local labels, a conditional group; variables,
+// comparisons, defined(), .assert, .space, a macro with local labels of its
+// own and an .incbin) and a source of its own (alone.s).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -13,9 +14,11 @@ const { start, uri, lsp } = require('./client');
 const root = path.join(__dirname, 'fixtures', 'project');
 const main = path.join(root, 'main.s');
 const defs = path.join(root, 'inc', 'defs.inc');
+const more = path.join(root, 'inc', 'more.inc');
 const alone = path.join(root, 'alone.s');
 const mainText = fs.readFileSync(main, 'utf8');
 const defsText = fs.readFileSync(defs, 'utf8');
+const moreText = fs.readFileSync(more, 'utf8');
 
 // The 0-based line of the first line of `text` that holds `needle`, and the column of it.
 function find(text, needle, nth = 0) {
@@ -119,6 +122,17 @@ test('go to definition: constant, local label, macro, include name, label backwa
     [spot(main, mainText, 'bral start', 6), 'main.s:2:0-5'],
     [spot(main, mainText, 'bral done', 6), 'main.s:14:0-4'],
     [spot(defs, defsText, 'COUNT * 2', 1), 'inc/defs.inc:1:13-18'],
+    // A variable: the assignment in force where it is used.
+    [spot(main, mainText, 'move STEP', 5), 'main.s:21:16-20'],
+    [spot(main, mainText, 'STEP + LIMIT'), 'main.s:20:16-20'],
+    [spot(main, mainText, 'STEP, 1'), 'main.s:20:16-20'],
+    [spot(main, mainText, 'defined(COUNT)', 8), 'inc/defs.inc:1:13-18'],
+    [spot(main, mainText, '"table.bin"', 2), 'inc/table.bin:0:0-0'],
+    [spot(main, mainText, '"more.inc"', 2), 'inc/more.inc:0:0-0'],
+    // Local labels of a macro body are the expansion's: 1b in the body is
+    // the body's 1:, the caller's 1b after the invocation its own 1:.
+    [spot(more, moreText, '1b'), 'inc/more.inc:3:0-1'],
+    [spot(main, mainText, 'bral 1b', 5), 'main.s:27:0-1'],
   ];
   for (const [at, expected] of cases) {
     const r = await c.request(lsp.DefinitionRequest.type, at);
@@ -132,11 +146,12 @@ test('go to definition: constant, local label, macro, include name, label backwa
 test('references and document highlight', async () => {
   const refs = await c.request(lsp.ReferencesRequest.type,
     { ...spot(defs, defsText, 'COUNT'), context: { includeDeclaration: true } });
-  // The definition, the use in LIMIT's value and the macro parameter's default.
-  assert.deepEqual(refs.map(where).sort(), ['inc/defs.inc:1:13-18', 'inc/defs.inc:2:20-25', 'inc/defs.inc:3:36-41']);
+  // The definition, the use in LIMIT's value, the macro parameter's default and defined(COUNT).
+  assert.deepEqual(refs.map(where).sort(),
+    ['inc/defs.inc:1:13-18', 'inc/defs.inc:2:20-25', 'inc/defs.inc:3:36-41', 'main.s:23:38-43']);
   const noDecl = await c.request(lsp.ReferencesRequest.type,
     { ...spot(defs, defsText, 'COUNT'), context: { includeDeclaration: false } });
-  assert.equal(noDecl.length, 2);
+  assert.equal(noDecl.length, 3);
   const macro = await c.request(lsp.ReferencesRequest.type,
     { ...spot(main, mainText, 'count_down'), context: { includeDeclaration: true } });
   assert.deepEqual(macro.map(where).sort(), ['inc/defs.inc:3:15-25', 'main.s:6:8-18', 'main.s:7:8-18']);
@@ -146,6 +161,17 @@ test('references and document highlight', async () => {
   const local = await c.request(lsp.ReferencesRequest.type,
     { ...spot(main, mainText, '1b'), context: { includeDeclaration: true } });
   assert.deepEqual(local.map(where).sort(), ['main.s:4:0-1', 'main.s:5:13-15']);
+  const caller = await c.request(lsp.ReferencesRequest.type,
+    { ...spot(main, mainText, 'bral 1b', 5), context: { includeDeclaration: true } });
+  assert.deepEqual(caller.map(where).sort(), ['main.s:27:0-1', 'main.s:28:13-15']);
+  const body = await c.request(lsp.ReferencesRequest.type,
+    { ...spot(more, moreText, '1:'), context: { includeDeclaration: true } });
+  assert.deepEqual(body.map(where).sort(), ['inc/more.inc:3:0-1', 'inc/more.inc:4:13-15']);
+  // Every assignment and use of a variable, in .assert and .if too.
+  const step = await c.request(lsp.ReferencesRequest.type,
+    { ...spot(main, mainText, 'move STEP', 5), context: { includeDeclaration: true } });
+  assert.deepEqual(step.map(where).sort(),
+    ['main.s:20:16-20', 'main.s:21:16-20', 'main.s:21:22-26', 'main.s:22:13-17', 'main.s:23:16-20', 'main.s:24:12-16']);
 });
 
 test('rename across files; keywords and defined names refused', async () => {
@@ -156,14 +182,17 @@ test('rename across files; keywords and defined names refused', async () => {
   const files = Object.keys(edit.changes).map((u) => path.relative(root, new URL(u).pathname)).sort();
   assert.deepEqual(files, ['inc/defs.inc', 'main.s', 'second.s']);
   const refs = await c.request(lsp.ReferencesRequest.type, { ...spot(main, mainText, 'LIMIT'), context: { includeDeclaration: false } });
-  assert.deepEqual(refs.map(where).sort(), ['main.s:3:13-18', 'second.s:2:13-18']);
+  assert.deepEqual(refs.map(where).sort(), ['main.s:21:29-34', 'main.s:3:13-18', 'second.s:2:13-18']);
   for (const edits of Object.values(edit.changes)) for (const e of edits) assert.equal(e.newText, 'TOP');
   for (const [name, reason] of [['move', /keyword/], ['r3', /keyword/], ['COUNT', /already defined/],
-    ['count_down', /already defined/], ['9lives', /not a name/]]) {
+    ['count_down', /already defined/], ['STEP', /already defined/], ['9lives', /not a name/]]) {
     await assert.rejects(c.request(lsp.RenameRequest.type, { ...spot(main, mainText, 'LIMIT'), newName: name }),
       (e) => reason.test(e.message), name);
   }
   assert.equal(await c.request(lsp.PrepareRenameRequest.type, spot(main, mainText, 'move')), null);
+  // A variable is renamed at every assignment and use.
+  const v = await c.request(lsp.RenameRequest.type, { ...spot(main, mainText, 'move STEP', 5), newName: 'STRIDE' });
+  assert.equal(v.changes[uri(main)].length, 6);
 });
 
 test('hover: instruction word field by field, symbol, macro, directive, local label', async () => {
@@ -193,6 +222,22 @@ test('hover: instruction word field by field, symbol, macro, directive, local la
   assert.match(local, /L1I0000/);
   const debug = (await c.request(lsp.HoverRequest.type, spot(main, mainText, 'DEBUG'))).contents.value;
   assert.match(debug, /command line/);
+  // The language additions: [where, what the hover says].
+  for (const [at, expected] of [
+    [spot(main, mainText, 'move STEP', 5), /\*\*variable\*\* `STEP`\n\nValue here: 21 .* assigned at main\.s:22/],
+    [spot(main, mainText, 'STEP, 1'), /Value assigned here: 1 .*\n\nFirst assigned at main\.s:21; the value changes on 2 lines/],
+    [spot(main, mainText, 'STEP + LIMIT'), /Value here: 1 /],
+    [spot(main, mainText, '.space', 1), /Reserves/],
+    [spot(main, mainText, '.assert', 1), /error when its expression is 0/],
+    [spot(main, mainText, '.incbin', 1), /bytes of a file/],
+    [spot(main, mainText, 'defined(COUNT)', 1), /1 when NAME is defined above the line/],
+    [spot(main, mainText, '"table.bin"', 1), /binary file.*table\.bin[^]*6 bytes/],
+    [spot(more, moreText, '1b'), /local label\*\* `1b` of each expansion of macro settle\n\nDefined at more\.inc:4/],
+    [spot(main, mainText, 'bral 1b', 5), /L1I0001/],
+  ]) {
+    const h = await c.request(lsp.HoverRequest.type, at);
+    assert.match(h.contents.value, expected, JSON.stringify(at.position));
+  }
 });
 
 test('completion follows the instruction set of the line; macros as snippets; signature help', async () => {
@@ -226,6 +271,16 @@ test('completion follows the instruction set of the line; macros as snippets; si
   assert.ok((await labels(ql, qc + 6)).includes('ae0'));
   const directives = await labels(find(text, '.isa')[0], find(text, '.isa')[1] + 2);
   assert.ok(directives.includes('.macro') && directives.includes('.include'));
+  // Every directive is offered, each with its summary.
+  const directiveItems = await c.request(lsp.CompletionRequest.type,
+    { textDocument: { uri: uri(main) }, position: { line: find(text, '.isa')[0], character: find(text, '.isa')[1] + 2 } });
+  for (const d of ['.assign', '.space', '.assert', '.warning', '.incbin']) assert.ok(directives.includes(d), d);
+  for (const i of directiveItems) assert.ok(i.detail, `a summary of ${i.label}`);
+  // A variable in operand position, with the value in force at the line; defined() as a snippet.
+  const [vl, vc] = find(text, 'move STEP');
+  const here = await c.request(lsp.CompletionRequest.type, { textDocument: { uri: uri(main) }, position: { line: vl, character: vc + 5 } });
+  assert.equal(here.find((i) => i.label === 'STEP').detail, 'variable = 21');
+  assert.equal(here.find((i) => i.label === 'defined').insertText, 'defined(${1:NAME})');
   // Signature help in the second argument of count_down r4, 5.
   const [sl, sc] = find(text, 'count_down r4, 5');
   const sig = await c.request(lsp.SignatureHelpRequest.type, { textDocument: { uri: uri(main) }, position: { line: sl, character: sc + 16 } });
@@ -240,13 +295,13 @@ test('document symbols, workspace symbols, folding ranges', async () => {
   assert.deepEqual(doc.map((s) => [s.name, s.kind]), [['COUNT', 14], ['LIMIT', 14], ['count_down', 6]]);
   assert.equal(doc[2].range.end.line, find(defsText, '.endm')[0], 'the macro spans its body');
   const mainSyms = await c.request(lsp.DocumentSymbolRequest.type, { textDocument: { uri: uri(main) } });
-  assert.deepEqual(mainSyms.map((s) => s.name), ['start', 'done']);
+  assert.deepEqual(mainSyms.map((s) => [s.name, s.kind]), [['start', 12], ['done', 12], ['STEP', 13]], 'a variable once');
   const ws = await c.request(lsp.WorkspaceSymbolRequest.type, { query: 'lim' });
   assert.deepEqual(ws.map((s) => where(s.location)), ['inc/defs.inc:2:13-18']);
   const folds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(defs) } });
   assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[3, 8]]);
   const mainFolds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(main) } });
-  assert.deepEqual(mainFolds.map((f) => [f.startLine, f.endLine]), [[8, 10], [16, 18]], 'a conditional group and a repetition');
+  assert.deepEqual(mainFolds.map((f) => [f.startLine, f.endLine]), [[8, 10], [16, 18], [24, 26]], 'conditional groups and a repetition');
 });
 
 test('semantic tokens come from the scanner', async () => {
@@ -270,6 +325,16 @@ test('semantic tokens come from the scanner', async () => {
   assert.deepEqual(at(2, 0).slice(2, 5), [5, 'label', 1]);
   const [il, ic] = find(mainText, 'count_down r3');
   assert.deepEqual(at(il, ic).slice(3, 4), ['function']);
+  // The comparison and logical operators, defined, a variable (not read-only) and a constant.
+  const [al, ac] = find(mainText, '.assert STEP == 21 && defined(COUNT)');
+  const [fl, fc] = find(mainText, '.if STEP >= 2 || !defined(NOPE)');
+  for (const [l, c0, len, type, mods] of [
+    [al, ac + 8, 4, 'variable', 0], [al, ac + 13, 2, 'operator', 0], [al, ac + 19, 2, 'operator', 0],
+    [al, ac + 22, 7, 'keyword', 0], [al, ac + 30, 5, 'variable', 2],
+    [fl, fc + 9, 2, 'operator', 0], [fl, fc + 14, 2, 'operator', 0], [fl, fc + 17, 1, 'operator', 0],
+    [fl, fc + 18, 7, 'keyword', 0]]) {
+    assert.deepEqual(at(l, c0), [l, c0, len, type, mods], `${l}:${c0}`);
+  }
 });
 
 test('inlay hints: off by default, then the address and word of each line', async () => {
@@ -305,7 +370,19 @@ test('code actions: the defined name closest to an undefined one, .isa dsp for a
   const insert = isa[0].edit.changes[uri(main)][0];
   assert.deepEqual(insert.range.start, { line: find(dspInBase, 'addsd')[0], character: 0 });
   assert.equal(insert.newText, '        .isa dsp\n');
-  c.change(main, mainText, 22);
+  // A directive and a macro misspelt: each report's range is the name (after
+  // the dot), the names it suggests are the actions.
+  const typos = mainText.replace('.space 4', '.spcae 4').replace('settle 2', 'settel 2');
+  const fixes = await actionsFor(typos, 22);
+  assert.deepEqual(fixes.map((a) => a.title), ['Replace with .space', 'Replace with settle']);
+  for (const [fix, word, newText] of [[fixes[0], 'spcae', 'space'], [fixes[1], 'settel', 'settle']]) {
+    const [tl, tc] = find(typos, word);
+    const r = { start: { line: tl, character: tc }, end: { line: tl, character: tc + word.length } };
+    assert.deepEqual(fix.edit.changes[uri(main)][0], { range: r, newText });
+    assert.deepEqual(fix.diagnostics[0].range, r);
+    assert.equal(fix.diagnostics[0].relatedInformation.at(-1).message, `did you mean ${fix.title.slice(13)}?`);
+  }
+  c.change(main, mainText, 23);
   await c.diagnosticsFor(main, (x) => x.length === 0);
 });
 

@@ -177,6 +177,36 @@ std::string forms_of(const Keyword* k) {
 // The local-label digit and the reference direction of a token "1b"/"1f"/"1".
 int digit_of(const SourceToken& t) { return t.text.empty() ? -1 : t.text[0] - '0'; }
 
+// The macro whose body holds `line`, or null.
+const MacroDefinition* body_of(const SourceIndex& ix, uint32_t line) {
+  for (const MacroDefinition& m : ix.macros)
+    if (line > m.line && line < m.end_line) return &m;
+  return nullptr;
+}
+
+// The `N:` of the body of `m` that a local label token of that body names:
+// itself for a definition; for `Nb` the latest one above (its own line's
+// included, as the label of a line is defined before its statement), for
+// `Nf` the next one below. Nothing: the body has none there.
+std::optional<std::pair<uint32_t, uint32_t>> body_label(const SourceIndex& ix, const MacroDefinition& m,
+                                                        const SourceToken& t) {
+  if (t.kind == TokenKind::local_definition) return std::make_pair(t.line, t.start);
+  const int d = digit_of(t);
+  auto defines = [&](uint32_t l) -> const SourceToken* {
+    auto [b, e] = ix.tokens_of(l);
+    if (b < e && ix.tokens[b].kind == TokenKind::local_definition && digit_of(ix.tokens[b]) == d) return &ix.tokens[b];
+    return nullptr;
+  };
+  if (t.code == tok_lbwd) {
+    for (uint32_t l = t.line + 1; l-- > m.line + 1;)
+      if (const SourceToken* x = defines(l)) return std::make_pair(x->line, x->start);
+  } else {
+    for (uint32_t l = t.line + 1; l < m.end_line; ++l)
+      if (const SourceToken* x = defines(l)) return std::make_pair(x->line, x->start);
+  }
+  return std::nullopt;
+}
+
 std::string generated_name(int digit, int32_t number) {
   char buf[kLocalLabelNameMax + 1];
   local_label_name(digit, number, buf);
@@ -218,7 +248,22 @@ Server::Entity Server::entity_at(const std::string& path, uint32_t line, uint32_
     case TokenKind::local_reference: {
       const LineFacts* f = a->facts(path, line + 1);
       const int d = digit_of(*t);
-      if (!f || d < 0 || d > 9 || t->text.size() > 2) break;
+      if (d < 0 || d > 9 || t->text.size() > 2) break;
+      if (const MacroDefinition* m = body_of(ix, line)) {
+        e.kind = Entity::Kind::local;
+        e.digit = d;
+        e.number = -1;
+        e.name = t->text;
+        e.path = path;
+        e.in_body = true;
+        e.body_macro = m->line;
+        if (auto at = body_label(ix, *m, *t)) {
+          const SourceToken* def = ix.token_at(at->first, at->second);
+          e.body_definition = Place{path, at->first, at->second, def ? def->end : at->second + 1};
+        }
+        break;
+      }
+      if (!f) break;
       e.kind = Entity::Kind::local;
       e.digit = d;
       if (t->kind == TokenKind::local_definition || t->code == tok_lbwd) e.number = f->local_counts[d] - 1;
@@ -271,6 +316,7 @@ std::optional<Server::Place> Server::definition_of(const Entity& e, Analysis& a)
     }
     return std::nullopt;
   }
+  if (e.in_body) return e.body_definition;
   SymbolPlace where;
   if (e.kind == Entity::Kind::symbol && e.variable_line > 0) {
     // A variable: the assignment in force at the use (the first one for a
@@ -344,6 +390,14 @@ std::vector<Server::Place> Server::occurrences(const Entity& e, Analysis& a, boo
         case Entity::Kind::local: {
           if ((t.kind != TokenKind::local_reference && t.kind != TokenKind::local_definition) || digit_of(t) != e.digit)
             break;
+          if (e.in_body || body_of(ix, t.line)) {
+            // In a macro body: the tokens of the same body that name the same `N:`.
+            const MacroDefinition* m = body_of(ix, t.line);
+            if (!e.in_body || f != e.path || !m || m->line != e.body_macro) break;
+            const auto at = body_label(ix, *m, t);
+            match = at && e.body_definition && at->first == e.body_definition->line;
+            break;
+          }
           const LineFacts* lf = a.facts(f, t.line + 1);
           if (!lf) break;
           int32_t n = t.kind == TokenKind::local_definition || t.code == tok_lbwd ? lf->local_counts[e.digit] - 1
@@ -548,6 +602,14 @@ json Server::hover(const json& params) {
     md += "\n\nFirst assigned at " + std::filesystem::path(all.front().file).filename().string() + ":" +
           std::to_string(all.front().line) + "; the value changes on " + std::to_string(all.size()) +
           (all.size() == 1 ? " line" : " lines");
+  } else if (e.in_body) {
+    const MacroDefinition* m = body_of(ix, line);
+    md = "**local label** `" + t->text + "` of each expansion of macro " + (m ? m->name : std::string("?"));
+    if (e.body_definition)
+      md += "\n\nDefined at " + std::filesystem::path(path).filename().string() + ":" +
+            std::to_string(e.body_definition->line + 1) + " in the body";
+    else
+      md += "\n\nNot in the body: the caller's label, as each invocation finds it";
   } else if (e.kind == Entity::Kind::symbol || e.kind == Entity::Kind::local) {
     const Symbol* s = a->symbols.find(e.name);
     if (!s) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ class Server {
     std::string path;
     uint32_t variable_line = 0;
     bool at_assignment = false;
+    // A numeric local label written in a macro body (of the macro at line
+    // `body_macro` of `path`): each expansion's own, found in the body's
+    // text (no definition: the caller's, which each invocation decides).
+    bool in_body = false;
+    uint32_t body_macro = 0;
+    std::optional<Place> body_definition;
   };
 
   void reader_loop();
