@@ -43,7 +43,7 @@ TEST(ProjectSettings, LinesBecomeOptionsAndMainSources) {
 std::string kinds(const SourceIndex& ix, uint32_t line) {
   static const char* const names[] = {"mnemonic", "directive", "reg",   "number", "string", "comment",
                                       "label",    "local",     "lref",  "def",    "ref",    "macro",
-                                      "call",     "param",     "word",  "op"};
+                                      "call",     "param",     "word",  "op",     "builtin"};
   std::string out;
   auto [b, e] = ix.tokens_of(line);
   for (size_t i = b; i < e; ++i) {
@@ -71,7 +71,10 @@ TEST(SourceIndex, TokensByLineClass) {
       "        .isa dsp\n"                      // 11
       "        macsd (r8, u1)*, r2, r5\n"       // 12
       "; the end\n"                             // 13
-      "        MOVE Loop, R1\n";                // 14
+      "        MOVE Loop, R1\n"                 // 14
+      "        .assign V, V + 1\n"              // 15
+      "        .if defined(V) && V >= 2\n"      // 16
+      "        .incbin \"t.bin\"\n";             // 17
   const SourceIndex ix = index_source(text, nullptr, [](std::string_view n) { return n == "wait"; });
   const std::vector<std::pair<uint32_t, std::string>> want = {
       {0, "label:loop@0 comment:; a label@8"},
@@ -89,10 +92,17 @@ TEST(SourceIndex, TokensByLineClass) {
       {12, "mnemonic:macsd@8 reg:r8@15 reg:u1@19 reg:r2@25 reg:r5@29"},
       {13, "comment:; the end@0"},
       {14, "mnemonic:MOVE@8 ref:Loop@13 reg:R1@19"},
+      // .assign defines its first name; defined of defined(NAME) is no name.
+      {15, "directive:.assign@8 def:V@16 ref:V@19 number:1@23"},
+      {16, "directive:.if@8 builtin:defined@12 ref:V@20 ref:V@26 number:2@31"},
+      {17, "directive:.incbin@8 string:\"t.bin\"@16"},
   };
   for (const auto& [line, expected] : want) EXPECT_EQ(kinds(ix, line), expected) << "line " << line;
-  ASSERT_EQ(ix.includes.size(), 1u);
+  ASSERT_EQ(ix.includes.size(), 2u);
   EXPECT_EQ(ix.includes[0].name, "defs.inc");
+  EXPECT_FALSE(ix.includes[0].binary);
+  EXPECT_EQ(ix.includes[1].name, "t.bin");
+  EXPECT_TRUE(ix.includes[1].binary);
   ASSERT_EQ(ix.macros.size(), 1u);
   EXPECT_EQ(ix.macros[0].parameters, (std::vector<std::string>{"reg", "n"}));
   EXPECT_EQ(ix.macros[0].defaults, (std::vector<std::string>{"", "SIZE"}));
