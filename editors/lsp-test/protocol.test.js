@@ -338,7 +338,7 @@ test('semantic tokens come from the scanner', async () => {
 });
 
 test('inlay hints: off by default, then the address and word of each line', async () => {
-  const all = { textDocument: { uri: uri(main) }, range: { start: { line: 0, character: 0 }, end: { line: 20, character: 0 } } };
+  const all = { textDocument: { uri: uri(main) }, range: { start: { line: 0, character: 0 }, end: { line: 40, character: 0 } } };
   assert.deepEqual(await c.request(lsp.InlayHintRequest.type, all), []);
   c.connection.sendNotification(lsp.DidChangeConfigurationNotification.type, { settings: { vornasm: { inlayHints: true } } });
   const hints = await c.request(lsp.InlayHintRequest.type, all);
@@ -347,6 +347,9 @@ test('inlay hints: off by default, then the address and word of each line', asyn
   assert.equal(byLine[find(mainText, 'macsd')[0]], '0x000A: 0xC502F');
   // An invocation shows the first word of its expansion and how many.
   assert.equal(byLine[find(mainText, 'count_down r3')[0]], '0x0003: 0x94036');
+  // A block: .space's first word, .incbin's bytes in the data section.
+  assert.equal(byLine[find(mainText, '.space 4')[0]], '0x0010: 0x00000');
+  assert.equal(byLine[find(mainText, '.incbin')[0]], '6 bytes');
   c.connection.sendNotification(lsp.DidChangeConfigurationNotification.type, { settings: { vornasm: { inlayHints: false } } });
 });
 

@@ -56,8 +56,9 @@ class CodeByLine final : public StatementSink {
   explicit CodeByLine(std::map<std::string, std::map<uint32_t, LineCode>>& out) : out_(out) {}
   void statement(const Statement& s) override {
     const bool word = s.code.kind == CodeEffect::Kind::text_word;
+    const bool words = s.code.kind == CodeEffect::Kind::text_words && s.code.count > 0;  // a block (.space, .incbin)
     const bool bytes = s.code.kind == CodeEffect::Kind::data_bytes;
-    if ((!word && !bytes) || !s.origin) return;
+    if ((!word && !words && !bytes) || !s.origin) return;
     if (s.origin->file != last_file_) {
       last_file_ = std::string(s.origin->file);
       file_key_ = normal_path(last_file_);
@@ -68,6 +69,13 @@ class CodeByLine final : public StatementSink {
         c.address = s.listed.address;
         c.first_word = s.code.value;
       }
+    } else if (words) {
+      if (c.words == 0) {
+        const uint8_t* b = s.code.bytes;
+        c.address = s.listed.address;
+        c.first_word = b ? b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24 : 0;
+      }
+      c.words += s.code.count;
     } else {
       c.data_bytes += s.code.count;
     }
