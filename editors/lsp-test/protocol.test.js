@@ -167,6 +167,9 @@ test('references and document highlight', async () => {
   const body = await c.request(lsp.ReferencesRequest.type,
     { ...spot(more, moreText, '1:'), context: { includeDeclaration: true } });
   assert.deepEqual(body.map(where).sort(), ['inc/more.inc:3:0-1', 'inc/more.inc:4:13-15']);
+  const bin = await c.request(lsp.ReferencesRequest.type,
+    { ...spot(main, mainText, '"table.bin"', 2), context: { includeDeclaration: true } });
+  assert.deepEqual(bin.map(where), ['main.s:30:16-27'], 'an .incbin name');
   // Every assignment and use of a variable, in .assert and .if too.
   const step = await c.request(lsp.ReferencesRequest.type,
     { ...spot(main, mainText, 'move STEP', 5), context: { includeDeclaration: true } });
