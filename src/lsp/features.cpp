@@ -825,9 +825,11 @@ json Server::workspace_symbols(const json& params) {
             t.kind != TokenKind::macro_definition)
           continue;
         if (!query.empty() && lower(t.text).find(query) == std::string::npos) continue;
-        const std::string key = f + ":" + std::to_string(t.line) + ":" + t.text;
+        // A variable once per file, at its first assignment there.
+        const bool variable = t.kind == TokenKind::symbol_definition && !a->symbols.find(t.text) && a->variables.count(t.text);
+        const std::string key = f + ":" + (variable ? std::string("=") : std::to_string(t.line)) + ":" + t.text;
         if (!seen.insert(key).second) continue;
-        const int kind = t.kind == TokenKind::macro_definition ? 6 : t.kind == TokenKind::symbol_definition ? 14 : 12;
+        const int kind = t.kind == TokenKind::macro_definition ? 6 : variable ? 13 : t.kind == TokenKind::symbol_definition ? 14 : 12;
         out.push_back({{"name", t.text}, {"kind", kind},
                        {"location", {{"uri", uri_of(f)}, {"range", range(ix, t.line, t.start, t.end)}}},
                        {"containerName", std::filesystem::path(f).filename().string()}});
