@@ -95,11 +95,16 @@ void read(const json& doc, DebugInfo& out) {
   const json& fields = key(doc, "line_fields");
   json expected = json::array();
   for (const char* f : kLineFields) expected.push_back(f);
-  if (fields != expected) throw Bad{"line_fields are not " + expected.dump()};
+  // A file of an earlier vornasm names the first values only, and has no
+  // entries of more.
+  json first = json::array();
+  for (size_t i = 0; i < kLineValues; ++i) first.push_back(kLineFields[i]);
+  if (fields != expected && fields != first) throw Bad{"line_fields are not " + expected.dump()};
+  const size_t most = fields.size();
   for (const json& l : array(doc, "lines")) {
-    if (!l.is_array() || (l.size() != kLineValues && l.size() != expected.size())) {
-      throw Bad{"a line entry is not an array of " + std::to_string(kLineValues) + " or " +
-                std::to_string(expected.size()) + " values"};
+    if (!l.is_array() || (l.size() != kLineValues && l.size() != most)) {
+      throw Bad{"a line entry is not an array of " + std::to_string(kLineValues) +
+                (most > kLineValues ? " or " + std::to_string(most) : std::string()) + " values"};
     }
     DebugInfo::Line line;
     line.memory = memory(l[0]);

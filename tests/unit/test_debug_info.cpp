@@ -523,6 +523,48 @@ TEST(DebugInfoFile, RefusesAnotherFormatOrVersion) {
             "\"files\" is not an array");
 }
 
+// The line entries the reader takes: eight values, or ten (an .incbin's)
+// where line_fields names ten; a file of an earlier vornasm, whose
+// line_fields name eight, is read too.
+TEST(DebugInfoFile, ReadsLineEntriesOfEightOrTenValues) {
+  MemoryFileSystem fs;
+  fs.files["w.bin"] = std::string("\x05\x00\x00\x00", 4);
+  fs.files["r.s"] = "        stop\n        .incbin \"w.bin\"\n";
+  DebugRun r = assemble_debug(fs, "r.s");
+  ASSERT_EQ(r.status, 0) << r.log;
+  const std::string ten = R"("line_fields": ["memory","address","size","file","line","column","expansion","region","incbin_file","incbin_offset"])";
+  const std::string eight = R"("line_fields": ["memory","address","size","file","line","column","expansion","region"])";
+  ASSERT_NE(r.dbg.find(ten), std::string::npos) << r.dbg;
+  ASSERT_NE(r.dbg.find("[\"text\",1,1,0,2,9,null,0,1,0]"), std::string::npos) << r.dbg;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = r.dbg;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string without_incbin = replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0]");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"as written", r.dbg, true},
+      {"eight names, eight values", without_incbin.substr(0, without_incbin.find(ten)) + eight +
+                                        without_incbin.substr(without_incbin.find(ten) + ten.size()),
+       true},
+      {"eight names, ten values", replaced(ten, eight), false},
+      {"nine values", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,1]"), false},
+      {"an incbin file past the list", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,7,0]"),
+       false},
+      {"a negative offset", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,1,-4]"), false},
+  };
+  for (const Case& c : cases) {
+    DebugInfo info;
+    const std::optional<std::string> bad = read_debug_file(c.text, info);
+    EXPECT_EQ(!bad, c.taken) << c.what << ": " << bad.value_or("taken");
+  }
+}
+
 // vorncod over an assembly's outputs in `fs`.
 std::pair<int, std::string> vorncod(MemoryFileSystem& fs, std::vector<std::string> args, std::string* err_text = nullptr) {
   args.insert(args.begin(), "vorncod");
