@@ -120,6 +120,9 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
   checkpoint_lines_ = pass.checkpoint_lines;
   deferred_ = pass.deferred;
+  // Lines checked on workers are not parsed here: nothing is kept of them.
+  keep_words_ = products_ && pass.keep_words && !deferred_ ? &products_->words : nullptr;
+  kept_words_ = nullptr;
   statements_ = nullptr;
   symbol_places_ = nullptr;
   no_record_ = InputRecord{};
@@ -141,6 +144,8 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   definitions_ = nullptr;
   checkpoint_lines_ = 0;
   deferred_ = nullptr;
+  keep_words_ = nullptr;
+  kept_words_ = pass.words;
   statements_ = pass.statements;
   symbol_places_ = pass.definitions;
   no_record_ = InputRecord{};
@@ -285,7 +290,26 @@ void LineAssembler::finish_line() {
     case LineKind::label:
       label_line();
       break;
-    case LineKind::instruction:
+    case LineKind::instruction: {
+      const uint64_t index = loc_.instruction_lines++;
+      if (kept_words_) {
+        uint32_t word;
+        if (kept_words_->find(index, line(), word)) {
+          take_kept_word(word);
+          break;
+        }
+      }
+      if (keep_words_) {
+        const uint64_t reports_before = reports_made_;
+        if (scan_keyword()) {
+          parse_operands();
+          carry_out();
+          keep_word(index, reports_before);
+          store();
+          advance();
+        }
+        break;
+      }
       if (deferred_) {
         // Checked elsewhere: an accepted instruction takes one word, or two
         // bytes in the data section.
@@ -296,6 +320,7 @@ void LineAssembler::finish_line() {
         break;
       }
       [[fallthrough]];
+    }
     case LineKind::directive:
       if (scan_keyword()) {
         if (kind_ == LineKind::directive && reads_own_operands(keyword_->token)) {
@@ -351,6 +376,9 @@ void LineAssembler::parse_operands() {
   scanner_.use_keywords(keywords_.registers, keywords_.register_count);
   if (kind_ == LineKind::instruction) {
     OperandRules rules = instruction_rules(final_, loc_.local_label_counts);
+    // A word kept from the first pass needs the values of the symbols
+    // defined above the line; nothing is reported of those not found.
+    rules.look_up = final_ || keep_words_ != nullptr;
     rules.scoped_local_labels = input_.in_macro_expansion();
     parser_.parse(rules);
     return;
@@ -382,6 +410,54 @@ void LineAssembler::carry_out() {
       break;
   }
   carry_out_directive();
+}
+
+namespace {
+
+// Counts the reports of an encoding whose reports are not made.
+struct CountedErrors final : LineErrors {
+  void error(int, ReportText, int) override { ++count; }
+  int count = 0;
+};
+
+}  // namespace
+
+// The operands were looked up where the line stands: symbols defined above
+// it have their final values (the second pass looks them up in the same
+// table), and so do ".", defined() and the variables (both passes give the
+// same values line by line). A field with nothing that awaits the final
+// values, on a line that made no report, has in the second pass the record
+// it has here; its word is kept if the encoding with the range checks
+// reports nothing either. Anything else is left to the second pass.
+void LineAssembler::keep_word(uint64_t index, uint64_t reports_before) {
+  if (index >= KeptWords::kMax || reports_made_ != reports_before || result_.words != 1 || operands_.awaits_final)
+    return;
+  CountedErrors errors;
+  const uint32_t word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, true, &errors);
+  if (errors.count != 0 || word > 0xFFFFF) return;
+  // The lines between the last one kept and this one are assembled again.
+  std::vector<uint32_t>& entries = keep_words_->entries;
+  if (entries.size() <= index) entries.resize(index + 1, 0);
+  entries[index] = KeptWords::entry(word, line());
+}
+
+// As store() and advance() do for an instruction line of one word.
+void LineAssembler::take_kept_word(uint32_t word) {
+  result_.words = 1;
+  result_.word = word;
+  if (loc_.section == Section::text) {
+    effect_.kind = CodeEffect::Kind::text_word;
+    effect_.value = word;
+  } else {
+    result_.packed[0] = static_cast<uint8_t>(word);
+    result_.packed[1] = static_cast<uint8_t>(word >> 8);
+    result_.bytes = result_.packed;
+    result_.data_count = 2;
+    effect_.kind = CodeEffect::Kind::data_bytes;
+    effect_.bytes = result_.bytes;
+    effect_.count = result_.data_count;
+  }
+  advance();
 }
 
 bool LineAssembler::needs_values(int token) {

@@ -86,6 +86,7 @@ inline std::string record_difference(const OperandRecord& a, const OperandRecord
   for (size_t i = 0; same_unresolved && i < a.unresolved.size(); ++i)
     same_unresolved = a.unresolved[i].name == b.unresolved[i].name && a.unresolved[i].expression == b.unresolved[i].expression;
   if (!same_unresolved) d << "unresolved uses differ; ";
+  if (a.awaits_final != b.awaits_final) d << "awaits final " << a.awaits_final << " vs " << b.awaits_final << "; ";
   return d.str();
 }
 
@@ -158,8 +159,8 @@ inline OperandRules agreement_rules(int pass_kind) {
   switch (pass_kind) {
     case 0: r.look_up = true; r.final_values = true; break;     // the second pass
     case 1: r.look_up = true; r.note_unresolved = true; break;   // .org, .p2align, .set in the first pass
-    case 2: r.look_up = false; break;                             // an instruction in the first
-    default: r.look_up = true; break;                             // another directive in the first
+    case 2: r.look_up = false; break;                             // an instruction in the first, its word not kept
+    default: r.look_up = true; break;                             // another directive in the first, an instruction whose word is kept
   }
   return r;
 }
