@@ -437,8 +437,8 @@ void LineAssembler::keep_word(uint64_t index, uint64_t reports_before) {
   if (errors.count != 0 || word > 0xFFFFF) return;
   // The lines between the last one kept and this one are assembled again.
   std::vector<uint32_t>& entries = keep_words_->entries;
-  if (entries.size() <= index) entries.resize(index + 1, 0);
-  entries[index] = KeptWords::entry(word, line());
+  if (entries.size() < index) entries.resize(index, 0);
+  entries.push_back(KeptWords::entry(word, line()));
 }
 
 // As store() and advance() do for an instruction line of one word.
