@@ -220,7 +220,8 @@ void LineAssembler::start_line() {
 
 namespace {
 
-inline LineShape shape_of(const unsigned char* line) {
+// `length`: the bytes before the end mark.
+inline LineShape shape_of(const unsigned char* line, size_t length) {
   LineShape shape;
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
@@ -238,6 +239,10 @@ inline LineShape shape_of(const unsigned char* line) {
     return shape;
   }
   if (c == ' ' || c == '\t') {
+    // Eight blanks at a time while they last.
+    static constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+    for (uint64_t w; pos + 8 <= length && (std::memcpy(&w, line + pos, 8), w == kEightBlanks);) pos += 8;
+    c = line[pos];
     while (c == ' ' || c == '\t') c = line[++pos];
     if (c == ';' || c == kEndMark) return shape;
   }
@@ -253,11 +258,15 @@ inline LineShape shape_of(const unsigned char* line) {
 
 }  // namespace
 
-LineShape classify(const unsigned char* line) { return shape_of(line); }
+LineShape classify(const unsigned char* line) {
+  size_t length = 0;
+  while (line[length] != kEndMark) ++length;
+  return shape_of(line, length);
+}
 
 void LineAssembler::classify_line() {
   start_line();
-  const LineShape shape = shape_of(line_.begin());
+  const LineShape shape = shape_of(line_.begin(), line_.text.size());
   kind_ = shape.kind;
   if (kind_ != LineKind::comment) scanner_.set_pos(line_.begin() + shape.keyword_at);
   if (shape.local_label >= 0) {
@@ -593,11 +602,15 @@ void LineAssembler::check_data_values(bool is_string) {
 void LineAssembler::note_written() {
   const bool text = loc_.section == Section::text;
   const uint32_t count = text ? result_.words : result_.data_count;
-  if (count == 0 || final_ || !products_) return;
+  if (count == 0) return;
   WrittenAddresses::Writer first;
   const uint32_t start = text ? loc_.text_address : loc_.data_address;
-  const SourcePlace place = line_.origin.place(0);
-  if (!written_.write(text ? 0 : 1, start, count, place.file, place.line, first)) return;
+  if (written_.write(text ? 0 : 1, start, count, line_.origin.file, line_.origin.level == nullptr, line_.origin.line,
+                     first)) [[unlikely]]
+    written_over(first, text);
+}
+
+void LineAssembler::written_over(const WrittenAddresses::Writer& first, bool text) {
   char where[32];
   std::snprintf(where, sizeof where, "0x%04X", static_cast<unsigned>(first.address));
   std::string what = std::string(text ? "text address " : "data address ") + where + " first written in line " +
@@ -607,7 +620,7 @@ void LineAssembler::note_written() {
 }
 
 void LineAssembler::advance() {
-  note_written();
+  if (!final_ && products_) note_written();
   if (loc_.section == Section::data) {
     result_.list_address = loc_.data_address;
     const uint64_t end = uint64_t{loc_.data_address} + result_.data_count;

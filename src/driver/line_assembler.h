@@ -261,6 +261,7 @@ class LineAssembler final : private LineErrors,
   // (first pass, whose addresses are final).
   void check_data_values(bool is_string);
   void note_written();
+  [[gnu::cold, gnu::noinline]] void written_over(const WrittenAddresses::Writer& first, bool text);
   // Classifies the current line and defines its local label, if any.
   void classify_line();
   void define_local_label(int digit);
