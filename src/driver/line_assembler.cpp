@@ -312,8 +312,7 @@ void LineAssembler::finish_line() {
         const uint64_t reports_before = reports_made_;
         if (scan_keyword()) {
           parse_operands();
-          carry_out();
-          keep_word(index, reports_before);
+          encode_keeping(index, reports_before);
           store();
           advance();
         }
@@ -431,6 +430,10 @@ struct CountedErrors final : LineErrors {
 
 }  // namespace
 
+// The format check and encoding of an instruction line in a first pass
+// that keeps words: what carry_out() does and reports, with the word
+// encoded as the second pass would encode it.
+//
 // The operands were looked up where the line stands: symbols defined above
 // it have their final values (the second pass looks them up in the same
 // table), and so do ".", defined() and the variables (both passes give the
@@ -438,12 +441,29 @@ struct CountedErrors final : LineErrors {
 // values, on a line that made no report, has in the second pass the record
 // it has here; its word is kept if the encoding with the range checks
 // reports nothing either. Anything else is left to the second pass.
-void LineAssembler::keep_word(uint64_t index, uint64_t reports_before) {
-  if (index >= KeptWords::kMax || reports_made_ != reports_before || result_.words != 1 || operands_.awaits_final)
-    return;
+void LineAssembler::encode_keeping(uint64_t index, uint64_t reports_before) {
+  switch (check_format(*keyword_, operands_.format, false)) {
+    case FormatVerdict::ignored:
+      return;
+    case FormatVerdict::refused:
+      error(msg_addressing_mode);
+      return;
+    case FormatVerdict::accepted:
+      break;
+  }
+  result_.words = 1;
+  // The first pass reports what a register list gives before the values
+  // are final (encode_checked); it needs no word otherwise.
+  const bool lists = reports_before_values(keyword_->token, operands_.format);
+  if (operands_.awaits_final && !lists) return;
   CountedErrors errors;
   const uint32_t word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, true, &errors);
-  if (errors.count != 0 || word > 0xFFFFF) return;
+  if (errors.count != 0) {
+    if (lists) encode_instruction({keyword_->token, &operands_, loc_.text_address}, false, this);
+    return;
+  }
+  if (operands_.awaits_final || reports_made_ != reports_before || index >= KeptWords::kMax || word > 0xFFFFF)
+    return;
   // The lines between the last one kept and this one are assembled again.
   std::vector<uint32_t>& entries = keep_words_->entries;
   if (entries.size() < index) entries.resize(index, 0);

@@ -224,10 +224,10 @@ class LineAssembler final : private LineErrors,
   bool scan_keyword();
   [[gnu::always_inline]] inline void parse_operands();
   void carry_out();
-  // First pass: keeps the word of instruction line `index` when it is what
-  // the second pass would encode (the line made no report since
-  // `reports_before`).
-  void keep_word(uint64_t index, uint64_t reports_before);
+  // First pass: carries out instruction line `index` and keeps its word
+  // when it is what the second pass would encode (the line made no report
+  // since `reports_before`).
+  void encode_keeping(uint64_t index, uint64_t reports_before);
   // Second pass: the instruction line takes `word`, which the first pass
   // kept for it, without being scanned, parsed or encoded again.
   void take_kept_word(uint32_t word);

@@ -123,12 +123,13 @@ int32_t OperandParser::local_label_value(bool backward) {
   }
   // Undefined: reported under the generated name in the second pass (or as
   // written, past 9), noted as written in the first.
+  record_.awaits_final = true;
+  if (!rules_.final_values && !rules_.note_unresolved) return 0;
   char written[Scanner::kTextMax + 2];
   const size_t n = std::strlen(scanner_.token_text);
   std::memcpy(written, scanner_.token_text, n);
   written[n] = backward ? 'b' : 'f';
   written[n + 1] = '\0';
-  record_.awaits_final = true;
   if (rules_.final_values) {
     report(msg_undefined, d >= 0 && d <= 9 ? record_.text : written, scanner_.token_column());
   } else if (rules_.note_unresolved && d >= 0 && d <= 9) {
