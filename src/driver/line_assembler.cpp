@@ -313,7 +313,9 @@ void LineAssembler::finish_line() {
         if (scan_keyword()) {
           parse_operands();
           encode_keeping(index, reports_before);
-          store();
+          // Of what store() makes of an instruction, this pass needs the
+          // length in the data section.
+          if (loc_.section == Section::data) result_.data_count = 2;
           advance();
         }
         break;
@@ -452,18 +454,17 @@ void LineAssembler::encode_keeping(uint64_t index, uint64_t reports_before) {
       break;
   }
   result_.words = 1;
+  const Instruction instruction{keyword_->token, &operands_, loc_.text_address};
   // The first pass reports what a register list gives before the values
-  // are final (encode_checked); it needs no word otherwise.
-  const bool lists = reports_before_values(keyword_->token, operands_.format);
-  if (operands_.awaits_final && !lists) return;
+  // are final (as encode_checked does); it needs no word otherwise.
+  auto report_lists = [&] {
+    if (reports_before_values(keyword_->token, operands_.format)) encode_instruction(instruction, false, this);
+  };
+  if (operands_.awaits_final) return report_lists();
   CountedErrors errors;
-  const uint32_t word = encode_instruction({keyword_->token, &operands_, loc_.text_address}, true, &errors);
-  if (errors.count != 0) {
-    if (lists) encode_instruction({keyword_->token, &operands_, loc_.text_address}, false, this);
-    return;
-  }
-  if (operands_.awaits_final || reports_made_ != reports_before || index >= KeptWords::kMax || word > 0xFFFFF)
-    return;
+  const uint32_t word = encode_instruction(instruction, true, &errors);
+  if (errors.count != 0) return report_lists();
+  if (reports_made_ != reports_before || index >= KeptWords::kMax || word > 0xFFFFF) return;
   // The lines between the last one kept and this one are assembled again.
   std::vector<uint32_t>& entries = keep_words_->entries;
   if (entries.size() < index) entries.resize(index, 0);
