@@ -300,7 +300,7 @@ void LineAssembler::finish_line() {
       label_line();
       break;
     case LineKind::instruction: {
-      const uint64_t index = loc_.instruction_lines++;
+      const uint64_t index = loc_.statement_lines++;
       if (kept_words_) {
         uint32_t word;
         if (kept_words_->find(index, line(), word)) {
@@ -329,20 +329,34 @@ void LineAssembler::finish_line() {
         advance();
         break;
       }
-      [[fallthrough]];
-    }
-    case LineKind::directive:
       if (scan_keyword()) {
-        if (kind_ == LineKind::directive && reads_own_operands(keyword_->token)) {
+        parse_operands();
+        carry_out();
+        store();
+        advance();
+      }
+      break;
+    }
+    case LineKind::directive: {
+      const uint64_t index = loc_.statement_lines++;
+      if (kept_words_) {
+        uint32_t kept;
+        if (kept_words_->find(index, line(), kept) && take_kept_data(kept)) break;
+      }
+      const uint64_t reports_before = reports_made_;
+      if (scan_keyword()) {
+        if (reads_own_operands(keyword_->token)) {
           own_operands_directive();
         } else {
           parse_operands();
           carry_out();
         }
         store();
+        if (keep_words_ && kind_ == LineKind::data) keep_data(index, reports_before);
         advance();
       }
       break;
+    }
     default:
       break;
   }
@@ -471,6 +485,58 @@ void LineAssembler::encode_keeping(uint64_t index, uint64_t reports_before) {
   entries.push_back(KeptWords::entry(word, line()));
 }
 
+// First pass: keeps what data line `index` gives, after store(), when the
+// second pass gives the same without a report (as encode_keeping() keeps a
+// word): the operands were looked up where the line stands, none awaits
+// the final values, and the second pass would warn about no value.
+void LineAssembler::keep_data(uint64_t index, uint64_t reports_before) {
+  if (reports_made_ != reports_before || operands_.awaits_final || index >= KeptWords::kMax) return;
+  const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
+  if (check_data_values(is_string, false)) return;
+  uint32_t kept = 0;
+  std::vector<uint8_t>& bytes = keep_words_->bytes;
+  if (loc_.section == Section::text) {
+    if (result_.words != 1 || result_.word >= KeptWords::kDataSection) return;
+    kept = result_.word;
+  } else {
+    const uint32_t count = result_.data_count;
+    if (count > 255 || bytes.size() >= KeptWords::kDataSection || !result_.bytes) return;
+    kept = KeptWords::kDataSection | static_cast<uint32_t>(bytes.size());
+    bytes.push_back(static_cast<uint8_t>(count));
+    bytes.insert(bytes.end(), result_.bytes, result_.bytes + count);
+  }
+  std::vector<uint32_t>& entries = keep_words_->entries;
+  if (entries.size() < index) entries.resize(index, 0);
+  entries.push_back(KeptWords::entry(kept, line()));
+}
+
+// Second pass: the data line takes what the first pass kept for it, as
+// store() and advance() would give it; false (nothing done) when it was
+// kept for the other section.
+bool LineAssembler::take_kept_data(uint32_t kept) {
+  const bool data = (kept & KeptWords::kDataSection) != 0;
+  if (data != (loc_.section == Section::data)) return false;
+  kind_ = LineKind::data;
+  if (!data) {
+    result_.words = 1;
+    result_.word = kept;
+    effect_.kind = CodeEffect::Kind::text_word;
+    effect_.value = kept;
+  } else {
+    const uint32_t at = kept & (KeptWords::kDataSection - 1);
+    const uint8_t* p = kept_words_->bytes.data() + at;
+    result_.bytes = p + 1;
+    result_.data_count = p[0];
+    if (result_.data_count > 0) {
+      effect_.kind = CodeEffect::Kind::data_bytes;
+      effect_.bytes = result_.bytes;
+      effect_.count = result_.data_count;
+    }
+  }
+  advance();
+  return true;
+}
+
 // As store() and advance() do for an instruction line of one word.
 void LineAssembler::take_kept_word(uint32_t word) {
   result_.words = 1;
@@ -550,7 +616,7 @@ void LineAssembler::carry_out_directive() {
 void LineAssembler::store() {
   if (block_.active) return store_block();
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
-  if (kind_ == LineKind::data && final_) check_data_values(is_string);
+  if (kind_ == LineKind::data && final_) check_data_values(is_string, true);
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
@@ -587,16 +653,23 @@ void LineAssembler::store() {
   }
 }
 
-void LineAssembler::check_data_values(bool is_string) {
+bool LineAssembler::check_data_values(bool is_string, bool report) {
   if (loc_.section == Section::text) {
     const size_t stored = is_string ? std::strlen(operands_.text) + (keyword_->token == tok_asciz ? 1 : 0)
                                     : static_cast<size_t>(operands_.expression_count);
-    if (stored > 1) warning(msg_text_data_values);
+    bool warned = false;
+    if (stored > 1) {
+      if (report) warning(msg_text_data_values);
+      warned = true;
+    }
     const uint32_t first = static_cast<uint32_t>(operands_.expr(0));
-    if (!is_string && first > 0xFFFFF) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
-    return;
+    if (!is_string && first > 0xFFFFF) {
+      if (report) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
+      warned = true;
+    }
+    return warned;
   }
-  if (is_string) return;
+  if (is_string) return false;
   int32_t low = 0, high = 0;
   int message = 0;
   if (result_.data_size == DataSize::byte) {
@@ -604,16 +677,17 @@ void LineAssembler::check_data_values(bool is_string) {
   } else if (result_.data_size == DataSize::half) {
     low = -32768, high = 65535, message = msg_short_range;
   } else {
-    return;
+    return false;
   }
   for (int i = 0; i < operands_.expression_count; ++i) {
     const int32_t v = operands_.expressions[i];
     if (v < low || v > high) {
       // Once per line: the first value that does not fit.
-      warning(message, std::string_view(std::to_string(v)));
-      return;
+      if (report) warning(message, std::string_view(std::to_string(v)));
+      return true;
     }
   }
+  return false;
 }
 
 // Code or data over an address that an earlier line of this run wrote: one

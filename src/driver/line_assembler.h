@@ -231,6 +231,9 @@ class LineAssembler final : private LineErrors,
   // Second pass: the instruction line takes `word`, which the first pass
   // kept for it, without being scanned, parsed or encoded again.
   void take_kept_word(uint32_t word);
+  // The same for data lines (kept words and bytes as KeptWords describes).
+  void keep_data(uint64_t index, uint64_t reports_before);
+  bool take_kept_data(uint32_t kept);
   void carry_out_directive();
   void store();
   void advance();
@@ -259,7 +262,8 @@ class LineAssembler final : private LineErrors,
   // Warnings about values a data line cannot store as written (second
   // pass), and about code or data written over earlier code or data
   // (first pass, whose addresses are final).
-  void check_data_values(bool is_string);
+  // Whether a value draws a warning: made when `report`.
+  bool check_data_values(bool is_string, bool report);
   void note_written();
   [[gnu::cold, gnu::noinline]] void written_over(const WrittenAddresses::Writer& first, bool text);
   // Classifies the current line and defines its local label, if any.

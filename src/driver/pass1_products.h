@@ -23,19 +23,25 @@ struct Checkpoint {
   PassState state;      // the state the first pass had before reading it
 };
 
-// The words of the instruction lines the second pass need not assemble
-// again, by the line's index among the pass's instruction lines
-// (Location::instruction_lines). An entry holds the word in its low 20
-// bits and a check of the line's text in the 12 above it, never all zero;
-// 0: the second pass assembles the line (it gave a report in the first
-// pass, used a symbol or local label not defined above it or a division
-// by zero, breaks a range rule, or was checked on a worker). Only the
-// first kMax instruction lines are kept; the check makes a line that
-// reads otherwise in the second pass (a source changed in between) be
-// assembled again.
+// The words and bytes of the lines the second pass need not assemble
+// again, by the line's index among the pass's instruction and directive
+// lines (Location::statement_lines). An entry holds what the line gives in
+// its low 20 bits and a check of the line's text in the 12 above them,
+// never all zero; 0: the second pass assembles the line (it gave a
+// report in the first pass, used a symbol or local label not defined
+// above it or a division by zero, breaks a range rule or would be warned
+// about, is no instruction or data directive, or was checked on a
+// worker). What the 20 bits hold: an instruction's word; for a data
+// directive, bit 19 the section (1: data) and below it the word it puts
+// into the text section or where its bytes start in `bytes` (their count
+// first, in one byte). Only the first kMax lines are kept; the check
+// makes a line that reads otherwise in the second pass (a source changed
+// in between) be assembled again.
 struct KeptWords {
   static constexpr size_t kMax = size_t{1} << 23;
+  static constexpr uint32_t kDataSection = 1u << 19;
   std::vector<uint32_t> entries;
+  std::vector<uint8_t> bytes;  // the bytes of data directives in the data section
 
   static uint32_t check(std::string_view line) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
@@ -63,7 +69,7 @@ struct KeptWords {
     return c != 0 ? c : 1;
   }
   static uint32_t entry(uint32_t word, std::string_view line) { return check(line) << 20 | word; }
-  // The word kept for instruction line `index`, if its text is `line`.
+  // What was kept for line `index`, if its text is `line`.
   bool find(uint64_t index, std::string_view line, uint32_t& word) const {
     if (index >= entries.size()) return false;
     const uint32_t e = entries[index];
@@ -77,7 +83,8 @@ struct KeptWords {
 // .ifdef answers, included files, what each file gave); what .incbin read
 // of each file (by name and range) and the names .assign gave a value to
 // (a use of one above its first assignment is error 142 in the second pass
-// too), and the words of the instruction lines it could already encode.
+// too), and the words and bytes of the lines it could already assemble
+// as the second pass will.
 struct Pass1Products : InputRecord {
   SymbolTable symbols;
   std::vector<Checkpoint> checkpoints;

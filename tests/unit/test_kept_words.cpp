@@ -69,8 +69,10 @@ RunOutcome assemble(MemoryFileSystem fs, int threads, bool keep_words) {
   return o;
 }
 
-// Which of the instruction lines (in the order the pass meets them) keep a
-// word: "K" kept, "-" assembled again in the second pass.
+// Which of the instruction and directive lines (in the order the pass meets
+// them) keep a word or bytes: "K" kept, "-" assembled again in the second
+// pass. The input's own directives (conditional groups, macros,
+// repetitions) are not among them.
 std::string kept_lines(const std::map<std::string, std::string>& files) {
   MemoryFileSystem fs;
   fs.files = files;
@@ -84,7 +86,7 @@ std::string kept_lines(const std::map<std::string, std::string>& files) {
   core.begin(FirstPass{&products, 0}, RunSetup{}, std::move(reader), "main.s", PassState{});
   core.run();
   std::string marks;
-  for (uint64_t i = 0; i < core.location().instruction_lines; ++i)
+  for (uint64_t i = 0; i < core.location().statement_lines; ++i)
     marks += i < products.words.entries.size() && products.words.entries[i] != 0 ? 'K' : '-';
   return marks;
 }
@@ -106,10 +108,10 @@ TEST(KeptWords, OnlyWordsTheSecondPassWouldEncodeAreKept) {
        "KK-K"},
       {"constants above and below",
        {{"main.s", "        .set C, 5\n        move C, r1\n        move D, r1\n        .set D, 6\n"}},
-       "K-"},
+       "-K--"},
       {"a variable assigned again",
        {{"main.s", "        .assign V, 1\n        move V, r1\n        .assign V, 2\n        move V, r1\n"}},
-       "KK"},
+       "-K-K"},
       {"the address and defined()",
        {{"main.s", "x:\n        move ., r1\n        move defined(x), r1\n        move defined(y), r1\ny:\n        stop\n"}},
        "KKKK"},
@@ -119,7 +121,7 @@ TEST(KeptWords, OnlyWordsTheSecondPassWouldEncodeAreKept) {
       // The first pass's own warning, which the second does not make again.
       {"a warning of the first pass (an address written again)",
        {{"main.s", "        stop\n        .org 0\n        stop\n        stop\n"}},
-       "KKK"},
+       "K-KK"},
       {"an error of the first pass", {{"main.s", "        stop\n        move r1\n        stop\n"}}, "K-K", 1},
       {"macro expansions, a label between them",
        {{"main.s", "        .macro M x\n        move \\x, r1\n        jpsr e\n        .endm\n        M 3\ne:\n        M 4\n"}},
@@ -130,15 +132,22 @@ TEST(KeptWords, OnlyWordsTheSecondPassWouldEncodeAreKept) {
        "KK-KKK-K"},
       {"an included file",
        {{"main.s", "a:\n        .include \"inc.s\"\nz:\n        stop\n"}, {"inc.s", "        jpsr a\n        jpsr z\n"}},
-       "K-K"},
+       "-K-K"},
       {"a conditional group: the branch taken only",
        {{"main.s", "        .if 0\n        move 1, r1\n        .else\n        move 2, r1\n        .endif\n"}},
        "K"},
       {"a repetition", {{"main.s", "        .rept 3\n        move 1, r1\n        .endr\n"}}, "KKK"},
-      {"instructions in the data section", {{"main.s", "        .data\n        move 1, r1\n        stop\n"}}, "KK"},
+      {"instructions in the data section", {{"main.s", "        .data\n        move 1, r1\n        stop\n"}}, "-KK"},
       {"the other instruction set",
        {{"main.s", "        .isa \"dsp\"\n        addsd r1, r2\n        .isa \"base\"\n        stop\n"}},
-       "KK"},
+       "-K-K"},
+      // One value in the text section, bytes in the data section; not a
+      // line the second pass warns about, nor one with a label further down.
+      {"data lines",
+       {{"main.s", "a:\n        .byte 5\n        .byte 1, 2\n        .long 0x100000\n        .data\n"
+                   "        .byte 1, 2, 3\n        .byte 1, 2, 300\n        .short a, later\n        .asciz \"ab\"\n"
+                   "        .ascii \"\"\n        .long a, .\nlater:\n        .byte 0\n"}},
+       "K---K--KKKK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
