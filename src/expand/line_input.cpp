@@ -284,6 +284,7 @@ void LineInput::body_origin(const LineSource& s) {
 }
 
 void LineInput::set_length() {
+  data_ = line_.data();
   const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
   length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
@@ -356,13 +357,12 @@ bool LineInput::read_raw_line() {
       FileSource& f = static_cast<FileSource&>(s);
       if (lines_read_ >= observe_at_ && sources_.size() == 1 && recording_.kind == Recording::Kind::none)
         observe_at_ = observer_->before_main_line(f.reader->offset(), lines_read_);
-      if (f.next_line(line_)) {
+      if (f.next_line(data_, length_)) {
         ++state_.line;
         // Every line counts towards the next checkpoint, also one of an
         // include or an expansion: a part is then about as much work
         // however the lines come about.
         ++lines_read_;
-        set_length();
         // Consecutive lines of a file differ in their line only.
         if (origin_source_ == &f) {
           origin_.line = state_.line;
@@ -555,7 +555,7 @@ bool LineInput::carry_out_directive() {
 
 // .error "TEXT": the text is the report's.
 void LineInput::error_directive(std::string_view rest) {
-  scanner_.set_line(line_.data(), line_.data() + length_);
+  scanner_.set_line(data_, data_ + length_);
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
   scanner_.use_keywords(nullptr, 0);
   if (scanner_.scan() && scanner_.token == tok_string) {

@@ -272,7 +272,7 @@ class LineInput {
   uint32_t line_in_source() const;
   size_t depth(LineSource::Kind kind) const;
   std::string_view text() const {
-    return std::string_view(reinterpret_cast<const char*>(line_.data()), length_);
+    return std::string_view(reinterpret_cast<const char*>(data_), length_);
   }
 
   ReportSink& reports_;
@@ -303,8 +303,10 @@ class LineInput {
   std::string context_;                // of the report being made
   std::string directive_buffer_;
   // The current line: its bytes and the end mark at length_ (a 0xFF byte
-  // inside the line ends it early).
+  // inside the line ends it early). A file's line is read in place, in its
+  // reader's buffer; a body's is written into line_.
   std::vector<unsigned char> line_;
+  const unsigned char* data_ = nullptr;
   size_t length_ = 0;
   Line* current_ = nullptr;  // the current line, as the seam is given it
   uint32_t first_letters_;   // bit c - 'a': a directive of this layer starts with letter c

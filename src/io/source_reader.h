@@ -31,11 +31,14 @@ class SourceReader {
   // Reads the first chunk; false when the stream cannot be read at all
   // (a directory, an I/O error).
   bool prime();
-  // Reads the next line into `line`, the line feed (and a carriage return
-  // before it) replaced by the end mark.
-  // Returns 1 when a line was read, 0 at the end of the stream (then `line`
-  // holds only the end mark). A last line without a line feed is read whole.
-  int readline(std::vector<unsigned char>& line);
+  // The next line, read in place: `text` points at its bytes in the
+  // reader's buffer, where the line feed (and a carriage return before it)
+  // has been replaced by the end mark, and `length` is the length up to the
+  // first end mark (a 0xFF byte inside the line ends it early). The bytes
+  // stay valid until the next call. Returns 1 when a line was read, 0 at
+  // the end of the stream. A last line without a line feed is read whole.
+  // The line feed and the first 0xFF byte are found in one scan.
+  int next_line(const unsigned char*& text, size_t& length);
   // Position of the next unread byte in the stream: after a line has been
   // read, where the next line starts.
   uint64_t offset() const { return base_ + pos_; }
@@ -67,18 +70,31 @@ class SourceReader {
   void set_part() { whole_ = false; }
 
  private:
+  // Bytes a scan may read past the end of what the buffer holds.
+  static constexpr size_t kPad = 64;
+  // Reads the next chunk into the buffer, whose bytes are all consumed.
   bool fill();
+  // Keeps the bytes from pos_ on (moved to the front) and reads more after
+  // them, growing the buffer when they fill it; `scan`, a position in the
+  // buffer, moves with them.
+  bool fill_keeping(size_t& scan);
+  // Reads the stream into buf_ from `at`; the count, 0 at the end or after
+  // an error.
+  size_t read_into(size_t at);
   void hash_bytes(const unsigned char* p, size_t n);
   std::unique_ptr<SourceStream> stream_;
   std::string name_;
-  std::vector<char> buf_ = std::vector<char>(1 << 16);
+  std::vector<char> buf_ = std::vector<char>((1 << 16) + kPad);  // the last kPad bytes are never read into
   uint64_t base_ = 0;  // stream position of buf_[0]
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;
   bool error_ = false;
   bool whole_ = true;
-  uint64_t hash_ = 0x9E3779B97F4A7C15u;  // of every whole word read so far
+  // The hash: the words of eight bytes go to four lanes in turn (word i to
+  // lane i % 4), so that four multiplications are under way at once.
+  uint64_t lanes_[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0x27D4EB2F165667C5u};
+  uint64_t words_ = 0;                    // whole words hashed so far
   uint64_t partial_ = 0;                  // the bytes of the word not yet complete
   unsigned partial_bytes_ = 0;
   int64_t modified_ = 0;

@@ -85,7 +85,8 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   if (workers_pay_in_first_pass(*reader)) {
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
-                                       worker_count(settings.worker_threads), run_setup(), predefined_);
+                                       worker_count(settings.worker_threads), run_setup(), predefined_, diag,
+                                       !options_.max_errors.has_value());
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source

@@ -1,6 +1,8 @@
 // The first pass with its instruction lines checked on worker threads.
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "threads/parallel.h"
 #include "threads/worker_pool.h"
@@ -9,13 +11,64 @@ namespace vorn {
 
 namespace {
 
-// Notes that something was reported, and nothing else; once something
-// was, or a batch was refused, the pass stops (the trial is dropped).
-struct ReportNoticed final : ReportSink {
-  void report(const Report&) override { raised = true; }
-  bool stop_requested() const override { return raised || (refused && *refused); }
-  bool raised = false;
+// Keeps the reports of the trial, in order, to be handed on once it has
+// succeeded; an error (or any report, unless warnings may be kept) or a
+// refused batch stops the pass (the trial is dropped). Only this thread's
+// line assembler reports here: a deferred line with anything to report is
+// refused instead, so the reports kept are those a run in one thread makes,
+// in its order, as long as every batch is accepted.
+class ReportKeeper final : public ReportSink {
+ public:
+  explicit ReportKeeper(bool keep_warnings) : keep_warnings_(keep_warnings) {}
+  void report(const Report& r) override {
+    if (!keep_warnings_ || (r.flags & rf_error)) {
+      raised_ = true;
+      return;
+    }
+    Kept& k = kept_.emplace_back();
+    k.number = r.number;
+    k.flags = r.flags;
+    k.file = std::string(r.place.file);
+    k.line = r.place.line;
+    k.column = r.place.column;
+    k.has_text = r.text.present();
+    k.text = std::string(r.text.view());
+    k.has_context = r.context.present();
+    k.context = std::string(r.context.view());
+    if (r.detail) k.detail = *r.detail;
+  }
+  bool stop_requested() const override { return raised_ || (refused && *refused); }
+  // Hands every report kept to `to`, in order.
+  void replay(ReportSink& to) const {
+    for (const Kept& k : kept_) {
+      Report r;
+      r.number = k.number;
+      r.flags = k.flags;
+      r.place = {k.file, k.line, k.column};
+      r.text = k.has_text ? ReportText(std::string_view(k.text)) : ReportText();
+      r.context = k.has_context ? ReportText(std::string_view(k.context)) : ReportText();
+      r.detail = k.detail ? &*k.detail : nullptr;
+      to.report(r);
+    }
+  }
   const bool* refused = nullptr;
+
+ private:
+  struct Kept {
+    int number = 0;
+    int flags = 0;
+    std::string file;
+    uint32_t line = 0;
+    int column = 0;
+    bool has_text = false;
+    std::string text;
+    bool has_context = false;
+    std::string context;
+    std::optional<ReportDetail> detail;
+  };
+  const bool keep_warnings_;
+  bool raised_ = false;
+  std::deque<Kept> kept_;
 };
 
 // Instruction lines to check, each with the instruction set in force.
@@ -92,16 +145,18 @@ class Trial final : public InstructionDeferral {
 
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const RunSetup& run, const SymbolTable& predefined) {
+                                                   const RunSetup& run, const SymbolTable& predefined,
+                                                   ReportSink& reports, bool keep_warnings) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
   Trial trial(fs, workers, part_lines);
-  ReportNoticed flag;
+  ReportKeeper flag(keep_warnings);
   flag.refused = &trial.failed();
   LineAssembler core(fs, flag);
   core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
   core.run();  // stops at the first report or refused batch: no use going on
   if (flag.stop_requested() || !trial.finish()) return std::nullopt;
+  flag.replay(reports);
   return std::move(*products);
 }
 

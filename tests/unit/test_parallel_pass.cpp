@@ -486,16 +486,20 @@ std::string language_source(const std::string& bad, int at) {
 }  // namespace
 
 TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
-  // Clean; a warning (a report of the first pass, which drops its trial on
-  // workers); an assertion that fails in pass 2.
+  // Clean; a warning (a report of the first pass, which its trial on
+  // workers keeps and hands on in order); an error of the first pass
+  // (which drops the trial); an assertion that fails in pass 2.
   const struct {
     const char* bad;
     int at;
     int status;
+    bool rerun;
   } cases[] = {
-      {"", -1, 0},
-      {"        .warning \"halfway\"", 300, 0},
-      {"        .assert TOTAL < 10, \"small total\"", 500, 1},
+      {"", -1, 0, false},
+      {"        .warning \"halfway\"", 300, 0, false},
+      {"        .error \"halfway\"", 300, 1, true},
+      {"        .org 0", 300, 0, false},  // warning 170: address 0 written twice
+      {"        .assert TOTAL < 10, \"small total\"", 500, 1, false},
   };
   const std::string words("\x01\x00\x00\x00\x45\x23\x01\x00", 8);
   for (const auto& c : cases) {
@@ -507,7 +511,7 @@ TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
     for (int threads : {1, 4}) {
       Outcome par = assemble(files, threads, 64);
       EXPECT_TRUE(par.pass1_workers);
-      EXPECT_EQ(par.pass1_rerun, c.at == 300);
+      EXPECT_EQ(par.pass1_rerun, c.rerun);
       EXPECT_EQ(par.status, one.status);
       EXPECT_EQ(par.console, one.console);
       EXPECT_EQ(par.files, one.files);
