@@ -50,6 +50,26 @@ bool SourceReader::fill_keeping(size_t& scan) {
   return got > 0;
 }
 
+bool SourceReader::read_all() {
+  const int64_t size = stream_->size();
+  if (size > 0 && static_cast<uint64_t>(size) > base_ + pos_) {
+    // The rest of the file, and one more byte to see its end without a
+    // second buffer.
+    const size_t want = len_ - pos_ + static_cast<size_t>(static_cast<uint64_t>(size) - (base_ + len_)) + 1;
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      base_ += pos_;
+      len_ -= pos_;
+      pos_ = 0;
+    }
+    if (want + kPad > buf_.size()) buf_.resize(want + kPad);
+  }
+  size_t scan = 0;
+  while (fill_keeping(scan)) {
+  }
+  return !error_;
+}
+
 namespace {
 
 constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;

@@ -39,6 +39,14 @@ class SourceReader {
   // the end of the stream. A last line without a line feed is read whole.
   // The line feed and the first 0xFF byte are found in one scan.
   int next_line(const unsigned char*& text, size_t& length);
+  // Reads the rest of the stream into the buffer at once (after prime()):
+  // from then on the lines next_line() gives stay where they are, valid
+  // while the reader lives. False after a read error (the bytes before it
+  // are kept, and the lines show the error where the bytes end).
+  bool read_all();
+  // Whether `p` points into the bytes the buffer holds (a line read in
+  // place, after read_all()).
+  bool holds(const char* p) const { return p >= buf_.data() && p < buf_.data() + len_ + 1; }
   // Position of the next unread byte in the stream: after a line has been
   // read, where the next line starts.
   uint64_t offset() const { return base_ + pos_; }

@@ -72,20 +72,25 @@ class ReportKeeper final : public ReportSink {
 };
 
 // Instruction lines to check, each with the instruction set in force.
+// Lines of the main source are checked where its reader holds them (it has
+// read the whole file, and lives until every batch is done); other lines
+// (of includes, of expansions) are copied into the batch, each followed by
+// an end mark.
 struct Batch final : PoolTask {
   struct Line {
-    size_t offset;      // in bytes
+    const char* text;   // in place; null: at `offset` in `bytes`
+    size_t offset;
     size_t length;      // up to the end mark
     size_t keyword_at;  // where the mnemonic's scan starts
     InstructionSet isa;
   };
-  std::string bytes;  // the lines, one after the other
+  std::string bytes;  // the copied lines, one after the other
   std::vector<Line> lines;
   bool accepted = false;
 
   bool check(InstructionChecker& checker) const {
     for (const Line& l : lines) {
-      const std::string_view text(bytes.data() + l.offset, l.length);
+      const std::string_view text(l.text ? l.text : bytes.data() + l.offset, l.length);
       if (!checker.check(text, l.keyword_at, l.isa)) return false;
     }
     return true;
@@ -96,16 +101,31 @@ struct Batch final : PoolTask {
 // Takes the instruction lines of the first pass in batches to the workers.
 class Trial final : public InstructionDeferral {
  public:
-  Trial(FileSystem& fs, int workers, size_t batch_lines)
-      : workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), pool_(workers, fs) {}
+  // `main` holds the whole main source, whose lines are left where it has
+  // them.
+  Trial(FileSystem& fs, int workers, size_t batch_lines, const SourceReader* main)
+      : workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), main_(main), pool_(workers, fs) {}
+  ~Trial() {
+    // Every batch a worker has is done before the lines it reads can go.
+    for (auto& b : inflight_)
+      if (b->queued) pool_.wait(b.get());
+  }
 
   // Set once a batch was refused.
   const bool& failed() const { return rejected_; }
   void instruction(std::string_view line, size_t keyword_at, InstructionSet isa) override {
     if (rejected_) return;
-    if (!open_) open_ = std::make_unique<Batch>();
-    open_->lines.push_back({open_->bytes.size(), line.size(), keyword_at, isa});
-    open_->bytes.append(line);
+    if (!open_) {
+      open_ = std::make_unique<Batch>();
+      open_->lines.reserve(batch_lines_);
+    }
+    if (main_ && main_->holds(line.data())) {
+      open_->lines.push_back({line.data(), 0, line.size(), keyword_at, isa});
+    } else {
+      open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, isa});
+      open_->bytes.append(line);
+      open_->bytes.push_back(static_cast<char>(SourceReader::kEndMark));
+    }
     if (open_->lines.size() >= batch_lines_) submit();
   }
   // Waits for every batch: true when every line was accepted.
@@ -134,6 +154,7 @@ class Trial final : public InstructionDeferral {
 
   const int workers_;
   const size_t batch_lines_;
+  const SourceReader* main_;
   bool rejected_ = false;
   std::unique_ptr<Batch> open_;
   std::deque<std::unique_ptr<Batch>> inflight_;
@@ -149,10 +170,14 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
                                                    ReportSink& reports, bool keep_warnings) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
-  Trial trial(fs, workers, part_lines);
+  // The whole source at once: its lines go to the workers where they are.
+  // A read error shows where the bytes end, as when reading in chunks.
+  source->read_all();
+  const SourceReader* main = source.get();
   ReportKeeper flag(keep_warnings);
+  LineAssembler core(fs, flag);  // before the trial: its reader outlives every batch
+  Trial trial(fs, workers, part_lines, main);
   flag.refused = &trial.failed();
-  LineAssembler core(fs, flag);
   core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
   core.run();  // stops at the first report or refused batch: no use going on
   if (flag.stop_requested() || !trial.finish()) return std::nullopt;
