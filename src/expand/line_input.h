@@ -170,7 +170,7 @@ class LineInput {
   // carries it out when it is a directive of this layer or a macro
   // invocation. True then: the line is only listed.
   bool carry_out(const Line& line, const unsigned char* token, bool directive) {
-    if (!directive) return !known_->macros.empty() && macro_invocation(line, token);
+    if (!directive) return known_->macros.may_start(*token) && macro_invocation(line, token);
     // Most directives are not of this layer: told by their first letter.
     const unsigned char* p = token;
     while (*p == ' ' || *p == '\t') ++p;

@@ -122,6 +122,7 @@ class Trial final : public InstructionDeferral {
     if (main_ && main_->holds(line.data())) {
       open_->lines.push_back({line.data(), 0, line.size(), keyword_at, isa});
     } else {
+      if (open_->bytes.empty()) open_->bytes.reserve(batch_lines_ * 32);  // about a line's length each
       open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, isa});
       open_->bytes.append(line);
       open_->bytes.push_back(static_cast<char>(SourceReader::kEndMark));
