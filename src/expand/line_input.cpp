@@ -37,6 +37,29 @@ uint32_t expansion_first_letters() {
   return letters;
 }
 
+}  // namespace
+
+bool may_bring_lines(std::string_view text) {
+  std::string name;
+  for (size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    size_t p = at + 1;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    name.clear();
+    // At most 8 characters: no directive name is longer.
+    while (p < text.size() && kIdentifierChar[static_cast<unsigned char>(text[p])] && name.size() < 9) {
+      const char c = text[p++];
+      name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (name.empty() || name.size() > 8) continue;
+    const Keyword* found = nullptr;
+    const int token = find_keyword(kDirectives, name.c_str(), kDirectiveCount, &found);
+    if (token == tok_macro || token == tok_rept || token == tok_irp || token == tok_include) return true;
+  }
+  return false;
+}
+
+namespace {
+
 std::string line_named(bool in_file, uint32_t n) { return (in_file ? "line " : "body line ") + std::to_string(n); }
 
 }  // namespace

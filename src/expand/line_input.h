@@ -91,6 +91,12 @@ struct Line {
   const unsigned char* end() const { return begin() + text.size(); }
 };
 
+// Whether `text`, the bytes of a source, names a directive that brings
+// lines of its own (a macro definition, a repetition, an include): how many
+// lines such a source produces is not told by its size. A quick look at
+// the bytes, not a parse: a name in a comment or a string counts too.
+bool may_bring_lines(std::string_view text);
+
 // What the input asks of the assembler it feeds.
 class ExpressionSeam {
  public:

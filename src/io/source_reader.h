@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/filesystem.h"
@@ -44,6 +45,9 @@ class SourceReader {
   // while the reader lives. False after a read error (the bytes before it
   // are kept, and the lines show the error where the bytes end).
   bool read_all();
+  // The bytes read and not yet taken as lines (all that is left of the
+  // file after read_all()).
+  std::string_view buffered() const { return std::string_view(buf_.data() + pos_, len_ - pos_); }
   // Whether `p` points into the bytes the buffer holds (a line read in
   // place, after read_all()).
   bool holds(const char* p) const { return p >= buf_.data() && p < buf_.data() + len_ + 1; }

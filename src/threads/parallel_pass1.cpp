@@ -104,11 +104,11 @@ class Trial final : public InstructionDeferral {
   // `main` holds the whole main source, whose lines are left where it has
   // them.
   Trial(FileSystem& fs, int workers, size_t batch_lines, const SourceReader* main)
-      : workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), main_(main), pool_(workers, fs) {}
+      : fs_(fs), workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), main_(main) {}
   ~Trial() {
     // Every batch a worker has is done before the lines it reads can go.
     for (auto& b : inflight_)
-      if (b->queued) pool_.wait(b.get());
+      if (b->queued) pool_->wait(b.get());
   }
 
   // Set once a batch was refused.
@@ -139,13 +139,16 @@ class Trial final : public InstructionDeferral {
  private:
   void submit() {
     if (!open_) return;
-    if (pool_.size() > 0) pool_.submit(open_.get());
+    // The threads start with the first full batch: a pass of fewer lines
+    // checks them here, at the end.
+    if (!pool_ && open_->lines.size() >= batch_lines_) pool_ = std::make_unique<WorkerPool>(workers_, fs_);
+    if (pool_ && pool_->size() > 0) pool_->submit(open_.get());
     inflight_.push_back(std::move(open_));
     while (inflight_.size() > static_cast<size_t>(workers_) * 2 && !rejected_) retire();
   }
   void retire() {
     Batch& b = *inflight_.front();
-    if (b.queued) pool_.wait(&b);
+    if (b.queued) pool_->wait(&b);
     bool accepted = b.accepted && b.ok;
     if (!b.queued || !b.ok) accepted = check_here(b);  // no worker did it
     if (!accepted) rejected_ = true;
@@ -153,6 +156,7 @@ class Trial final : public InstructionDeferral {
   }
   bool check_here(const Batch& b) { return b.check(local_); }
 
+  FileSystem& fs_;
   const int workers_;
   const size_t batch_lines_;
   const SourceReader* main_;
@@ -160,7 +164,7 @@ class Trial final : public InstructionDeferral {
   std::unique_ptr<Batch> open_;
   std::deque<std::unique_ptr<Batch>> inflight_;
   InstructionChecker local_;
-  WorkerPool pool_;  // last: its threads stop before the batches go
+  std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the batches go
 };
 
 }  // namespace

@@ -519,6 +519,35 @@ TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
   }
 }
 
+TEST(ParallelPass1, WorkersDecidedByTheLinesASourceProduces) {
+  // Parts of 64 lines: a source of at least five parts' worth of short
+  // lines (5,120 bytes) goes to the workers. So does a smaller one with as
+  // many lines, or with a macro that makes them; a small one of few lines
+  // and no expansion does not.
+  std::string many_short;
+  for (int i = 0; i < 400; ++i) many_short += "\trtsr\n";
+  std::string expanding = "        .macro four reg\n        move 1, \\reg\n        addt \\reg, r2\n"
+                          "        subf 1, \\reg\n        rtsr\n        .endm\n";
+  for (int i = 0; i < 200; ++i) expanding += "        four r" + std::to_string(i % 8) + "\n";
+  std::string few;
+  for (int i = 0; i < 50; ++i) few += "        move 1, r1\n";
+  const struct {
+    const std::string& text;
+    bool workers;
+  } cases[] = {{many_short, true}, {expanding, true}, {few, false}};
+  for (const auto& c : cases) {
+    ASSERT_LT(c.text.size(), 5120u);
+    Outcome one = assemble({{"main.s", c.text}}, 0, 64);
+    EXPECT_EQ(one.status, 0) << one.console.substr(0, 2000);
+    Outcome par = assemble({{"main.s", c.text}}, 3, 64);
+    EXPECT_EQ(par.pass1_workers, c.workers) << c.text.substr(0, 80);
+    EXPECT_FALSE(par.pass1_rerun);
+    EXPECT_EQ(par.status, one.status);
+    EXPECT_EQ(par.console, one.console);
+    EXPECT_EQ(par.files, one.files);
+  }
+}
+
 TEST(ParallelPasses, MacrosConditionalsAndRepetitionsGiveTheOneThreadRun) {
   const std::string inc = "        step r5, 3\n        rtsr\n";
   // Clean, an error found by a worker of the first pass in an expanded line,
