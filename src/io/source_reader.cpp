@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,9 +10,28 @@
 
 namespace vorn {
 
+SourceReader::~SourceReader() {
+  if (behind_thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(behind_m_);
+      behind_stop_ = true;
+    }
+    behind_thread_.join();
+  }
+}
+
+void SourceReader::resize(size_t room) {
+  // Not zeroed: only bytes read are ever looked at.
+  std::unique_ptr<char[]> grown(new char[room + kPad]);
+  if (buf_) std::memcpy(grown.get(), buf_, std::min(room, room_));
+  storage_ = std::move(grown);
+  buf_ = storage_.get();
+  room_ = room;
+}
+
 size_t SourceReader::read_into(size_t at) {
   if (eof_) return 0;
-  long got = stream_->read(buf_.data() + at, buf_.size() - kPad - at);
+  long got = stream_->read(buf_ + at, room_ - at);
   if (got < 0) {
     error_ = true;
     eof_ = true;
@@ -21,12 +41,13 @@ size_t SourceReader::read_into(size_t at) {
     eof_ = true;
     return 0;
   }
-  hash_bytes(reinterpret_cast<const unsigned char*>(buf_.data()) + at, static_cast<size_t>(got));
+  hash_bytes(reinterpret_cast<const unsigned char*>(buf_) + at, static_cast<size_t>(got));
   return static_cast<size_t>(got);
 }
 
 bool SourceReader::fill() {
   if (eof_) return false;
+  if (behind_) return wait_behind();  // the buffer holds the whole file: nothing is dropped
   const size_t got = read_into(0);
   if (got == 0) return false;
   base_ += len_;
@@ -37,14 +58,15 @@ bool SourceReader::fill() {
 
 bool SourceReader::fill_keeping(size_t& scan) {
   if (eof_) return false;
+  if (behind_) return wait_behind();
   if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+    std::memmove(buf_, buf_ + pos_, len_ - pos_);
     base_ += pos_;
     len_ -= pos_;
     scan -= pos_;
     pos_ = 0;
   }
-  if (len_ == buf_.size() - kPad) buf_.resize(2 * (buf_.size() - kPad) + kPad);  // one line fills the buffer
+  if (len_ == room_) resize(2 * room_);  // one line fills the buffer
   const size_t got = read_into(len_);
   len_ += got;
   return got > 0;
@@ -52,22 +74,100 @@ bool SourceReader::fill_keeping(size_t& scan) {
 
 bool SourceReader::read_all() {
   const int64_t size = stream_->size();
-  if (size > 0 && static_cast<uint64_t>(size) > base_ + pos_) {
+  if (!eof_ && size > 0 && static_cast<uint64_t>(size) > base_ + pos_) {
     // The rest of the file, and one more byte to see its end without a
     // second buffer.
     const size_t want = len_ - pos_ + static_cast<size_t>(static_cast<uint64_t>(size) - (base_ + len_)) + 1;
     if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      std::memmove(buf_, buf_ + pos_, len_ - pos_);
       base_ += pos_;
       len_ -= pos_;
       pos_ = 0;
     }
-    if (want + kPad > buf_.size()) buf_.resize(want + kPad);
+    if (want > room_) resize(want);
   }
   size_t scan = 0;
   while (fill_keeping(scan)) {
   }
   return !error_;
+}
+
+void SourceReader::read_behind() {
+  const int64_t size = stream_->size();
+  if (eof_ || size <= 0 || static_cast<uint64_t>(size) <= base_ + len_) {
+    read_all();
+    return;
+  }
+  // Room for the rest of the file and one more byte, which tells a file
+  // that has grown.
+  const size_t want = len_ - pos_ + static_cast<size_t>(static_cast<uint64_t>(size) - (base_ + len_)) + 1;
+  if (pos_ > 0) {
+    std::memmove(buf_, buf_ + pos_, len_ - pos_);
+    base_ += pos_;
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  if (want > room_) resize(want);
+  behind_len_ = len_;
+  behind_ = true;
+  try {
+    behind_thread_ = std::thread([this] { behind(); });
+  } catch (const std::system_error&) {
+    behind_ = false;  // no thread to be had: read here
+    read_all();
+  }
+}
+
+// The reading thread: chunk after chunk into the buffer, each hashed before
+// it is handed over. Only this thread touches the stream and the hash until
+// it has ended; the bytes it hands over are not written again.
+void SourceReader::behind() {
+  constexpr size_t kChunk = size_t{1} << 20;
+  size_t filled = behind_len_;  // set before the thread started
+  bool error = false, full = false;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(behind_m_);
+      if (behind_stop_) break;
+    }
+    if (filled == room_) {
+      full = true;
+      break;
+    }
+    const long got = stream_->read(buf_ + filled, std::min(kChunk, room_ - filled));
+    if (got < 0) error = true;
+    if (got <= 0) break;
+    hash_bytes(reinterpret_cast<const unsigned char*>(buf_) + filled, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
+    {
+      std::lock_guard<std::mutex> lock(behind_m_);
+      behind_len_ = filled;
+    }
+    behind_cv_.notify_one();
+  }
+  {
+    std::lock_guard<std::mutex> lock(behind_m_);
+    behind_len_ = filled;
+    behind_ended_ = true;
+    behind_error_ = error;
+    behind_full_ = full;
+  }
+  behind_cv_.notify_one();
+}
+
+bool SourceReader::wait_behind() {
+  std::unique_lock<std::mutex> lock(behind_m_);
+  behind_cv_.wait(lock, [this] { return behind_len_ > len_ || behind_ended_; });
+  if (behind_len_ > len_) {
+    len_ = behind_len_;
+    return true;
+  }
+  // The end: what the thread found there is this reader's now.
+  behind_ = false;
+  eof_ = true;
+  error_ = behind_error_;
+  cut_short_ = behind_full_;
+  return false;
 }
 
 namespace {
@@ -139,7 +239,7 @@ size_t SourceReader::take(size_t n, std::string& out) {
   while (got < n) {
     if (pos_ == len_ && !fill()) break;
     size_t k = std::min(n - got, len_ - pos_);
-    out.append(buf_.data() + pos_, k);
+    out.append(buf_ + pos_, k);
     pos_ += k;
     got += k;
   }
@@ -149,7 +249,7 @@ size_t SourceReader::take(size_t n, std::string& out) {
 void SourceReader::take_line_rest(std::string& out) {
   for (;;) {
     if (pos_ == len_ && !fill()) return;
-    const char* start = buf_.data() + pos_;
+    const char* start = buf_ + pos_;
     const void* nl = std::memchr(start, '\n', len_ - pos_);
     size_t k = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : len_ - pos_;
     out.append(start, k);
@@ -167,17 +267,15 @@ bool SourceReader::prime() {
 namespace {
 
 // The first line feed in [p, end), or end; `mark` is set to the first 0xFF
-// byte before it, if there is one and `mark` is still null. Up to 15 bytes
-// past `end` may be read (and are ignored).
+// byte before it, if there is one and `mark` is still null. Nothing past
+// `end` is read (a thread reading behind may be writing there).
 inline const char* line_end(const char* p, const char* end, const char*& mark) {
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i ff = _mm_set1_epi8(static_cast<char>(SourceReader::kEndMark));
-  for (; p < end; p += 16) {
+  for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ff))));
-    const size_t left = static_cast<size_t>(end - p);
-    if (left < 16) bits &= (1u << left) - 1;
     while (bits != 0) {
       const char* at = p + __builtin_ctz(bits);
       if (*at == '\n') return at;
@@ -185,14 +283,12 @@ inline const char* line_end(const char* p, const char* end, const char*& mark) {
       bits &= bits - 1;
     }
   }
-  return end;
-#else
+#endif
   for (; p < end; ++p) {
     if (*p == '\n') return p;
     if (static_cast<unsigned char>(*p) == SourceReader::kEndMark && !mark) mark = p;
   }
   return end;
-#endif
 }
 
 }  // namespace
@@ -202,7 +298,7 @@ int SourceReader::next_line(const unsigned char*& text, size_t& length) {
   const char* mark = nullptr;
   size_t mark_at = 0;  // of mark, from pos_ (mark moves with the buffer)
   for (;;) {
-    const char* base = buf_.data();
+    const char* base = buf_;
     const char* nl = line_end(base + scan, base + len_, mark);
     if (mark && mark_at == 0) mark_at = static_cast<size_t>(mark - (base + pos_)) + 1;
     if (nl != base + len_) {
@@ -221,8 +317,8 @@ int SourceReader::next_line(const unsigned char*& text, size_t& length) {
     mark = nullptr;  // the buffer may have moved: mark_at holds it
   }
   // The end of the stream: a last line without a line feed, if any.
-  const char* base = buf_.data();
-  buf_[len_] = static_cast<char>(kEndMark);  // in the padding
+  const char* base = buf_;
+  buf_[len_] = static_cast<char>(kEndMark);  // in the padding (or the byte no file byte fills)
   text = reinterpret_cast<const unsigned char*>(base + pos_);
   const size_t size = len_ - pos_;
   length = mark_at != 0 ? mark_at - 1 : size;

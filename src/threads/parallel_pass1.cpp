@@ -175,9 +175,10 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
                                                    ReportSink& reports, bool keep_warnings) {
   auto products = std::make_unique<Pass1Products>();
   products->symbols = predefined;
-  // The whole source at once: its lines go to the workers where they are.
-  // A read error shows where the bytes end, as when reading in chunks.
-  source->read_all();
+  // The whole source, read behind this thread as it takes the lines: they
+  // go to the workers where they are. A read error shows where the bytes
+  // end, as when reading in chunks.
+  source->read_behind();
   const SourceReader* main = source.get();
   ReportKeeper flag(keep_warnings);
   LineAssembler core(fs, flag);  // before the trial: its reader outlives every batch
@@ -185,7 +186,8 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   flag.refused = &trial.failed();
   core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
   core.run();  // stops at the first report or refused batch: no use going on
-  if (flag.stop_requested() || !trial.finish()) return std::nullopt;
+  // A file that grew while it was read is read again, in one thread.
+  if (flag.stop_requested() || !trial.finish() || main->cut_short()) return std::nullopt;
   flag.replay(reports);
   return std::move(*products);
 }

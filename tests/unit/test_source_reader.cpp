@@ -19,8 +19,9 @@ namespace {
 // -1 after `fail_after` bytes when that is set.
 class DribbleStream final : public SourceStream {
  public:
-  DribbleStream(std::string bytes, size_t piece, size_t fail_after = std::string::npos)
-      : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after) {}
+  DribbleStream(std::string bytes, size_t piece, size_t fail_after = std::string::npos, int64_t size = -2)
+      : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after),
+        size_(size == -2 ? static_cast<int64_t>(bytes_.size()) : size) {}
   long read(char* buf, size_t n) override {
     if (pos_ >= fail_after_) return -1;
     size_t k = std::min({n, piece_, bytes_.size() - pos_});
@@ -29,12 +30,13 @@ class DribbleStream final : public SourceStream {
     pos_ += k;
     return static_cast<long>(k);
   }
-  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+  int64_t size() const override { return size_; }
 
  private:
   std::string bytes_;
   size_t piece_;
   size_t fail_after_;
+  int64_t size_;  // what the stream says its size is
   size_t pos_ = 0;
 };
 
@@ -64,12 +66,20 @@ struct Read {
   std::vector<uint64_t> offsets;  // after each line
   Fingerprint print;
   bool error = false;
+  bool cut_short = false;
 };
 
-Read read_lines(const std::string& bytes, size_t piece, bool whole, size_t fail_after = std::string::npos) {
-  SourceReader reader(std::make_unique<DribbleStream>(bytes, piece, fail_after), "t.s");
+// How the reader is asked to read: chunk by chunk, the whole file first, or
+// the whole file on a thread of its own while the lines are taken.
+enum class Mode { chunks, whole, behind };
+
+Read read_lines(const std::string& bytes, size_t piece, Mode mode, size_t fail_after = std::string::npos,
+                int64_t size = -2) {
+  SourceReader reader(std::make_unique<DribbleStream>(bytes, piece, fail_after, size), "t.s");
   reader.prime();
-  if (whole) reader.read_all();
+  if (mode == Mode::whole) reader.read_all();
+  if (mode == Mode::behind) reader.read_behind();
+  const bool whole = mode != Mode::chunks;
   Read r;
   std::vector<std::pair<const unsigned char*, size_t>> views;
   const unsigned char* text = nullptr;
@@ -87,6 +97,7 @@ Read read_lines(const std::string& bytes, size_t piece, bool whole, size_t fail_
   }
   r.print = reader.fingerprint();
   r.error = reader.read_error();
+  r.cut_short = reader.cut_short();
   return r;
 }
 
@@ -108,16 +119,17 @@ TEST(SourceReader, LinesInPlaceAsTheBytesSplitGivesThem) {
   for (const std::string& bytes : cases) {
     SCOPED_TRACE("source of " + std::to_string(bytes.size()) + " bytes: " + bytes.substr(0, 24));
     const std::vector<std::string> want = expected_lines(bytes);
-    const Read base = read_lines(bytes, 1 << 20, false);
+    const Read base = read_lines(bytes, 1 << 20, Mode::chunks);
     EXPECT_EQ(base.lines, want);
     for (size_t piece : {size_t{1}, size_t{3}, size_t{17}, size_t{4096}, size_t{65536}}) {
-      for (bool whole : {false, true}) {
-        SCOPED_TRACE("reads of " + std::to_string(piece) + (whole ? ", read whole" : ""));
-        const Read r = read_lines(bytes, piece, whole);
+      for (Mode mode : {Mode::chunks, Mode::whole, Mode::behind}) {
+        SCOPED_TRACE("reads of " + std::to_string(piece) + ", mode " + std::to_string(static_cast<int>(mode)));
+        const Read r = read_lines(bytes, piece, mode);
         EXPECT_EQ(r.lines, want);
         EXPECT_EQ(r.offsets, base.offsets);
         EXPECT_EQ(r.print, base.print);  // the reads do not change the fingerprint
         EXPECT_FALSE(r.error);
+        EXPECT_FALSE(r.cut_short);
       }
     }
   }
@@ -133,10 +145,10 @@ TEST(SourceReader, FingerprintTellsBytesApart) {
     others.push_back(s);
   }
   others.push_back(base.substr(8, 8) + base.substr(0, 8) + base.substr(16));
-  const Fingerprint print = read_lines(base, 7, false).print;
+  const Fingerprint print = read_lines(base, 7, Mode::chunks).print;
   for (const std::string& other : others) {
     if (other == base) continue;
-    EXPECT_FALSE(read_lines(other, 7, false).print == print) << other;
+    EXPECT_FALSE(read_lines(other, 7, Mode::chunks).print == print) << other;
   }
 }
 
@@ -144,11 +156,29 @@ TEST(SourceReader, ReadErrorEndsTheLinesWhereTheBytesEnd) {
   // The lines before the failure, the one it cuts short included; read in
   // chunks or whole, alike.
   const std::string bytes = "line one\nline two\nline three\n";
-  for (bool whole : {false, true}) {
-    const Read r = read_lines(bytes, 4, whole, 13);
+  for (Mode mode : {Mode::chunks, Mode::whole, Mode::behind}) {
+    const Read r = read_lines(bytes, 4, mode, 13);
     EXPECT_TRUE(r.error);
+    EXPECT_FALSE(r.cut_short);
     EXPECT_EQ(r.lines, (std::vector<std::string>{"line one", "line"}));
   }
+}
+
+TEST(SourceReader, FileLargerThanItsSizeIsReadWholeOrCutShortWhenReadBehind) {
+  // The size the file had when it was opened says 20 (or 100) bytes; it
+  // holds more. Read whole (the buffer grows) every line comes; read behind
+  // (the buffer is made for the size) the lines stop where it is full, and
+  // the reader says so. Reads of 10 bytes: the first chunk is not all.
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += "        move 1, r1\n";  // more than the buffer's first 64 KiB
+  const std::vector<std::string> all = expected_lines(bytes);
+  const Read whole = read_lines(bytes, 10, Mode::whole, std::string::npos, 20);
+  EXPECT_EQ(whole.lines, all);
+  EXPECT_FALSE(whole.cut_short);
+  const Read behind = read_lines(bytes, 10, Mode::behind, std::string::npos, 100);
+  EXPECT_TRUE(behind.cut_short);
+  EXPECT_LT(behind.lines.size(), all.size());
+  EXPECT_FALSE(behind.error);
 }
 
 }  // namespace
