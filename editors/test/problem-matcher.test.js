@@ -147,14 +147,26 @@ test('the reports vornasm writes with --diagnostics=gnu match', (t) => {
   }
 });
 
-// The README shows the pattern in a task definition; it must be the
-// shipped one.
-test('the task example of the README uses the shipped pattern', () => {
-  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
-  const blocks = [...readme.matchAll(/```json\n([\s\S]*?)```/g)].map((m) => m[1]).filter((b) => b.includes('problemMatcher'));
-  assert.equal(blocks.length, 1);
-  const task = JSON.parse(blocks[0]).tasks[0];
+// The README and the documents show the pattern in task definitions; each
+// must be the shipped one, with a file location that takes the names the
+// reports give (absolute, or relative to the folder the task runs in):
+// "relative" would double an absolute name.
+test('the task examples of the README and the documents use the shipped pattern', () => {
   const { regexp, file, line, column, severity, message, code } = pattern();
-  assert.equal(task.problemMatcher.owner, matcher.problemMatcher[0].owner);
-  assert.deepEqual(task.problemMatcher.pattern, { regexp, file, line, column, severity, message, code });
+  let tasks = 0;
+  for (const doc of ['README.md', 'docs/usage.md', 'docs/editors.md']) {
+    const text = fs.readFileSync(path.join(root, doc), 'utf8');
+    const blocks = [...text.matchAll(/```json\n([\s\S]*?)```/g)].map((m) => m[1]).filter((b) => b.includes('problemMatcher'));
+    for (const b of blocks) {
+      for (const task of JSON.parse(b).tasks) {
+        tasks += 1;
+        assert.equal(task.problemMatcher.owner, matcher.problemMatcher[0].owner, doc);
+        assert.deepEqual(task.problemMatcher.pattern, { regexp, file, line, column, severity, message, code }, doc);
+        const location = [].concat(task.problemMatcher.fileLocation)[0];
+        assert.ok(location === 'autoDetect' || (location === 'relative' && !task.command.includes('${file}')),
+          `${doc}: ${JSON.stringify(task.problemMatcher.fileLocation)} with ${task.command}`);
+      }
+    }
+  }
+  assert.ok(tasks >= 3, `${tasks} task examples`);
 });

@@ -82,6 +82,7 @@ void Diagnostics::report(const Report& given) {
     if (one_line_) one_line_->write(gnu_lines(m));
     if (json_) json_->write(json_line(m));
   }
+  if (observer_) observer_->report(r);
 }
 
 }  // namespace vorn

@@ -27,6 +27,9 @@ class Diagnostics final : public ReportSink {
   // Every report also goes to `out` as one JSON object per line
   // (docs/diagnostics.md).
   void set_json_output(OutBuf* out) { json_ = out; }
+  // Every report is also handed to `observer` as it is printed (null: to
+  // none), for a program that shows the reports itself.
+  void set_observer(ReportSink* observer) { observer_ = observer; }
   // What becomes of a warning (a counted report without rf_error): printed
   // as a warning, made an error (--fatal-warnings), or dropped (-w).
   enum class Warnings { report, fatal, silent };
@@ -51,6 +54,7 @@ class Diagnostics final : public ReportSink {
   OutBuf* log_;
   OutBuf* one_line_ = nullptr;
   OutBuf* json_ = nullptr;
+  ReportSink* observer_ = nullptr;
   int32_t error_limit_ = 0;
   Warnings warnings_mode_ = Warnings::report;
   bool clean_ = true;

@@ -81,7 +81,7 @@ RunSetup Assembler::run_setup() const {
   run.outputs = &output_names_;
   run.include_dirs = &options_.include_dirs;
   run.max_expanded_lines = settings.max_expanded_lines;
-  run.explain = options_.gnu_diagnostics || options_.json_diagnostics;
+  run.explain = options_.gnu_diagnostics || options_.json_diagnostics || settings.explain;
   run.max_expansion_reports = settings.max_expansion_reports;
   run.warnings_silenced = options_.no_warnings;
   run.predefined_symbols = static_cast<uint32_t>(predefined_.symbols());
@@ -507,7 +507,9 @@ void Assembler::out_of_memory(Diagnostics& diag) {
 
 int Assembler::main(int argc, const char* const* argv) {
   Diagnostics diag(&console_, nullptr);
+  diag.set_observer(report_observer);
   facts_ = RunFacts{};
+  products_ = Pass1Products{};
   stats_ = Statistics{};
   output_failed_ = false;
   collector_.reset();

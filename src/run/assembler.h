@@ -45,6 +45,10 @@ struct RunSettings {
   uint64_t max_expanded_lines = 10000000;
   // The most reports on lines that expansions produced (error 172 past it).
   uint32_t max_expansion_reports = 10000;
+  // Every report carries what the machine channels add to it (its detail)
+  // even when no such channel is on: for a report observer that shows the
+  // reports itself.
+  bool explain = false;
 };
 
 // How the last run used the worker threads.
@@ -84,6 +88,13 @@ class Assembler {
 
   RunSettings settings;
   const RunFacts& facts() const { return facts_; }
+  // Every report of a run is also handed to this sink, as it is printed
+  // (null: to none). The language server shows them in the editor.
+  ReportSink* report_observer = nullptr;
+  // What the first pass of the last run produced (symbols, macros, the
+  // files it included) and the options it ran with.
+  const Pass1Products& products() const { return products_; }
+  const Options& options() const { return options_; }
 
   // The name of an output file of `source`: the path up to the last "." of
   // its last component (a dot that starts the component does not count),

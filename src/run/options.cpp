@@ -39,7 +39,7 @@ const char* const kHelpText =
     "  --fatal-warnings      make every warning an error\n"
     "  -w, --no-warn         report no warnings\n"
     "  --max-errors N        stop the assembly after N reports\n"
-    "  --help                print this text\n"
+    "  -h, --help            print this text\n"
     "  --version             print the program's name and revision\n"
     "  --                    the arguments after it are not options\n"
     "\n"
@@ -213,7 +213,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       }
       continue;
     }
-    // Short options: -o, -I and -D take a value, -q none.
+    // Short options: -o, -I and -D take a value, -q, -h and -w none.
     const char letter = arg[1];
     const std::string_view joined = arg.substr(2);
     const std::string option = std::string("-") + letter;
@@ -248,6 +248,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       case 'q':
         if (!joined.empty()) fail("unknown option " + std::string(arg));
         else o.quiet = true;
+        break;
+      case 'h':
+        if (!joined.empty()) fail("unknown option " + std::string(arg));
+        else o.help = true;
         break;
       case 'g':
         if (!joined.empty()) fail("unknown option " + std::string(arg));

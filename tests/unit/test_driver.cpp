@@ -331,9 +331,21 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(a.main(3, help), 0);
   for (const char* option : {"-o FILE", "--log FILE", "-I DIR", "-D NAME[=VALUE]", "--MD", "--MF FILE",
                              "--diagnostics=gnu", "--diagnostics=json", "--diagnostics=plain", "-q, --quiet", "--max-errors N",
-                             "--help", "--version", "--"}) {
+                             "-h, --help", "--version", "--"}) {
     EXPECT_NE(console.str().find("  " + std::string(option) + " "), std::string::npos) << option;
   }
+  EXPECT_EQ(fs.files.size(), 1u);
+  // -h is --help; -h with anything joined to it is no option.
+  OutBuf console_h;
+  Assembler h(fs, console_h);
+  const char* short_help[] = {"vornasm", "-h", nullptr};
+  EXPECT_EQ(h.main(2, short_help), 0);
+  EXPECT_EQ(console_h.str(), console.str());
+  OutBuf console_hx, errors_hx;
+  Assembler hx(fs, console_hx, &errors_hx);
+  const char* joined[] = {"vornasm", "-hx", "p.s", nullptr};
+  EXPECT_EQ(hx.main(3, joined), 1);
+  EXPECT_NE(errors_hx.str().find("unknown option -hx"), std::string::npos);
   EXPECT_EQ(fs.files.size(), 1u);
   OutBuf console2;
   Assembler b(fs, console2);
