@@ -185,7 +185,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   Trial trial(fs, workers, part_lines, main);
   flag.refused = &trial.failed();
   core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
-  core.run();  // stops at the first report or refused batch: no use going on
+  core.run();  // stops at the first error or refused batch: no use going on
   // A file that grew while it was read is read again, in one thread.
   if (flag.stop_requested() || !trial.finish() || main->cut_short()) return std::nullopt;
   flag.replay(reports);
