@@ -217,7 +217,8 @@ struct Job final : PoolTask {
   void run(WorkerState& worker) override { assemble_part(part, worker.core, worker.reports, shared); }
   const PassShared& shared;
   Part part;
-  bool here = false;  // taken back and assembled by this thread, from the guessed start
+  bool here = false;    // taken back and assembled by this thread, from the guessed start
+  bool failed = false;  // taken back, and this thread could not do it (as a worker could not)
 };
 
 // Prints and performs what a part produced, line by line. Its listing text
@@ -378,16 +379,17 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
       } catch (...) {
         helper->core.release_files();
         helper->reports.to = nullptr;
+        spare->failed = true;
       }
     }
     if (job->queued) pool.wait(job);
     const bool start_held = job->part.start == truth;
     const bool assembled = job->here || (job->queued && job->ok);
-    if (job->queued && !job->ok) {
-      // A worker could not do its part (no descriptor, no memory): the
-      // others may hold what this thread now needs, so none is given more
-      // work, and this thread waits for what they have before it does the
-      // part itself.
+    if ((job->queued && !job->ok) || job->failed) {
+      // A worker (or this thread, ahead) could not do its part (no
+      // descriptor, no memory): the others may hold what this thread now
+      // needs, so none is given more work, and this thread waits for what
+      // they have before it does the part itself.
       ahead = false;
       for (auto& other : inflight)
         if (other->queued) pool.wait(other.get());
