@@ -120,8 +120,10 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
   checkpoint_lines_ = pass.checkpoint_lines;
   deferred_ = pass.deferred;
-  // Lines checked on workers are not parsed here: nothing is kept of them.
+  // Lines checked on workers are not parsed here: whoever checks them may
+  // keep their words.
   keep_words_ = products_ && pass.keep_words && !deferred_ ? &products_->words : nullptr;
+  deferred_keep_ = products_ && pass.keep_words && deferred_;
   kept_words_ = nullptr;
   statements_ = nullptr;
   symbol_places_ = nullptr;
@@ -145,6 +147,7 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   checkpoint_lines_ = 0;
   deferred_ = nullptr;
   keep_words_ = nullptr;
+  deferred_keep_ = false;
   kept_words_ = pass.words;
   statements_ = pass.statements;
   symbol_places_ = pass.definitions;
@@ -327,7 +330,8 @@ void LineAssembler::finish_line() {
       if (deferred_) {
         // Checked elsewhere: an accepted instruction takes one word, or two
         // bytes in the data section.
-        deferred_->instruction(line(), static_cast<size_t>(scanner_.read_pos - line_.begin()), loc_.isa);
+        deferred_->instruction(line(), static_cast<size_t>(scanner_.read_pos - line_.begin()), loc_.isa,
+                               {index, loc_.text_address, deferred_keep_});
         result_.words = 1;
         if (loc_.section == Section::data) result_.data_count = 2;
         advance();

@@ -102,11 +102,19 @@ struct RunSetup {
 // counts each as one accepted word (two bytes in the data section) and
 // hands it here, with where its mnemonic's scan starts and the instruction
 // set in force. Whoever checks them makes sure that a line with anything
-// to report is not taken as accepted.
+// to report is not taken as accepted. `index` (the line's
+// Location::statement_lines) and `address` (its text address) are what a
+// checker needs to keep the word of a line whose field names nothing
+// (InstructionChecker::check); `keep` says whether this pass keeps words.
 class InstructionDeferral {
  public:
+  struct Place {
+    uint64_t index = 0;
+    uint32_t address = 0;
+    bool keep = false;
+  };
   virtual ~InstructionDeferral() = default;
-  virtual void instruction(std::string_view line, size_t keyword_at, InstructionSet isa) = 0;
+  virtual void instruction(std::string_view line, size_t keyword_at, InstructionSet isa, Place place) = 0;
 };
 
 // The first pass: it defines labels and constants into `products.symbols`
@@ -312,6 +320,7 @@ class LineAssembler final : private LineErrors,
   uint32_t checkpoint_lines_ = 0;
   InstructionDeferral* deferred_ = nullptr;  // first pass: instruction lines checked elsewhere
   KeptWords* keep_words_ = nullptr;          // first pass: where the words of instruction lines are kept
+  bool deferred_keep_ = false;               // first pass: deferred lines may have their words kept elsewhere
   const KeptWords* kept_words_ = nullptr;    // second pass: the words the first kept
   StatementSink* statements_ = nullptr;   // every line's statement (second pass)
   SymbolObserver* symbol_places_ = nullptr;  // where each symbol is defined (second pass)

@@ -1,6 +1,7 @@
 #include "driver/statement_steps.h"
 
 #include "diag/messages.h"
+#include "driver/pass1_products.h"
 #include "encode/encoders.h"
 #include "io/source_reader.h"
 #include "encode/format_check.h"
@@ -49,9 +50,22 @@ EncodedInstruction encode_checked(const Keyword& keyword, const OperandRecord& o
 
 InstructionChecker::InstructionChecker() : parser_(scanner_, *this, *this) {}
 
-bool InstructionChecker::check(std::string_view line, size_t keyword_at, InstructionSet isa) {
+namespace {
+
+// Counts the reports of an encoding whose reports are not made.
+struct CountedErrors final : LineErrors {
+  void error(int, ReportText, int) override { ++count; }
+  int count = 0;
+};
+
+}  // namespace
+
+bool InstructionChecker::check(std::string_view line, size_t keyword_at, InstructionSet isa, uint32_t address,
+                               uint32_t* kept) {
   static constexpr int32_t kNoLocalLabels[10] = {};
   errors_ = 0;
+  named_ = false;
+  if (kept) *kept = 0;
   const KeywordSet keywords = keywords_of(isa);
   const auto* text = reinterpret_cast<const unsigned char*>(line.data());
   scanner_.set_line(text, text + line.size());
@@ -60,10 +74,21 @@ bool InstructionChecker::check(std::string_view line, size_t keyword_at, Instruc
   const Keyword* keyword = scan_keyword(scanner_, keywords.mnemonics, keywords.mnemonic_count, false, *this);
   if (!keyword) return false;
   scanner_.use_keywords(keywords.registers, keywords.register_count);
-  const OperandRecord& operands = parser_.parse(instruction_rules(false, kNoLocalLabels));
+  OperandRules rules = instruction_rules(false, kNoLocalLabels);
+  // Looking names up (none is found, and none is reported while values are
+  // not final) changes no value and no report; it tells a field that names
+  // something from one that does not.
+  rules.look_up = kept != nullptr;
+  const OperandRecord& operands = parser_.parse(rules);
   // The address matters to no check that does not wait for the values.
   const EncodedInstruction encoded = encode_checked(*keyword, operands, 0, false, *this);
-  return encoded.words == 1 && errors_ == 0;
+  if (encoded.words != 1 || errors_ != 0) return false;
+  if (kept && !named_ && !operands.awaits_final) {
+    CountedErrors errors;
+    const uint32_t word = encode_instruction({keyword->token, &operands, address}, true, &errors);
+    if (errors.count == 0 && word <= 0xFFFFF) *kept = KeptWords::entry(word, line);
+  }
+  return true;
 }
 
 }  // namespace vorn

@@ -69,16 +69,35 @@ class InstructionChecker final : private LineErrors, private SymbolLookup {
   // True when the instruction line `line`, whose mnemonic's scan starts at
   // `keyword_at`, is accepted under `isa` without a report. The line is
   // read where it is: an end mark must follow it (line.data()[line.size()]).
-  bool check(std::string_view line, size_t keyword_at, InstructionSet isa);
+  //
+  // With `kept` given, it is set to the KeptWords entry the first pass in
+  // one thread keeps for the line when the line stands at text address
+  // `address`, or to 0. A word is kept only for an accepted line whose
+  // field names nothing (no symbol, local label, ".", defined()) and waits
+  // for no final value: its record is then the same wherever the line
+  // stands and whatever the symbol table holds, and so is its word, encoded
+  // with the range checks of the second pass, which must report nothing
+  // (as LineAssembler::encode_keeping decides).
+  bool check(std::string_view line, size_t keyword_at, InstructionSet isa, uint32_t address = 0,
+             uint32_t* kept = nullptr);
 
  private:
   void error(int, ReportText, int) override { ++errors_; }
-  // The first pass looks no instruction operand up.
-  bool lookup(std::string_view, int32_t&) const override { return false; }
+  // The first pass knows no symbol here: a field that names one (or ".")
+  // is noted, its value is 0 as when nothing is looked up.
+  bool lookup(std::string_view, int32_t&) const override {
+    named_ = true;
+    return false;
+  }
+  int32_t current_address() const override {
+    named_ = true;
+    return 0;
+  }
 
   Scanner scanner_;
   OperandParser parser_;
   int errors_ = 0;
+  mutable bool named_ = false;
 };
 
 }  // namespace vorn

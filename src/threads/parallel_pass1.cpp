@@ -76,6 +76,9 @@ class ReportKeeper final : public ReportSink {
 // read the whole file, and lives until every batch is done); other lines
 // (of includes, of expansions) are copied into the batch, each followed by
 // an end mark.
+// A line's word is kept where InstructionChecker::check can tell what the
+// first pass in one thread keeps for it (`kept`, one entry a line, 0:
+// nothing); the entries go to the run's KeptWords once the batch is taken.
 struct Batch final : PoolTask {
   struct Line {
     const char* text;   // in place; null: at `offset` in `bytes`
@@ -83,17 +86,32 @@ struct Batch final : PoolTask {
     size_t length;      // up to the end mark
     size_t keyword_at;  // where the mnemonic's scan starts
     InstructionSet isa;
+    InstructionDeferral::Place place;
   };
   std::string bytes;  // the copied lines, one after the other
   std::vector<Line> lines;
+  std::vector<uint32_t> kept;
   bool accepted = false;
 
-  bool check(InstructionChecker& checker) const {
-    for (const Line& l : lines) {
+  bool check(InstructionChecker& checker) {
+    kept.assign(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
       const std::string_view text(l.text ? l.text : bytes.data() + l.offset, l.length);
-      if (!checker.check(text, l.keyword_at, l.isa)) return false;
+      const bool keep = l.place.keep && l.place.index < KeptWords::kMax;
+      if (!checker.check(text, l.keyword_at, l.isa, l.place.address, keep ? &kept[i] : nullptr)) return false;
     }
     return true;
+  }
+  // The entries kept, at their lines' indexes (which rise line by line).
+  void keep_into(KeptWords& words) const {
+    std::vector<uint32_t>& entries = words.entries;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (kept[i] == 0) continue;
+      const uint64_t index = lines[i].place.index;
+      if (entries.size() <= index) entries.resize(index + 1, 0);
+      entries[index] = kept[i];
+    }
   }
   void run(WorkerState& worker) override { accepted = check(worker.checker); }
 };
@@ -103,8 +121,9 @@ class Trial final : public InstructionDeferral {
  public:
   // `main` holds the whole main source, whose lines are left where it has
   // them.
-  Trial(FileSystem& fs, int workers, size_t batch_lines, const SourceReader* main)
-      : fs_(fs), workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), main_(main) {}
+  // The words kept of the lines of accepted batches go to `words`.
+  Trial(FileSystem& fs, int workers, size_t batch_lines, const SourceReader* main, KeptWords& words)
+      : fs_(fs), workers_(workers), batch_lines_(std::max<size_t>(batch_lines, 1)), main_(main), words_(words) {}
   ~Trial() {
     // Every batch a worker has is done before the lines it reads can go.
     for (auto& b : inflight_)
@@ -113,17 +132,18 @@ class Trial final : public InstructionDeferral {
 
   // Set once a batch was refused.
   const bool& failed() const { return rejected_; }
-  void instruction(std::string_view line, size_t keyword_at, InstructionSet isa) override {
+  void instruction(std::string_view line, size_t keyword_at, InstructionSet isa,
+                   InstructionDeferral::Place place) override {
     if (rejected_) return;
     if (!open_) {
       open_ = std::make_unique<Batch>();
       open_->lines.reserve(batch_lines_);
     }
     if (main_ && main_->holds(line.data())) {
-      open_->lines.push_back({line.data(), 0, line.size(), keyword_at, isa});
+      open_->lines.push_back({line.data(), 0, line.size(), keyword_at, isa, place});
     } else {
       if (open_->bytes.empty()) open_->bytes.reserve(batch_lines_ * 32);  // about a line's length each
-      open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, isa});
+      open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, isa, place});
       open_->bytes.append(line);
       open_->bytes.push_back(static_cast<char>(SourceReader::kEndMark));
     }
@@ -152,14 +172,16 @@ class Trial final : public InstructionDeferral {
     bool accepted = b.accepted && b.ok;
     if (!b.queued || !b.ok) accepted = check_here(b);  // no worker did it
     if (!accepted) rejected_ = true;
+    if (!rejected_) b.keep_into(words_);
     inflight_.pop_front();
   }
-  bool check_here(const Batch& b) { return b.check(local_); }
+  bool check_here(Batch& b) { return b.check(local_); }
 
   FileSystem& fs_;
   const int workers_;
   const size_t batch_lines_;
   const SourceReader* main_;
+  KeptWords& words_;
   bool rejected_ = false;
   std::unique_ptr<Batch> open_;
   std::deque<std::unique_ptr<Batch>> inflight_;
@@ -182,7 +204,7 @@ std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_p
   const SourceReader* main = source.get();
   ReportKeeper flag(keep_warnings);
   LineAssembler core(fs, flag);  // before the trial: its reader outlives every batch
-  Trial trial(fs, workers, part_lines, main);
+  Trial trial(fs, workers, part_lines, main, products->words);
   flag.refused = &trial.failed();
   core.begin(FirstPass{products.get(), part_lines, &trial}, run, std::move(source), name, PassState{});
   core.run();  // stops at the first error or refused batch: no use going on
