@@ -13,6 +13,7 @@
 #include "driver/line_assembler.h"
 #include "parse_agreement.h"
 #include "run/assembler.h"
+#include "threads/parallel.h"
 
 namespace vorn {
 namespace {
@@ -163,6 +164,107 @@ TEST(KeptWords, OnlyWordsTheSecondPassWouldEncodeAreKept) {
       EXPECT_EQ(with.console, without.console);
       EXPECT_EQ(with.files, without.files);
     }
+  }
+}
+
+// The first pass on workers keeps, of the instruction lines its workers
+// check, the words of those whose field names nothing: each entry it keeps
+// is the one the first pass in one thread keeps for that line, and it
+// keeps no other (data lines and lines with names are left to the second
+// pass). Lines of an included file and of expansions are checked as
+// copies, the others in place; the batches are two lines long.
+TEST(KeptWords, TheFirstPassOnWorkersKeepsWhatOneThreadKeeps) {
+  const std::map<std::string, std::string> files = {
+      {"main.s",
+       "        .set C, 5\n"
+       "a:\n"
+       "        move 1, r1\n"
+       "        move C, r1\n"
+       "        move D, r1\n"
+       "        jpsr a\n"
+       "        jpsr b\n"
+       "        move ., r1\n"
+       "        move defined(a), r1\n"
+       "        stop\n"
+       "1:      stop\n"
+       "        brnz 1b\n"
+       "        brnz 1f\n"
+       "1:      stop\n"
+       "        move 2+3*4, r1\n"
+       "        shlz 100, r4, r5\n"
+       "        .byte 5\n"
+       "        .include \"inc.s\"\n"
+       "        .macro M x\n"
+       "        move \\x, r1\n"
+       "        jpsr e\n"
+       "        .endm\n"
+       "        M 3\n"
+       "e:\n"
+       "        M 4\n"
+       "        .rept 2\n"
+       "        move 7, r1\n"
+       "        .endr\n"
+       "        .data\n"
+       "        move 1, r1\n"
+       "        .byte 1, 2, 3\n"
+       "        .text\n"
+       "        .isa \"dsp\"\n"
+       "        addsd r1, r2\n"
+       "        .isa \"base\"\n"
+       "        .set D, 6\n"
+       "b:\n"
+       "        stop\n"
+       "        brnz 20\n"},
+      {"inc.s", "        move 9, r1\n        jpsr a\n"}};
+  // Per statement line, in groups: the main source down to the include,
+  // the included file, the expansions and the repetition, the rest.
+  const std::string one_thread = std::string("-KK-K-KKKKK-KK-K-") + "KK" + "K-KK" + "KK" + "-KK--K--KK";
+  const std::string workers = std::string("-K------KK--KK---") + "K-" + "K-K-" + "KK" + "-K---K--KK";
+  ASSERT_EQ(one_thread.size(), workers.size());
+  EXPECT_EQ(kept_lines(files), one_thread);
+
+  MemoryFileSystem fs;
+  fs.files = files;
+  struct Quiet final : ReportSink {
+    void report(const Report&) override {}
+  } quiet;
+  Pass1Products alone;
+  {
+    LineAssembler core(fs, quiet);
+    auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+    reader->prime();
+    core.begin(FirstPass{&alone, 0}, RunSetup{}, std::move(reader), "main.s", PassState{});
+    core.run();
+  }
+  auto reader = std::make_unique<SourceReader>(fs.open_read("main.s"), "main.s");
+  reader->prime();
+  const std::optional<Pass1Products> trial =
+      first_pass_on_workers(fs, std::move(reader), "main.s", 2, 3, RunSetup{}, SymbolTable{}, quiet, true);
+  ASSERT_TRUE(trial.has_value());  // the trial held: its words are the ones taken
+  const std::vector<uint32_t>& mine = trial->words.entries;
+  const std::vector<uint32_t>& theirs = alone.words.entries;
+  std::string marks;
+  for (size_t i = 0; i < workers.size(); ++i) {
+    const uint32_t e = i < mine.size() ? mine[i] : 0;
+    marks += e != 0 ? 'K' : '-';
+    if (e != 0) {
+      ASSERT_LT(i, theirs.size());
+      EXPECT_EQ(e, theirs[i]) << "statement line " << i;
+    }
+  }
+  EXPECT_LE(mine.size(), workers.size());
+  EXPECT_EQ(marks, workers);
+  EXPECT_TRUE(trial->words.bytes.empty());
+
+  // And the runs that take them give what a run without kept words gives.
+  const RunOutcome without = assemble(fs, 0, false);
+  EXPECT_EQ(without.status, 1) << without.console;  // the range error, in the second pass
+  for (int threads : {0, 3}) {
+    SCOPED_TRACE(threads);
+    const RunOutcome with = assemble(fs, threads, true);
+    EXPECT_EQ(with.status, without.status);
+    EXPECT_EQ(with.console, without.console);
+    EXPECT_EQ(with.files, without.files);
   }
 }
 
