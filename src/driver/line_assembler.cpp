@@ -331,7 +331,8 @@ void LineAssembler::finish_line() {
         // Checked elsewhere: an accepted instruction takes one word, or two
         // bytes in the data section.
         deferred_->instruction(line(), static_cast<size_t>(scanner_.read_pos - line_.begin()), loc_.isa,
-                               {index, loc_.text_address, deferred_keep_});
+                               {static_cast<uint32_t>(index), loc_.text_address,
+                                deferred_keep_ && index < KeptWords::kMax});
         result_.words = 1;
         if (loc_.section == Section::data) result_.data_count = 2;
         advance();

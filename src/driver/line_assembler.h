@@ -105,11 +105,12 @@ struct RunSetup {
 // to report is not taken as accepted. `index` (the line's
 // Location::statement_lines) and `address` (its text address) are what a
 // checker needs to keep the word of a line whose field names nothing
-// (InstructionChecker::check); `keep` says whether this pass keeps words.
+// (InstructionChecker::check); `keep` says whether the line's word may be
+// kept (the pass keeps words, and the index is below KeptWords::kMax).
 class InstructionDeferral {
  public:
   struct Place {
-    uint64_t index = 0;
+    uint32_t index = 0;
     uint32_t address = 0;
     bool keep = false;
   };

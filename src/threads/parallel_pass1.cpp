@@ -85,8 +85,8 @@ struct Batch final : PoolTask {
     size_t offset;
     size_t length;      // up to the end mark
     size_t keyword_at;  // where the mnemonic's scan starts
-    InstructionSet isa;
     InstructionDeferral::Place place;
+    InstructionSet isa;
   };
   std::string bytes;  // the copied lines, one after the other
   std::vector<Line> lines;
@@ -98,20 +98,22 @@ struct Batch final : PoolTask {
     for (size_t i = 0; i < lines.size(); ++i) {
       const Line& l = lines[i];
       const std::string_view text(l.text ? l.text : bytes.data() + l.offset, l.length);
-      const bool keep = l.place.keep && l.place.index < KeptWords::kMax;
-      if (!checker.check(text, l.keyword_at, l.isa, l.place.address, keep ? &kept[i] : nullptr)) return false;
+      if (!checker.check(text, l.keyword_at, l.isa, l.place.address, l.place.keep ? &kept[i] : nullptr))
+        return false;
     }
     return true;
   }
-  // The entries kept, at their lines' indexes (which rise line by line).
+  // The entries kept, at their lines' indexes (which rise line by line:
+  // the last line's is the largest).
   void keep_into(KeptWords& words) const {
+    size_t last = lines.size();
+    while (last > 0 && kept[last - 1] == 0) --last;
+    if (last == 0) return;
     std::vector<uint32_t>& entries = words.entries;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (kept[i] == 0) continue;
-      const uint64_t index = lines[i].place.index;
-      if (entries.size() <= index) entries.resize(index + 1, 0);
-      entries[index] = kept[i];
-    }
+    if (entries.size() <= lines[last - 1].place.index) entries.resize(lines[last - 1].place.index + 1, 0);
+    uint32_t* const to = entries.data();
+    for (size_t i = 0; i < last; ++i)
+      if (kept[i] != 0) to[lines[i].place.index] = kept[i];
   }
   void run(WorkerState& worker) override { accepted = check(worker.checker); }
 };
@@ -140,10 +142,10 @@ class Trial final : public InstructionDeferral {
       open_->lines.reserve(batch_lines_);
     }
     if (main_ && main_->holds(line.data())) {
-      open_->lines.push_back({line.data(), 0, line.size(), keyword_at, isa, place});
+      open_->lines.push_back({line.data(), 0, line.size(), keyword_at, place, isa});
     } else {
       if (open_->bytes.empty()) open_->bytes.reserve(batch_lines_ * 32);  // about a line's length each
-      open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, isa, place});
+      open_->lines.push_back({nullptr, open_->bytes.size(), line.size(), keyword_at, place, isa});
       open_->bytes.append(line);
       open_->bytes.push_back(static_cast<char>(SourceReader::kEndMark));
     }
