@@ -142,7 +142,14 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
       detail.notes.push_back({"the definition of macro " + recording_.macro.name +
                                   " started here is still open: is its .endm missing?",
                               file_source().name, recording_.line, 0});
-    explainer_->explain(number, text, column, detail);
+    // About a directive carried out here: a report of the line input's own,
+    // or the wrong form of its operand field that the expression parse
+    // found.
+    if (directive_token_ != 0 && (own_report_ || number == msg_addressing_mode)) {
+      explainer_->explain_directive(directive_token_, directive_written_, number, detail);
+    } else {
+      explainer_->explain(number, text, column, detail);
+    }
     // Columns of an expanded line are not those of any line written.
     if (origin_.expanded) detail.column = detail.end_column = 0;
     if (origin_.level) {
@@ -164,7 +171,15 @@ void LineInput::written_place(std::string_view& file, uint32_t& line) const {
   }
 }
 
-void LineInput::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
+void LineInput::error(int number, ReportText text, int column) {
+  // A report of the line input's own: about the directive it carries out,
+  // if any.
+  struct Own {
+    bool& own;
+    ~Own() { own = false; }
+  } own{own_report_ = true};
+  report(number, text, kLineError, column);
+}
 
 bool LineInput::lines_left() {
   if (halted_ || state_.expansion_reports > max_expansion_reports_) return false;
@@ -435,7 +450,10 @@ void LineInput::record_line() {
   const int token = expansion_token(name);
   if (recording_.kind == Recording::Kind::macro) {
     if (token == tok_endm && recording_.depth == 0) {
-      no_operands(directive_operands(name));
+      {
+        const AboutDirective about(*this, token, name);
+        no_operands(directive_operands(name));
+      }
       if (recording_.define && learning_) learning_->macros.define(std::move(recording_.macro));
       recording_ = Recording{};
     } else {
@@ -464,7 +482,10 @@ void LineInput::record_line() {
   if (token == tok_rept || token == tok_irp) {
     ++recording_.depth;
   } else if (token == tok_endr && recording_.depth-- == 0) {
-    no_operands(directive_operands(name));
+    {
+      const AboutDirective about(*this, token, name);
+      no_operands(directive_operands(name));
+    }
     Recording r = std::move(recording_);
     recording_ = Recording{};
     if (r.iterations == 0 || r.body.empty()) return;  // nothing to assemble
@@ -539,6 +560,7 @@ bool LineInput::carry_out_directive() {
   if (tok == 0) return false;
   // The operand field: what follows the name.
   const std::string_view rest = directive_operands(name);
+  const AboutDirective about(*this, tok, name);
   if (tok == tok_endm || tok == tok_endr || tok == tok_exitm) no_operands(rest);
   switch (tok) {
     case tok_macro: macro_directive(rest); break;

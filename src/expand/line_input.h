@@ -302,6 +302,24 @@ class LineInput {
   const LineSource* origin_source_ = nullptr;  // the source origin_ was made for
   std::string context_;                // of the report being made
   std::string directive_buffer_;
+  // The directive being carried out here (0: none), as written, for the
+  // details of its reports; whether the report being made is one of the
+  // line input's own.
+  int directive_token_ = 0;
+  std::string_view directive_written_;
+  bool own_report_ = false;
+  // Makes the line input's own reports, while it lives, reports about the
+  // directive `token` written `name`.
+  struct AboutDirective {
+    AboutDirective(LineInput& input, int token, std::string_view name) : input_(input) {
+      input.directive_token_ = token;
+      input.directive_written_ = name;
+    }
+    ~AboutDirective() { input_.directive_token_ = 0; }
+    AboutDirective(const AboutDirective&) = delete;
+    AboutDirective& operator=(const AboutDirective&) = delete;
+    LineInput& input_;
+  };
   // The current line: its bytes and the end mark at length_ (a 0xFF byte
   // inside the line ends it early).
   std::vector<unsigned char> line_;

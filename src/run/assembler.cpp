@@ -424,14 +424,16 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   auto work = [this, collector, digests = std::move(digests)] {
     // Files read that gave no line (an empty include) are listed too.
     for (const std::string& inc : products_.included) collector->included(inc);
-    DebugInfo info = collector->finish(code_, predefined_, products_.macros);
-    for (DebugInfo::File& f : info.files) {
-      auto at = digests.find(f.path);
-      if (at != digests.end()) f.sha256 = at->second;
-    }
-    if (debug_output_.out) {
-      write_debug_file(info, output("code file")->name, *debug_output_.out, worker_count(settings.worker_threads));
-    }
+    const int threads = worker_count(settings.worker_threads);
+    // The file up to its symbols is written while they are being made.
+    DebugInfo info = collector->finish(code_, predefined_, products_.macros, threads, [&](DebugInfo& lines) {
+      for (DebugInfo::File& f : lines.files) {
+        auto at = digests.find(f.path);
+        if (at != digests.end()) f.sha256 = at->second;
+      }
+      if (debug_output_.out) write_debug_file_to_symbols(lines, output("code file")->name, *debug_output_.out, threads);
+    });
+    if (debug_output_.out) write_debug_file_symbols(info, *debug_output_.out, threads);
     if (map_output_.out) write_memory_map(info, *map_output_.out);
   };
   try {
