@@ -61,6 +61,9 @@ void LineAssembler::space_directive() {
     result_.word = static_cast<uint32_t>(value);
     return;
   }
+  // Each byte is the value cut to 8 bits, as a .byte stores it.
+  if (final_ && block_.count > 0 && (value < -128 || value > 255))
+    warning(msg_byte_range, std::string_view(std::to_string(value)));
   result_.data_count = block_.count;
   result_.bytes = block_.bytes.data();
 }

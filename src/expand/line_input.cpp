@@ -37,6 +37,29 @@ uint32_t expansion_first_letters() {
   return letters;
 }
 
+}  // namespace
+
+bool may_bring_lines(std::string_view text) {
+  std::string name;
+  for (size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    size_t p = at + 1;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    name.clear();
+    // At most 8 characters: no directive name is longer.
+    while (p < text.size() && kIdentifierChar[static_cast<unsigned char>(text[p])] && name.size() < 9) {
+      const char c = text[p++];
+      name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (name.empty() || name.size() > 8) continue;
+    const Keyword* found = nullptr;
+    const int token = find_keyword(kDirectives, name.c_str(), kDirectiveCount, &found);
+    if (token == tok_macro || token == tok_rept || token == tok_irp || token == tok_include) return true;
+  }
+  return false;
+}
+
+namespace {
+
 std::string line_named(bool in_file, uint32_t n) { return (in_file ? "line " : "body line ") + std::to_string(n); }
 
 }  // namespace
@@ -299,6 +322,7 @@ void LineInput::body_origin(const LineSource& s) {
 }
 
 void LineInput::set_length() {
+  data_ = line_.data();
   const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
   length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
@@ -371,13 +395,12 @@ bool LineInput::read_raw_line() {
       FileSource& f = static_cast<FileSource&>(s);
       if (lines_read_ >= observe_at_ && sources_.size() == 1 && recording_.kind == Recording::Kind::none)
         observe_at_ = observer_->before_main_line(f.reader->offset(), lines_read_);
-      if (f.next_line(line_)) {
+      if (f.next_line(data_, length_)) {
         ++state_.line;
         // Every line counts towards the next checkpoint, also one of an
         // include or an expansion: a part is then about as much work
         // however the lines come about.
         ++lines_read_;
-        set_length();
         // Consecutive lines of a file differ in their line only.
         if (origin_source_ == &f) {
           origin_.line = state_.line;
@@ -577,7 +600,7 @@ bool LineInput::carry_out_directive() {
 
 // .error "TEXT": the text is the report's.
 void LineInput::error_directive(std::string_view rest) {
-  scanner_.set_line(line_.data(), line_.data() + length_);
+  scanner_.set_line(data_, data_ + length_);
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
   scanner_.use_keywords(nullptr, 0);
   if (scanner_.scan() && scanner_.token == tok_string) {
