@@ -596,6 +596,14 @@ json Server::hover(const json& params) {
       md += "\n\nValue " + std::string(e.at_assignment ? "assigned here" : "here") + ": " + std::to_string(v->value) +
             " (`" + hex(static_cast<uint32_t>(v->value), 4) + "`), assigned at " +
             std::filesystem::path(v->file).filename().string() + ":" + std::to_string(v->line);
+      if (v->via_line > 0)
+        md += " in the expansion at " + std::filesystem::path(v->via_file).filename().string() + ":" +
+              std::to_string(v->via_line);
+      if (e.at_assignment) {
+        size_t here = 0;
+        for (const VariableAssignment& x : all) here += x.via_line > 0 && x.file == path && x.line == line + 1;
+        if (here > 1) md += "; " + std::to_string(here) + " expansions assign on this line";
+      }
     } else {
       md += "\n\nNot assigned above this line";
     }
