@@ -292,7 +292,14 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
   std::thread word_replay;
   if (a->reached_second_pass && worker_threads != 0 && std::thread::hardware_concurrency() > 1) {
     try {
-      word_replay = std::thread([&words, &a = *a, &fs] { words = a.replay_second_pass(fs); });
+      word_replay = std::thread([&words, &a = *a, &fs] {
+        try {
+          words = a.replay_second_pass(fs);
+        } catch (...) {
+          // An exception cannot leave a thread: the analysis has no words.
+          words.clear();
+        }
+      });
     } catch (const std::system_error&) {
       // No thread to be had: the words are made after the facts.
     }
