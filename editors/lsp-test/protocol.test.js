@@ -139,6 +139,7 @@ test('go to definition: constant, local label, macro, include name, label backwa
     [spot(main, mainText, 'TALLY == 2'), 'inc/more.inc:8:16-21'],
     [spot(more, moreText, 'TALLY, TALLY'), 'inc/more.inc:8:16-21'],
     [spot(more, moreText, 'TALLY + 1'), 'main.s:31:16-21'],
+    [spot(more, moreText, 'TALLY > 0'), 'inc/more.inc:8:16-21'],
   ];
   for (const [at, expected] of cases) {
     const r = await c.request(lsp.DefinitionRequest.type, at);
@@ -185,7 +186,7 @@ test('references and document highlight', async () => {
   const tally = await c.request(lsp.ReferencesRequest.type,
     { ...spot(main, mainText, 'TALLY == 2'), context: { includeDeclaration: true } });
   assert.deepEqual(tally.map(where).sort(),
-    ['inc/more.inc:8:16-21', 'inc/more.inc:8:23-28', 'main.s:31:16-21', 'main.s:34:16-21']);
+    ['inc/more.inc:8:16-21', 'inc/more.inc:8:23-28', 'inc/more.inc:9:16-21', 'main.s:31:16-21', 'main.s:34:16-21']);
 });
 
 test('rename across files; keywords and defined names refused', async () => {
@@ -252,7 +253,12 @@ test('hover: instruction word field by field, symbol, macro, directive, local la
     [spot(main, mainText, 'TALLY == 2'), /Value here: 2 .* assigned at more\.inc:9 in the expansion at main\.s:34\n/],
     [spot(more, moreText, 'TALLY, TALLY'),
       /Value assigned here: 1 .* assigned at more\.inc:9 in the expansion at main\.s:33; 2 expansions assign on this line\n\nFirst assigned at main\.s:32; the value changes on 3 lines/],
-    [spot(more, moreText, 'TALLY + 1'), /Value here: 0 .* assigned at main\.s:32\n/],
+    // A body line that reads it: as the first expansion does, after the
+    // assignment of an earlier line of that expansion.
+    [spot(more, moreText, 'TALLY + 1'),
+      /Value here: 0 .* assigned at main\.s:32\n\nAs the first of 2 expansions of this line reads it, at main\.s:33\n/],
+    [spot(more, moreText, 'TALLY > 0'),
+      /Value here: 1 .* assigned at more\.inc:9 in the expansion at main\.s:33\n\nAs the first of 2 expansions/],
   ]) {
     const h = await c.request(lsp.HoverRequest.type, at);
     assert.match(h.contents.value, expected, JSON.stringify(at.position));

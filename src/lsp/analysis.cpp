@@ -120,7 +120,7 @@ void replay_first_pass(Analysis& a, FileSystem& fs) {
     LineAssembler core(fs, silent);
     core.begin(FirstPass{&replay, 0}, shared_setup(a.options), std::move(reader), a.main, PassState{});
     std::string file_key, last_file;
-    uint32_t visit = 0;
+    uint32_t visit = 0, step = 0;
     size_t known = replay.symbols.nodes().size();
     while (core.next_line()) {
       // The line's origin and the location before it (its local label, if
@@ -158,7 +158,7 @@ void replay_first_pass(Analysis& a, FileSystem& fs) {
       for (size_t i = 0; i < after.variables.size(); ++i) {
         const Variable& v = after.variables[i];
         if (i < before.variables.size() && before.variables[i] == v) continue;
-        VariableAssignment x{file_key, line, f.visit, v.value, {}, 0};
+        VariableAssignment x{file_key, line, f.visit, v.value, {}, 0, step};
         if (written.line > 0) {
           x.via_file = file_key;
           x.via_line = line;
@@ -167,6 +167,12 @@ void replay_first_pass(Analysis& a, FileSystem& fs) {
         }
         a.variables[v.name].push_back(std::move(x));
       }
+      if (written.line > 0) {
+        auto [e, first] = a.expanded[written.file].try_emplace(written.line);
+        if (first) e->second = {step, file_key, line, 0};
+        ++e->second.times;
+      }
+      ++step;
       for (int d = 0; d < 10; ++d) {
         while (static_cast<int32_t>(a.local_definitions[d].size()) < after.local_label_counts[d])
           a.local_definitions[d].push_back({file_key, line});
@@ -195,13 +201,16 @@ const VariableAssignment* Analysis::assignment_at(const std::string& name, const
                                                   bool own_line) const {
   auto v = variables.find(name);
   if (v == variables.end() || v->second.empty()) return nullptr;
-  // A body line that assigns the variable in an expansion: its own
-  // assignment is that of the first expansion, and what the line reads is
-  // the value in force before it.
-  for (const VariableAssignment& x : v->second) {
-    if (x.via_line == 0 || x.line != line || x.file != path) continue;
-    if (own_line) return &x;
-    return &x == &v->second.front() ? nullptr : &x - 1;
+  // A body line that expansions produced: the assignment the first of them
+  // made on the line, or the one in force before that first expansion read
+  // it (an earlier line of the same expansion included).
+  if (const ExpandedLine* e = expanded_line(path, line)) {
+    const VariableAssignment* in_force = nullptr;
+    for (const VariableAssignment& x : v->second) {
+      if (own_line && x.via_line > 0 && x.line == line && x.file == path) return &x;
+      if (x.step < e->step) in_force = &x;
+    }
+    return in_force;
   }
   const LineFacts* f = facts(path, line);
   if (!f) return nullptr;
@@ -209,6 +218,13 @@ const VariableAssignment* Analysis::assignment_at(const std::string& name, const
   for (const VariableAssignment& x : v->second)
     if (x.visit < f->visit || (own_line && x.visit == f->visit)) in_force = &x;
   return in_force;
+}
+
+const ExpandedLine* Analysis::expanded_line(const std::string& path, uint32_t line) const {
+  auto f = expanded.find(path);
+  if (f == expanded.end()) return nullptr;
+  auto l = f->second.find(line);
+  return l == f->second.end() ? nullptr : &l->second;
 }
 
 const LineFacts* Analysis::facts(const std::string& path, uint32_t line) const {

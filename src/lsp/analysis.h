@@ -79,6 +79,17 @@ struct VariableAssignment {
   // (the outermost one); line 0 for a line of a file.
   std::string via_file;
   uint32_t via_line = 0;
+  uint32_t step = 0;  // the lines the pass had read before it, expanded lines too
+};
+
+// A line of a macro body or repetition as expansions produced it: the first
+// time (the lines the pass had read before it, and the file line that
+// started that expansion), and how many times.
+struct ExpandedLine {
+  uint32_t step = 0;
+  std::string via_file;
+  uint32_t via_line = 0;
+  uint32_t times = 0;
 };
 
 class Analysis {
@@ -104,6 +115,8 @@ class Analysis {
   std::vector<SymbolPlace> local_definitions[10];
   // The variables by name: each line that changed its value, in order.
   std::unordered_map<std::string, std::vector<VariableAssignment>> variables;
+  // The body lines that expansions produced, by normal path, by line number.
+  std::map<std::string, std::map<uint32_t, ExpandedLine>> expanded;
 
   // The code of each line of the second pass (empty when the run did not
   // reach the second pass). analyse() makes it before it returns; computed
@@ -118,10 +131,12 @@ class Analysis {
   bool reads_binary(const std::string& path) const;
   // The assignment of variable `name` in force before line `line` (1-based)
   // of `path` is read (that line's own when `own_line`), or null. For a
-  // body line that assigns it in an expansion: the first expansion's.
+  // body line that expansions produced: as the first expansion reads it
+  // (that expansion's own assignment on the line when `own_line`).
   const VariableAssignment* assignment_at(const std::string& name, const std::string& path, uint32_t line,
                                           bool own_line) const;
   const LineFacts* facts(const std::string& path, uint32_t line) const;
+  const ExpandedLine* expanded_line(const std::string& path, uint32_t line) const;
 
  private:
   std::optional<std::map<std::string, std::map<uint32_t, LineCode>>> code_;

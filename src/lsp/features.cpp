@@ -607,6 +607,12 @@ json Server::hover(const json& params) {
     } else {
       md += "\n\nNot assigned above this line";
     }
+    // A line of a macro body or repetition: each expansion reads the value
+    // in force where it runs; the one shown is the first's.
+    if (const ExpandedLine* x = a->expanded_line(path, line + 1); x && !e.at_assignment)
+      md += "\n\nAs the first of " + std::to_string(x->times) + (x->times == 1 ? " expansion" : " expansions") +
+            " of this line reads it, at " + std::filesystem::path(x->via_file).filename().string() + ":" +
+            std::to_string(x->via_line);
     md += "\n\nFirst assigned at " + std::filesystem::path(all.front().file).filename().string() + ":" +
           std::to_string(all.front().line) + "; the value changes on " + std::to_string(all.size()) +
           (all.size() == 1 ? " line" : " lines");
