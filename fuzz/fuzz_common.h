@@ -74,6 +74,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
   vorn::MemoryFileSystem fs_fault = fs;  // and for both with a read error in pass 2
   vorn::MemoryFileSystem fs_json = fs;   // and for the run with the JSON report channel
+  vorn::MemoryFileSystem fs_again = fs;  // and for the run with no words kept from pass 1
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
   a.settings.worker_threads = 0;
@@ -96,6 +97,19 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
     check(fs_parts.files == fs.files, "pass 2 in parts: other files");
     pass1_read_once = !b.facts().pass1_rerun;
+  }
+
+  // Every instruction line assembled in both passes, no word kept from the
+  // first: the same console, files and status.
+  {
+    vorn::OutBuf console_again;
+    vorn::Assembler c(fs_again, console_again);
+    c.settings.worker_threads = 0;
+    c.settings.keep_words = false;
+    c.settings.max_expanded_lines = kFuzzExpandedLines;
+    check(c.run_source(main_name) == status, "no words kept: other exit status");
+    check(console_again.str() == console.str(), "no words kept: other console output");
+    check(fs_again.files == fs.files, "no words kept: other files");
   }
 
   // The JSON report channel changes nothing but standard error (the

@@ -1,6 +1,7 @@
 // vornasm: assembles one source file into a log file and a code file.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "io/interrupt.h"
 #include "run/assembler.h"
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     long n = std::strtol(env, &end, 10);
     if (end != env && *end == '\0' && n >= 0 && n <= 256) assembler.settings.worker_threads = static_cast<int>(n);
+  }
+  // VORNASM_KEEP_WORDS=0: every instruction line assembled in both passes
+  // (the outputs are the same; for comparing both ways).
+  if (const char* env = std::getenv("VORNASM_KEEP_WORDS")) {
+    if (std::string_view(env) == "0") assembler.settings.keep_words = false;
   }
   return assembler.main(argc, argv);
 }

@@ -25,6 +25,9 @@
 // in place of its own channel: each object on standard error must conform
 // to the schema (docs/diagnostics.schema.json), and the gnu lines must name
 // the same reports at the same places.
+// Every case is run in one thread, with pass 2 in parts of one and of three
+// lines, and in one thread with every line assembled in both passes (no
+// words kept from the first pass): each run must give what the case expects.
 // Lines of a section starting with "#|" are comments of the case itself.
 // In every section <CR> stands for a carriage return and <FF> for the byte
 // 0xFF.
@@ -131,11 +134,13 @@ struct Mode {
   int threads;
   uint32_t chunk_lines;
   const char* name;
+  bool keep_words = true;
 };
 constexpr Mode kModes[] = {
     {0, 4096, "pass 2 in one thread"},
     {3, 1, "pass 2 in parts of 1 line, 3 workers"},
     {2, 3, "pass 2 in parts of 3 lines, 2 workers"},
+    {0, 4096, "one thread, no words kept from pass 1", false},
 };
 
 // Runs the case's files with `channel` as the only --diagnostics option;
@@ -156,6 +161,7 @@ std::pair<std::string, int> run_with_channel(const std::vector<Section>& section
   vorn::Assembler a(fs, console, &errors);
   a.settings.worker_threads = mode.threads;
   a.settings.part_lines = mode.chunk_lines;
+  a.settings.keep_words = mode.keep_words;
   const int status = a.main(static_cast<int>(words.size()), argv.data());
   return {errors.str(), status};
 }
@@ -240,6 +246,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
   vorn::Assembler a(fs, console, &errors);
   a.settings.worker_threads = mode.threads;
   a.settings.part_lines = mode.chunk_lines;
+  a.settings.keep_words = mode.keep_words;
   std::vector<std::string> words = {"vornasm"};
   bool have_args = false;
   for (const Section& s : sections) {
@@ -334,6 +341,7 @@ bool run_case(const std::string& path, const Mode& mode, std::string& why) {
       vorn::Assembler other(other_fs, other_console, &other_errors);
       other.settings.worker_threads = mode.threads;
       other.settings.part_lines = mode.chunk_lines;
+      other.settings.keep_words = mode.keep_words;
       const char* other_argv[] = {"vornasm", s.arg.c_str(), nullptr};
       other.main(2, other_argv);
       auto it = other_fs.files.find(s.arg.substr(0, s.arg.rfind('.')) + ".cod");

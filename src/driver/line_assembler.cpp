@@ -120,6 +120,9 @@ void LineAssembler::begin(const FirstPass& pass, const RunSetup& run, std::uniqu
   symbols_ = definitions_ = products_ ? &products_->symbols : nullptr;
   checkpoint_lines_ = pass.checkpoint_lines;
   deferred_ = pass.deferred;
+  // Lines checked on workers are not parsed here: nothing is kept of them.
+  keep_words_ = products_ && pass.keep_words && !deferred_ ? &products_->words : nullptr;
+  kept_words_ = nullptr;
   statements_ = nullptr;
   symbol_places_ = nullptr;
   no_record_ = InputRecord{};
@@ -141,6 +144,8 @@ void LineAssembler::begin(const SecondPass& pass, const RunSetup& run, std::uniq
   definitions_ = nullptr;
   checkpoint_lines_ = 0;
   deferred_ = nullptr;
+  keep_words_ = nullptr;
+  kept_words_ = pass.words;
   statements_ = pass.statements;
   symbol_places_ = pass.definitions;
   no_record_ = InputRecord{};
@@ -215,7 +220,8 @@ void LineAssembler::start_line() {
 
 namespace {
 
-inline LineShape shape_of(const unsigned char* line) {
+// `length`: the bytes before the end mark.
+inline LineShape shape_of(const unsigned char* line, size_t length) {
   LineShape shape;
   size_t pos = 0;
   if (line[0] >= '0' && line[0] <= '9') {
@@ -233,6 +239,10 @@ inline LineShape shape_of(const unsigned char* line) {
     return shape;
   }
   if (c == ' ' || c == '\t') {
+    // Eight blanks at a time while they last.
+    static constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+    for (uint64_t w; pos + 8 <= length && (std::memcpy(&w, line + pos, 8), w == kEightBlanks);) pos += 8;
+    c = line[pos];
     while (c == ' ' || c == '\t') c = line[++pos];
     if (c == ';' || c == kEndMark) return shape;
   }
@@ -248,11 +258,15 @@ inline LineShape shape_of(const unsigned char* line) {
 
 }  // namespace
 
-LineShape classify(const unsigned char* line) { return shape_of(line); }
+LineShape classify(const unsigned char* line) {
+  size_t length = 0;
+  while (line[length] != kEndMark) ++length;
+  return shape_of(line, length);
+}
 
 void LineAssembler::classify_line() {
   start_line();
-  const LineShape shape = shape_of(line_.begin());
+  const LineShape shape = shape_of(line_.begin(), line_.text.size());
   kind_ = shape.kind;
   if (kind_ != LineKind::comment) scanner_.set_pos(line_.begin() + shape.keyword_at);
   if (shape.local_label >= 0) {
@@ -285,7 +299,27 @@ void LineAssembler::finish_line() {
     case LineKind::label:
       label_line();
       break;
-    case LineKind::instruction:
+    case LineKind::instruction: {
+      const uint64_t index = loc_.statement_lines++;
+      if (kept_words_) {
+        uint32_t word;
+        if (kept_words_->find(index, line(), word)) {
+          take_kept_word(word);
+          break;
+        }
+      }
+      if (keep_words_) {
+        const uint64_t reports_before = reports_made_;
+        if (scan_keyword()) {
+          parse_operands();
+          encode_keeping(index, reports_before);
+          // Of what store() makes of an instruction, this pass needs the
+          // length in the data section.
+          if (loc_.section == Section::data) result_.data_count = 2;
+          advance();
+        }
+        break;
+      }
       if (deferred_) {
         // Checked elsewhere: an accepted instruction takes one word, or two
         // bytes in the data section.
@@ -295,19 +329,34 @@ void LineAssembler::finish_line() {
         advance();
         break;
       }
-      [[fallthrough]];
-    case LineKind::directive:
       if (scan_keyword()) {
-        if (kind_ == LineKind::directive && reads_own_operands(keyword_->token)) {
+        parse_operands();
+        carry_out();
+        store();
+        advance();
+      }
+      break;
+    }
+    case LineKind::directive: {
+      const uint64_t index = loc_.statement_lines++;
+      if (kept_words_) {
+        uint32_t kept;
+        if (kept_words_->find(index, line(), kept) && take_kept_data(kept)) break;
+      }
+      const uint64_t reports_before = reports_made_;
+      if (scan_keyword()) {
+        if (reads_own_operands(keyword_->token)) {
           own_operands_directive();
         } else {
           parse_operands();
           carry_out();
         }
         store();
+        if (keep_words_ && kind_ == LineKind::data) keep_data(index, reports_before);
         advance();
       }
       break;
+    }
     default:
       break;
   }
@@ -351,6 +400,9 @@ void LineAssembler::parse_operands() {
   scanner_.use_keywords(keywords_.registers, keywords_.register_count);
   if (kind_ == LineKind::instruction) {
     OperandRules rules = instruction_rules(final_, loc_.local_label_counts);
+    // A word kept from the first pass needs the values of the symbols
+    // defined above the line; nothing is reported of those not found.
+    rules.look_up = final_ || keep_words_ != nullptr;
     rules.scoped_local_labels = input_.in_macro_expansion();
     parser_.parse(rules);
     return;
@@ -382,6 +434,126 @@ void LineAssembler::carry_out() {
       break;
   }
   carry_out_directive();
+}
+
+namespace {
+
+// Counts the reports of an encoding whose reports are not made.
+struct CountedErrors final : LineErrors {
+  void error(int, ReportText, int) override { ++count; }
+  int count = 0;
+};
+
+}  // namespace
+
+// The format check and encoding of an instruction line in a first pass
+// that keeps words: what carry_out() does and reports, with the word
+// encoded as the second pass would encode it.
+//
+// The operands were looked up where the line stands: symbols defined above
+// it have their final values (the second pass looks them up in the same
+// table), and so do ".", defined() and the variables (both passes give the
+// same values line by line). A field with nothing that awaits the final
+// values, on a line that made no report, has in the second pass the record
+// it has here; its word is kept if the encoding with the range checks
+// reports nothing either. Anything else is left to the second pass.
+void LineAssembler::encode_keeping(uint64_t index, uint64_t reports_before) {
+  switch (check_format(*keyword_, operands_.format, false)) {
+    case FormatVerdict::ignored:
+      return;
+    case FormatVerdict::refused:
+      error(msg_addressing_mode);
+      return;
+    case FormatVerdict::accepted:
+      break;
+  }
+  result_.words = 1;
+  const Instruction instruction{keyword_->token, &operands_, loc_.text_address};
+  // The first pass reports what a register list gives before the values
+  // are final (as encode_checked does); it needs no word otherwise.
+  auto report_lists = [&] {
+    if (reports_before_values(keyword_->token, operands_.format)) encode_instruction(instruction, false, this);
+  };
+  if (operands_.awaits_final) return report_lists();
+  CountedErrors errors;
+  const uint32_t word = encode_instruction(instruction, true, &errors);
+  if (errors.count != 0) return report_lists();
+  if (reports_made_ != reports_before || index >= KeptWords::kMax || word > 0xFFFFF) return;
+  // The lines between the last one kept and this one are assembled again.
+  std::vector<uint32_t>& entries = keep_words_->entries;
+  if (entries.size() < index) entries.resize(index, 0);
+  entries.push_back(KeptWords::entry(word, line()));
+}
+
+// First pass: keeps what data line `index` gives, after store(), when the
+// second pass gives the same without a report (as encode_keeping() keeps a
+// word): the operands were looked up where the line stands, none awaits
+// the final values, and the second pass would warn about no value.
+void LineAssembler::keep_data(uint64_t index, uint64_t reports_before) {
+  if (reports_made_ != reports_before || operands_.awaits_final || index >= KeptWords::kMax) return;
+  const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
+  if (check_data_values(is_string, false)) return;
+  uint32_t kept = 0;
+  std::vector<uint8_t>& bytes = keep_words_->bytes;
+  if (loc_.section == Section::text) {
+    if (result_.words != 1 || result_.word >= KeptWords::kDataSection) return;
+    kept = result_.word;
+  } else {
+    const uint32_t count = result_.data_count;
+    if (count > 255 || bytes.size() >= KeptWords::kDataSection || !result_.bytes) return;
+    kept = KeptWords::kDataSection | static_cast<uint32_t>(bytes.size());
+    bytes.push_back(static_cast<uint8_t>(count));
+    bytes.insert(bytes.end(), result_.bytes, result_.bytes + count);
+  }
+  std::vector<uint32_t>& entries = keep_words_->entries;
+  if (entries.size() < index) entries.resize(index, 0);
+  entries.push_back(KeptWords::entry(kept, line()));
+}
+
+// Second pass: the data line takes what the first pass kept for it, as
+// store() and advance() would give it; false (nothing done) when it was
+// kept for the other section.
+bool LineAssembler::take_kept_data(uint32_t kept) {
+  const bool data = (kept & KeptWords::kDataSection) != 0;
+  if (data != (loc_.section == Section::data)) return false;
+  kind_ = LineKind::data;
+  if (!data) {
+    result_.words = 1;
+    result_.word = kept;
+    effect_.kind = CodeEffect::Kind::text_word;
+    effect_.value = kept;
+  } else {
+    const uint32_t at = kept & (KeptWords::kDataSection - 1);
+    const uint8_t* p = kept_words_->bytes.data() + at;
+    result_.bytes = p + 1;
+    result_.data_count = p[0];
+    if (result_.data_count > 0) {
+      effect_.kind = CodeEffect::Kind::data_bytes;
+      effect_.bytes = result_.bytes;
+      effect_.count = result_.data_count;
+    }
+  }
+  advance();
+  return true;
+}
+
+// As store() and advance() do for an instruction line of one word.
+void LineAssembler::take_kept_word(uint32_t word) {
+  result_.words = 1;
+  result_.word = word;
+  if (loc_.section == Section::text) {
+    effect_.kind = CodeEffect::Kind::text_word;
+    effect_.value = word;
+  } else {
+    result_.packed[0] = static_cast<uint8_t>(word);
+    result_.packed[1] = static_cast<uint8_t>(word >> 8);
+    result_.bytes = result_.packed;
+    result_.data_count = 2;
+    effect_.kind = CodeEffect::Kind::data_bytes;
+    effect_.bytes = result_.bytes;
+    effect_.count = result_.data_count;
+  }
+  advance();
 }
 
 bool LineAssembler::needs_values(int token) {
@@ -444,7 +616,7 @@ void LineAssembler::carry_out_directive() {
 void LineAssembler::store() {
   if (block_.active) return store_block();
   const bool is_string = keyword_->token == tok_ascii || keyword_->token == tok_asciz;
-  if (kind_ == LineKind::data && final_) check_data_values(is_string);
+  if (kind_ == LineKind::data && final_) check_data_values(is_string, true);
   if (loc_.section == Section::text) {
     if (kind_ == LineKind::data) {
       // A data directive in the text section occupies one word holding its
@@ -481,16 +653,23 @@ void LineAssembler::store() {
   }
 }
 
-void LineAssembler::check_data_values(bool is_string) {
+bool LineAssembler::check_data_values(bool is_string, bool report) {
   if (loc_.section == Section::text) {
     const size_t stored = is_string ? std::strlen(operands_.text) + (keyword_->token == tok_asciz ? 1 : 0)
                                     : static_cast<size_t>(operands_.expression_count);
-    if (stored > 1) warning(msg_text_data_values);
+    bool warned = false;
+    if (stored > 1) {
+      if (report) warning(msg_text_data_values);
+      warned = true;
+    }
     const uint32_t first = static_cast<uint32_t>(operands_.expr(0));
-    if (!is_string && first > 0xFFFFF) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
-    return;
+    if (!is_string && first > 0xFFFFF) {
+      if (report) warning(msg_text_word_width, std::string_view(std::to_string(operands_.expr(0))));
+      warned = true;
+    }
+    return warned;
   }
-  if (is_string) return;
+  if (is_string) return false;
   int32_t low = 0, high = 0;
   int message = 0;
   if (result_.data_size == DataSize::byte) {
@@ -498,16 +677,17 @@ void LineAssembler::check_data_values(bool is_string) {
   } else if (result_.data_size == DataSize::half) {
     low = -32768, high = 65535, message = msg_short_range;
   } else {
-    return;
+    return false;
   }
   for (int i = 0; i < operands_.expression_count; ++i) {
     const int32_t v = operands_.expressions[i];
     if (v < low || v > high) {
       // Once per line: the first value that does not fit.
-      warning(message, std::string_view(std::to_string(v)));
-      return;
+      if (report) warning(message, std::string_view(std::to_string(v)));
+      return true;
     }
   }
+  return false;
 }
 
 // Code or data over an address that an earlier line of this run wrote: one
@@ -517,11 +697,15 @@ void LineAssembler::check_data_values(bool is_string) {
 void LineAssembler::note_written() {
   const bool text = loc_.section == Section::text;
   const uint32_t count = text ? result_.words : result_.data_count;
-  if (count == 0 || final_ || !products_) return;
+  if (count == 0) return;
   WrittenAddresses::Writer first;
   const uint32_t start = text ? loc_.text_address : loc_.data_address;
-  const SourcePlace place = line_.origin.place(0);
-  if (!written_.write(text ? 0 : 1, start, count, place.file, place.line, first)) return;
+  if (written_.write(text ? 0 : 1, start, count, line_.origin.file, line_.origin.level == nullptr, line_.origin.line,
+                     first)) [[unlikely]]
+    written_over(first, text);
+}
+
+void LineAssembler::written_over(const WrittenAddresses::Writer& first, bool text) {
   char where[32];
   std::snprintf(where, sizeof where, "0x%04X", static_cast<unsigned>(first.address));
   std::string what = std::string(text ? "text address " : "data address ") + where + " first written in line " +
@@ -531,7 +715,7 @@ void LineAssembler::note_written() {
 }
 
 void LineAssembler::advance() {
-  note_written();
+  if (!final_ && products_) note_written();
   if (loc_.section == Section::data) {
     result_.list_address = loc_.data_address;
     const uint64_t end = uint64_t{loc_.data_address} + result_.data_count;

@@ -120,6 +120,10 @@ struct FirstPass {
   // Where instruction lines go to be checked elsewhere (null: the pass
   // checks them itself).
   InstructionDeferral* deferred = nullptr;
+  // Keep the word of each instruction line that the pass can already
+  // encode as the second pass would (products->words): its operands are
+  // then looked up here.
+  bool keep_words = true;
 };
 
 // The second pass: it looks symbols up in a table it cannot change, its
@@ -134,8 +138,12 @@ struct SecondPass {
   // The names of the variables, and what .incbin read in the first pass.
   const std::set<std::string>* variable_names = nullptr;
   const Fingerprints* binaries = nullptr;
+  // The words the first pass kept: those lines are not assembled again
+  // (null: every line is).
+  const KeptWords* words = nullptr;
   static SecondPass over(const Pass1Products& products, StatementSink& statements) {
-    return {&products.symbols, &products, &statements, nullptr, &products.variable_names, &products.binaries};
+    return {&products.symbols,      &products,           &statements, nullptr,
+            &products.variable_names, &products.binaries, &products.words};
   }
 };
 
@@ -216,6 +224,16 @@ class LineAssembler final : private LineErrors,
   bool scan_keyword();
   [[gnu::always_inline]] inline void parse_operands();
   void carry_out();
+  // First pass: carries out instruction line `index` and keeps its word
+  // when it is what the second pass would encode (the line made no report
+  // since `reports_before`).
+  void encode_keeping(uint64_t index, uint64_t reports_before);
+  // Second pass: the instruction line takes `word`, which the first pass
+  // kept for it, without being scanned, parsed or encoded again.
+  void take_kept_word(uint32_t word);
+  // The same for data lines (kept words and bytes as KeptWords describes).
+  void keep_data(uint64_t index, uint64_t reports_before);
+  bool take_kept_data(uint32_t kept);
   void carry_out_directive();
   void store();
   void advance();
@@ -244,8 +262,10 @@ class LineAssembler final : private LineErrors,
   // Warnings about values a data line cannot store as written (second
   // pass), and about code or data written over earlier code or data
   // (first pass, whose addresses are final).
-  void check_data_values(bool is_string);
+  // Whether a value draws a warning: made when `report`.
+  bool check_data_values(bool is_string, bool report);
   void note_written();
+  [[gnu::cold, gnu::noinline]] void written_over(const WrittenAddresses::Writer& first, bool text);
   // Classifies the current line and defines its local label, if any.
   void classify_line();
   void define_local_label(int digit);
@@ -288,6 +308,8 @@ class LineAssembler final : private LineErrors,
   uint64_t reports_made_ = 0;             // reports of this core so far
   uint32_t checkpoint_lines_ = 0;
   InstructionDeferral* deferred_ = nullptr;  // first pass: instruction lines checked elsewhere
+  KeptWords* keep_words_ = nullptr;          // first pass: where the words of instruction lines are kept
+  const KeptWords* kept_words_ = nullptr;    // second pass: the words the first kept
   StatementSink* statements_ = nullptr;   // every line's statement (second pass)
   SymbolObserver* symbol_places_ = nullptr;  // where each symbol is defined (second pass)
   // The values are final (second pass): undefined symbols and ranges are

@@ -41,6 +41,10 @@ struct Location {
   // defined(NAME) in the second pass, which has every symbol in its table).
   std::vector<Variable> variables;
   uint32_t symbols_defined = 0;
+  // Instruction and directive lines met so far in this pass: the index of
+  // the next one among them, under which the first pass keeps its word or
+  // bytes (Pass1Products::words).
+  uint64_t statement_lines = 0;
   uint32_t address() const { return section == Section::data ? data_address : text_address; }
   bool operator==(const Location&) const = default;
 };

@@ -54,19 +54,6 @@ void Scanner::reset(const Keyword* table, int count) {
   length = 0;
 }
 
-void Scanner::set_line(const unsigned char* begin, const unsigned char* end_mark) {
-  line_begin_ = begin;
-  read_pos = begin;
-  line_end = end_mark;
-  pending = 0;
-  at_eol_ = false;
-}
-
-void Scanner::set_pos(const unsigned char* p) {
-  read_pos = p > line_end ? line_end : p;
-  pending = 0;
-}
-
 int Scanner::scan() {
   error = kNoError;
   if (at_eol_) {

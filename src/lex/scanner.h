@@ -42,9 +42,18 @@ class Scanner {
   void reset(const Keyword* table, int count);
   // Points the scanner at a line: [begin, end_mark], *end_mark the end mark.
   // Clears the pending character and the end-of-line latch.
-  void set_line(const unsigned char* begin, const unsigned char* end_mark);
+  void set_line(const unsigned char* begin, const unsigned char* end_mark) {
+    line_begin_ = begin;
+    read_pos = begin;
+    line_end = end_mark;
+    pending = 0;
+    at_eol_ = false;
+  }
   // Moves the read position within the current line (nothing pending).
-  void set_pos(const unsigned char* p);
+  void set_pos(const unsigned char* p) {
+    read_pos = p > line_end ? line_end : p;
+    pending = 0;
+  }
   // The table identifiers are looked up in from now on.
   void use_keywords(const Keyword* table, int count) {
     keywords_ = table;

@@ -118,7 +118,9 @@ void replay_first_pass(Analysis& a, FileSystem& fs) {
     }
     Silent silent;
     LineAssembler core(fs, silent);
-    core.begin(FirstPass{&replay, 0}, shared_setup(a.options), std::move(reader), a.main, PassState{});
+    FirstPass pass{&replay, 0};
+    pass.keep_words = false;  // the facts of the lines are wanted, not their words
+    core.begin(pass, shared_setup(a.options), std::move(reader), a.main, PassState{});
     std::string file_key, last_file;
     uint32_t visit = 0, step = 0;
     size_t known = replay.symbols.nodes().size();

@@ -84,6 +84,12 @@ bool CodeStore::store(CodeBlock*& cur, const uint8_t* bytes, uint32_t n) {
 bool CodeStore::text_word(uint32_t word) {
   const uint8_t b[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
                         static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+  // Most words fit in the current block.
+  if (CodeBlock* cur = current_[0]; cur && cur->count <= CodeBlock::kSize - 4) [[likely]] {
+    std::memcpy(cur->bytes + cur->count, b, 4);
+    cur->count += 4;
+    return true;
+  }
   return store(current_[0], b, 4);
 }
 

@@ -98,6 +98,7 @@ int32_t OperandParser::resolve(const char* name, const char* final_name, const c
   if (!rules_.look_up) return 0;
   int32_t value = 0;
   if (symbols_.lookup(name, value)) return value;
+  record_.awaits_final = true;
   if (rules_.final_values) {
     report(symbols_.undefined_message(name), final_name, scanner_.token_column());
   } else if (rules_.note_unresolved) {
@@ -122,6 +123,8 @@ int32_t OperandParser::local_label_value(bool backward) {
   }
   // Undefined: reported under the generated name in the second pass (or as
   // written, past 9), noted as written in the first.
+  record_.awaits_final = true;
+  if (!rules_.final_values && !rules_.note_unresolved) return 0;
   char written[Scanner::kTextMax + 2];
   const size_t n = std::strlen(scanner_.token_text);
   std::memcpy(written, scanner_.token_text, n);
@@ -142,7 +145,10 @@ int32_t OperandParser::binary(int op, int32_t a, int32_t b) {
   const int32_t v = binary_value(op, a, b, by_zero);
   // A forward-referenced divisor is 0 throughout the first pass; only the
   // second knows the real value.
-  if (by_zero && rules_.final_values) report(msg_div_zero, nullptr, 0);
+  if (by_zero) {
+    record_.awaits_final = true;
+    if (rules_.final_values) report(msg_div_zero, nullptr, 0);
+  }
   return v;
 }
 

@@ -47,6 +47,11 @@ struct OperandRecord {
   // Symbols used before their definition (collected only when asked for).
   std::vector<UnresolvedUse> unresolved;
   Comparison comparison;
+  // A value of the field waits for the final values: a symbol or local
+  // label that the lookup did not find, or a division by zero. Without it
+  // the field, looked up where it stands, has the values (and the reports)
+  // it has once every symbol is defined.
+  bool awaits_final = false;
 
   int8_t reg(int i) const { return i < register_count ? registers[i] : 0; }
   int32_t expr(int i) const { return i < expression_count ? expressions[i] : 0; }
@@ -60,6 +65,7 @@ struct OperandRecord {
     text[0] = '\0';
     unresolved.clear();
     comparison.valid = false;
+    awaits_final = false;
   }
 };
 

@@ -100,8 +100,9 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   products_ = Pass1Products{};
   products_.symbols = predefined_;
   LineAssembler core(fs_, diag);
-  core.begin(FirstPass{&products_, std::max<uint32_t>(settings.part_lines, 1)}, run_setup(), std::move(reader),
-             source_, PassState{});
+  FirstPass pass{&products_, std::max<uint32_t>(settings.part_lines, 1)};
+  pass.keep_words = settings.keep_words;
+  core.begin(pass, run_setup(), std::move(reader), source_, PassState{});
   core.run();
   if (diag.stop_requested()) facts_.lines_left = core.lines_left();
   log.put('\n');  // the end of the source

@@ -45,6 +45,11 @@ struct RunSettings {
   uint64_t max_expanded_lines = 10000000;
   // The most reports on lines that expansions produced (error 172 past it).
   uint32_t max_expansion_reports = 10000;
+  // The first pass keeps the words of the instruction lines it can already
+  // encode, and the second pass takes them instead of assembling those
+  // lines again. Off, every line is assembled in both passes: the outputs
+  // are the same (the tests and the fuzzer compare both).
+  bool keep_words = true;
   // Every report carries what the machine channels add to it (its detail)
   // even when no such channel is on: for a report observer that shows the
   // reports itself.

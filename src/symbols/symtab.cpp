@@ -21,7 +21,13 @@ uint32_t SymbolTable::hash(std::string_view s) const {
   for (size_t k = 0; i + k < s.size(); ++k)
     tail |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
   h = (h ^ tail) * kMul;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  // The index takes the low bits: every input bit must reach them (the
+  // product alone leaves them to the first characters, which generated
+  // names share).
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
 }
 
 size_t SymbolTable::probe(std::string_view name, uint32_t h) const {

@@ -60,6 +60,10 @@ struct KeptReport {
 // One part of the main source and, once assembled, what it produced.
 struct Part {
   PassState start;        // the state it is assembled from
+  // Whether its lines take the words the first pass kept, which hold for
+  // the first pass's locations: not when it is assembled from a start
+  // other than its checkpoint's.
+  bool kept_words = true;
   std::string source;      // its bytes, whole lines
   bool read_error = false; // the main source could not be read past it
   // The last part: what the whole main source gave, to be checked at its end.
@@ -200,6 +204,7 @@ void assemble_part(Part& part, LineAssembler& core, WorkerState::Forward& forwar
     }
   } with_debug(recorder, part.debug);
   SecondPass pass = SecondPass::over(shared.products, recorder);
+  if (!part.kept_words) pass.words = nullptr;
   if (shared.debug) {
     pass.statements = &with_debug;
     pass.definitions = &part.debug;
@@ -368,6 +373,7 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
     if (!job->queued || !job->ok || !start_held) {
       if (job->queued && !start_held) ahead = false;
       if (!local) local = std::make_unique<WorkerState>(fs);
+      job->part.kept_words = start_held;
       job->part.start = truth;
       assemble_part(job->part, local->core, local->reports, shared);
       ++result.redone;

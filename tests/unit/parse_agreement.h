@@ -86,6 +86,7 @@ inline std::string record_difference(const OperandRecord& a, const OperandRecord
   for (size_t i = 0; same_unresolved && i < a.unresolved.size(); ++i)
     same_unresolved = a.unresolved[i].name == b.unresolved[i].name && a.unresolved[i].expression == b.unresolved[i].expression;
   if (!same_unresolved) d << "unresolved uses differ; ";
+  if (a.awaits_final != b.awaits_final) d << "awaits final " << a.awaits_final << " vs " << b.awaits_final << "; ";
   return d.str();
 }
 
@@ -158,11 +159,52 @@ inline OperandRules agreement_rules(int pass_kind) {
   switch (pass_kind) {
     case 0: r.look_up = true; r.final_values = true; break;     // the second pass
     case 1: r.look_up = true; r.note_unresolved = true; break;   // .org, .p2align, .set in the first pass
-    case 2: r.look_up = false; break;                             // an instruction in the first
-    default: r.look_up = true; break;                             // another directive in the first
+    case 2: r.look_up = false; break;                             // an instruction in the first, its word not kept
+    default: r.look_up = true; break;                             // another directive in the first, an instruction whose word is kept
   }
   return r;
 }
 inline constexpr int kAgreementPassKinds = 4;
+
+// The symbols of one line in either pass: those defined above it (the
+// agreement symbols) and, in the second pass, those further down as well
+// ("later", and the next labels 1 and 2, which 1f and 2f name); defined()
+// is true for those above it in both passes, as in the assembler.
+struct PassSymbols final : SymbolLookup {
+  explicit PassSymbols(bool second_pass) : second(second_pass) {
+    above = agreement_symbols();
+    below.values = {{"later", 9}, {"L1I0001", 0x50}, {"L2I0002", 0x51}};
+  }
+  bool lookup(std::string_view name, int32_t& value) const override {
+    return above.lookup(name, value) || (second && below.lookup(name, value));
+  }
+  bool defined_above(std::string_view name) const override {
+    int32_t value = 0;
+    return above.lookup(name, value);
+  }
+  int32_t current_address() const override { return 0x123; }
+  bool second;
+  FieldSymbols above, below;
+};
+
+// What the first pass keeps of an instruction's field holds in the second:
+// a field that the first pass's parse with lookups (pass kind 3) takes
+// without a report and with no value awaiting the final ones has the same
+// record in the second pass's parse, which reports nothing either. "" or
+// what differs.
+inline std::string kept_field_difference(const std::string& field, bool dsp) {
+  std::vector<unsigned char> line(field.begin(), field.end());
+  line.push_back(0xFF);
+  const PassSymbols first_symbols(false), second_symbols(true);
+  const FieldParse first =
+      parse_field_way(line, field.size(), dsp, first_symbols, agreement_rules(3), ParseWay::assembler);
+  if (!first.reports.empty() || first.record.awaits_final) return "";
+  const FieldParse second =
+      parse_field_way(line, field.size(), dsp, second_symbols, agreement_rules(0), ParseWay::assembler);
+  std::string diff;
+  if (!second.reports.empty()) diff += "the second pass reports " + reports_text(second.reports) + "; ";
+  if (std::string r = record_difference(first.record, second.record); !r.empty()) diff += "record: " + r;
+  return diff;
+}
 
 }  // namespace vorn
