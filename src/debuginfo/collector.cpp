@@ -3,6 +3,8 @@
 #include "io/sha256.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <functional>
 #include <future>
 #include <system_error>
@@ -26,6 +28,7 @@ const char* symbol_kind_name(DebugInfo::SymbolKind k) {
     case DebugInfo::SymbolKind::constant: return "constant";
     case DebugInfo::SymbolKind::macro: return "macro";
     case DebugInfo::SymbolKind::define: return "define";
+    case DebugInfo::SymbolKind::variable: return "variable";
   }
   return "label";
 }
@@ -109,8 +112,13 @@ void DebugRecord::statement(const Statement& s) {
   const bool text = c.kind == CodeEffect::Kind::text_word || c.kind == CodeEffect::Kind::text_words;
   const Section memory = text ? Section::text : Section::data;
   const int m = static_cast<int>(memory);
+  int32_t included = DebugInfo::kNone;
+  if (s.included_file) {
+    included = static_cast<int32_t>(inclusions_.size());
+    inclusions_.push_back({file_index(*s.included_file), s.included_offset});
+  }
   lines_[m].push_back({memory, s.listed.address, c.kind == CodeEffect::Kind::text_word ? 1u : c.count, file, line,
-                       keyword_column(s.listed.source), expansion, region_[m]});
+                       keyword_column(s.listed.source), expansion, region_[m], included});
 }
 
 void DebugRecord::symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) {
@@ -140,12 +148,26 @@ void DebugCollector::append(DebugRecord& record, const std::vector<const CodeBlo
     if (e.parent != DebugInfo::kNone) e.parent += first_expansion;
     expansions_.push_back(std::move(e));
   }
+  const int32_t first_inclusion = static_cast<int32_t>(inclusions_.size());
+  for (DebugInfo::Inclusion& i : record.inclusions_) inclusions_.push_back({file[i.file], i.offset});
   for (int m = 0; m < 2; ++m) {
-    if (record.lines_[m].empty()) continue;
-    for (DebugInfo::Line& l : record.lines_[m]) {
+    std::vector<DebugInfo::Line>& lines = record.lines_[m];
+    if (lines.empty()) continue;
+    const uint32_t chunk = static_cast<uint32_t>(chunks_[m].size());
+    std::vector<Run>& runs = runs_[m];
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+      DebugInfo::Line& l = lines[i];
       l.file = file[l.file];
       l.region = region[l.region];
       if (l.expansion != DebugInfo::kNone) l.expansion += first_expansion;
+      if (l.included != DebugInfo::kNone) l.included += first_inclusion;
+      if (i == 0 || l.region != runs.back().region) {
+        runs.push_back({chunk, i, i, l.region});
+      } else if (l.address <= lines[i - 1].address) {
+        unordered_[m] = true;
+      }
+      if (l.address > 0xFFFF) unordered_[m] = true;
+      runs.back().to = i + 1;
     }
     chunks_[m].push_back(std::move(record.lines_[m]));
   }
@@ -166,13 +188,111 @@ DebugInfo::SymbolKind info_kind(SymbolKind k) {
     case SymbolKind::label: return DebugInfo::SymbolKind::label;
     case SymbolKind::local_label: return DebugInfo::SymbolKind::local_label;
     case SymbolKind::constant: return DebugInfo::SymbolKind::constant;
+    case SymbolKind::variable: return DebugInfo::SymbolKind::variable;
   }
   return DebugInfo::SymbolKind::label;
 }
 
 }  // namespace
 
-DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros) {
+namespace {
+
+// Runs work(0) .. work(n - 1) on up to `threads` helper threads and this
+// one, each taking the next task not taken yet. The tasks must not throw.
+template <class Work>
+void run_tasks(size_t n, int threads, Work work) {
+  std::atomic<size_t> next{0};
+  auto take = [&] {
+    for (size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) work(i);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 0; t < std::min(threads, 8) && static_cast<size_t>(t) + 1 < n; ++t) helpers.emplace_back(take);
+  } catch (...) {
+    // Fewer threads: the others take their tasks.
+  }
+  take();
+  for (std::thread& t : helpers) t.join();
+}
+
+using Run = DebugCollector::Run;
+
+// Writes the line entries of `runs` (in region order) to `out` sorted by
+// address, stably (the earlier region first where addresses are equal),
+// each with its run's region; returns how many. `ordered`: every run's
+// addresses go up, so that the entries of each slice of the memory are
+// found by a binary search in every run and the slices are sorted on
+// their own, on several threads.
+size_t sort_runs(const std::vector<std::vector<DebugInfo::Line>>& chunks, const std::vector<Run>& runs, bool ordered,
+                 int threads, DebugInfo::Line* out) {
+  size_t n = 0;
+  for (const Run& r : runs) n += r.to - r.from;
+  if (n == 0) return 0;
+  auto begin = [&](const Run& r) { return chunks[r.chunk].data() + r.from; };
+  auto end = [&](const Run& r) { return chunks[r.chunk].data() + r.to; };
+  if (!ordered) {
+    // A stable counting sort of everything by address.
+    std::vector<uint32_t> first(0x10001, 0);
+    for (const Run& r : runs)
+      for (const DebugInfo::Line* l = begin(r); l != end(r); ++l) ++first[(l->address & 0xFFFF) + 1];
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    for (const Run& r : runs) {
+      for (const DebugInfo::Line* l = begin(r); l != end(r); ++l) {
+        DebugInfo::Line& o = out[first[l->address & 0xFFFF]++];
+        o = *l;
+        o.region = r.region;
+      }
+    }
+    return n;
+  }
+  constexpr uint32_t kSlices = 64, kWidth = 0x10000 / kSlices;
+  // A small table is sorted here alone.
+  constexpr size_t kThreadedFrom = 16384;
+  if (n < kThreadedFrom) threads = 0;
+  // bound[r * (kSlices + 1) + s]: the first entry of run r at or above
+  // slice s; at[s]: where the entries of slice s go.
+  std::vector<uint32_t> bound(runs.size() * (kSlices + 1));
+  std::vector<size_t> at(kSlices + 1, 0);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const DebugInfo::Line* b = begin(runs[r]);
+    const DebugInfo::Line* e = end(runs[r]);
+    for (uint32_t s = 0; s <= kSlices; ++s) {
+      const DebugInfo::Line* p = s == kSlices ? e : std::lower_bound(b, e, s * kWidth, [](const DebugInfo::Line& l, uint32_t a) {
+        return l.address < a;
+      });
+      bound[r * (kSlices + 1) + s] = static_cast<uint32_t>(p - b);
+    }
+    for (uint32_t s = 0; s < kSlices; ++s)
+      at[s + 1] += bound[r * (kSlices + 1) + s + 1] - bound[r * (kSlices + 1) + s];
+  }
+  for (uint32_t s = 0; s < kSlices; ++s) at[s + 1] += at[s];
+  run_tasks(kSlices, threads, [&](size_t s) {
+    if (at[s] == at[s + 1]) return;
+    const uint32_t low = static_cast<uint32_t>(s) * kWidth;
+    std::vector<uint32_t> first(kWidth + 1, 0);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const DebugInfo::Line* b = begin(runs[r]);
+      for (uint32_t i = bound[r * (kSlices + 1) + s]; i < bound[r * (kSlices + 1) + s + 1]; ++i)
+        ++first[b[i].address - low + 1];
+    }
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    DebugInfo::Line* const to = out + at[s];
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const DebugInfo::Line* b = begin(runs[r]);
+      for (uint32_t i = bound[r * (kSlices + 1) + s]; i < bound[r * (kSlices + 1) + s + 1]; ++i) {
+        DebugInfo::Line& o = to[first[b[i].address - low]++];
+        o = b[i];
+        o.region = runs[r].region;
+      }
+    }
+  });
+  return n;
+}
+
+}  // namespace
+
+DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros,
+                                 int threads, const std::function<void(DebugInfo&)>& lines_ready) {
   // The macros by where they are defined.
   struct MacroPlace {
     uint32_t file, line;
@@ -220,6 +340,7 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     info.regions[at->second].line = o.line;
   }
   info.expansions = std::move(expansions_);
+  info.inclusions = std::move(inclusions_);
 
   // Lines sorted by memory, address and the region's place in the code
   // file (regions may overlap). A region's statements come one after the
@@ -231,60 +352,28 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     auto at = region_of.find(regions_seen_[n]);
     if (at != region_of.end()) index_of[n] = at->second;
   }
-  // The lines on a thread of their own while this one makes the symbols.
+  // The lines, sorted with the helper threads.
   auto sort_lines = [&] {
     size_t total = 0;
     for (const auto& chunks : chunks_)
       for (const auto& c : chunks) total += c.size();
-    info.lines.reserve(total);
-    for (std::vector<std::vector<DebugInfo::Line>>& chunks : chunks_) {
-      struct Run {
-        uint32_t region;
-        const DebugInfo::Line* from;
-        const DebugInfo::Line* to;
-      };
-      std::vector<Run> runs;
-      for (std::vector<DebugInfo::Line>& lines : chunks) {
-        for (size_t i = 0; i < lines.size();) {
-          const uint32_t number = lines[i].region;
-          size_t j = i;
-          while (j < lines.size() && lines[j].region == number) lines[j++].region = index_of[number];
-          runs.push_back({index_of[number], lines.data() + i, lines.data() + j});
-          i = j;
-        }
-      }
+    info.lines.resize(total);
+    size_t base = 0;
+    for (int m = 0; m < 2; ++m) {
+      std::vector<Run>& runs = runs_[m];
+      for (Run& r : runs) r.region = index_of[r.region];
       std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.region < b.region; });
-      bool ascending = true;
-      for (size_t k = 1; k < runs.size(); ++k) ascending = ascending && runs[k].from->address > (runs[k - 1].to - 1)->address;
-      if (ascending) {
-        for (const Run& r : runs) info.lines.insert(info.lines.end(), r.from, r.to);
-      } else {
-        // A stable counting sort by address of the runs in region order:
-        // equal addresses keep the order of their regions.
-        std::vector<uint32_t> first(0x10001, 0);
-        size_t n = 0;
-        for (const Run& r : runs) {
-          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) ++first[(l->address & 0xFFFF) + 1];
-          n += static_cast<size_t>(r.to - r.from);
-        }
-        for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
-        const size_t base = info.lines.size();
-        info.lines.resize(base + n);
-        for (const Run& r : runs)
-          for (const DebugInfo::Line* l = r.from; l != r.to; ++l) info.lines[base + first[l->address & 0xFFFF]++] = *l;
-      }
-      std::vector<std::vector<DebugInfo::Line>>().swap(chunks);
+      const size_t n = sort_runs(chunks_[m], runs, !unordered_[m], threads, info.lines.data() + base);
+      base += n;
+      std::vector<std::vector<DebugInfo::Line>>().swap(chunks_[m]);
+      std::vector<Run>().swap(runs);
     }
   };
-  std::future<void> lines_done;
-  try {
-    lines_done = std::async(std::launch::async, sort_lines);
-  } catch (const std::system_error&) {
-    sort_lines();
-  }
-  try {
-    // The symbols: the -D names, then the others in the order of their
-    // definitions.
+  // The symbols, on a thread of their own while this one sorts the lines
+  // and hands them on.
+  auto make_symbols = [&] {
+    // The -D names, then the others in the order of their definitions,
+    // then the macros.
     info.symbols.reserve(defines.nodes().size() + defined_.size() + macro_places.size());
     for (const Symbol& s : defines.nodes()) {
       DebugInfo::Symbol d;
@@ -295,8 +384,25 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
       d.exported = true;
       info.symbols.push_back(std::move(d));
     }
-    const size_t first_defined = info.symbols.size();
+    // The labels of each region (their indexes in the symbols), for their
+    // sizes; consecutive labels mostly lie in one region.
+    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
+    const CodeBlock* last_region = nullptr;
+    std::vector<uint32_t>* last_labels = nullptr;
+    // A variable is one symbol, where it is first assigned, with every
+    // assignment in the order assembled; its value is the last one.
+    std::unordered_map<std::string, size_t> variable_at;
     for (Defined& s : defined_) {
+      if (s.kind == SymbolKind::variable) {
+        const DebugInfo::Assignment a{s.file, s.line, s.value};
+        auto [at, first] = variable_at.emplace(s.name, info.symbols.size());
+        if (!first) {
+          DebugInfo::Symbol& v = info.symbols[at->second];
+          v.value = s.value;
+          v.assignments.push_back(a);
+          continue;
+        }
+      }
       DebugInfo::Symbol d;
       d.kind = info_kind(s.kind);
       d.written = d.kind == DebugInfo::SymbolKind::local_label ? s.name.substr(1, 1) : s.name;
@@ -309,10 +415,20 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
           d.memory = s.section;
           d.value = s.value;
           d.exported = d.kind == DebugInfo::SymbolKind::label;
+          if (s.region != last_region) {
+            last_region = s.region;
+            auto at = region_of.find(s.region);
+            last_labels = at == region_of.end() ? nullptr : &labels_of[at->second];
+          }
+          if (last_labels) last_labels->push_back(static_cast<uint32_t>(info.symbols.size()));
           break;
         case DebugInfo::SymbolKind::constant:
           d.value = s.value;
           d.exported = true;
+          break;
+        case DebugInfo::SymbolKind::variable:
+          d.value = s.value;
+          d.assignments.push_back({s.file, s.line, s.value});
           break;
         default:
           break;
@@ -322,16 +438,11 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
     // Label sizes: a global label runs to the next global label above it in
     // its region, a local label to the next label of either kind; the last
     // to the region's end.
-    std::vector<std::vector<uint32_t>> labels_of(info.regions.size());
-    for (size_t i = 0; i < defined_.size(); ++i) {
-      if (defined_[i].kind != SymbolKind::label && defined_[i].kind != SymbolKind::local_label) continue;
-      auto at = region_of.find(defined_[i].region);
-      if (at != region_of.end()) labels_of[at->second].push_back(static_cast<uint32_t>(first_defined + i));
-    }
     for (size_t r = 0; r < labels_of.size(); ++r) {
       std::vector<uint32_t>& ids = labels_of[r];
-      std::stable_sort(ids.begin(), ids.end(),
-                       [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; });
+      // Mostly defined in ascending addresses already.
+      auto by_address = [&](uint32_t a, uint32_t b) { return *info.symbols[a].value < *info.symbols[b].value; };
+      if (!std::is_sorted(ids.begin(), ids.end(), by_address)) std::stable_sort(ids.begin(), ids.end(), by_address);
       const DebugInfo::Region& region = info.regions[r];
       int64_t next_global = region.end, next_any = region.end;
       // From the top down, a group of labels of one address at a time.
@@ -352,21 +463,32 @@ DebugInfo DebugCollector::finish(const CodeStore& code, const SymbolTable& defin
         k = first;
       }
     }
+    for (const MacroPlace& p : macro_places) {
+      DebugInfo::Symbol d;
+      d.name = p.macro->name;
+      d.written = d.name;
+      d.kind = DebugInfo::SymbolKind::macro;
+      d.file = static_cast<int32_t>(p.file);
+      d.line = p.line;
+      info.symbols.push_back(std::move(d));
+    }
+  };
+  std::future<void> symbols_done;
+  try {
+    symbols_done = std::async(std::launch::async, make_symbols);
+  } catch (const std::system_error&) {
+    make_symbols();
+  }
+  try {
+    sort_lines();
+    if (lines_ready) lines_ready(info);
   } catch (...) {
-    if (lines_done.valid()) lines_done.wait();
+    if (symbols_done.valid()) symbols_done.wait();
     throw;
   }
-  if (lines_done.valid()) lines_done.get();
-  for (const MacroPlace& p : macro_places) {
-    DebugInfo::Symbol d;
-    d.name = p.macro->name;
-    d.written = d.name;
-    d.kind = DebugInfo::SymbolKind::macro;
-    d.file = static_cast<int32_t>(p.file);
-    d.line = p.line;
-    info.symbols.push_back(std::move(d));
-  }
+  if (symbols_done.valid()) symbols_done.get();
   std::vector<Defined>().swap(defined_);
+  unordered_[0] = unordered_[1] = false;
   return info;
 }
 

@@ -8,6 +8,7 @@
 // a DebugInfo once the code store is complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +73,7 @@ class DebugRecord final : public StatementSink, public SymbolObserver {
   uint32_t last_index_ = 0;  // the file of the call before
   std::vector<DebugInfo::Line> lines_[2];  // per memory, in the order told
   std::vector<DebugInfo::Expansion> expansions_;
+  std::vector<DebugInfo::Inclusion> inclusions_;
   // The expansions the last line lay in, outermost first: the level's
   // serial and the expansion's index.
   std::vector<std::pair<uint32_t, int32_t>> open_;
@@ -95,9 +97,22 @@ class DebugCollector {
   void included(const std::string& name) { file_index(name); }
   // Everything collected, with the regions of the complete store `code`;
   // `defines` are the constants given on the command line, listed first,
-  // the macros of `macros` last (by where they are defined). Leaves the
-  // collector empty.
-  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros);
+  // the macros of `macros` last (by where they are defined). The line
+  // table is sorted with up to `threads` helper threads, while the
+  // symbols are made on a thread of their own; `lines_ready`, when given,
+  // is called on this thread once everything but the symbols is final,
+  // while they are still being made (it must leave `symbols` alone).
+  // Leaves the collector empty.
+  DebugInfo finish(const CodeStore& code, const SymbolTable& defines, const MacroTable& macros, int threads = 0,
+                   const std::function<void(DebugInfo&)>& lines_ready = {});
+
+  // A stretch of one record's line entries (chunks_[m][chunk], from `from`
+  // to `to`) in one region, in the order told: a region's statements place
+  // their words or bytes one after the other.
+  struct Run {
+    uint32_t chunk, from, to;
+    uint32_t region;  // a number of regions_seen_; in finish(), the region's index
+  };
 
  private:
   struct Defined {
@@ -118,7 +133,12 @@ class DebugCollector {
   // Per memory, the line entries of each record appended (region: a
   // number of regions_seen_).
   std::vector<std::vector<DebugInfo::Line>> chunks_[2];
+  std::vector<Run> runs_[2];
+  // Whether a run's addresses do not always go up (a region that wrapped
+  // past the end of its memory).
+  bool unordered_[2] = {false, false};
   std::vector<DebugInfo::Expansion> expansions_;
+  std::vector<DebugInfo::Inclusion> inclusions_;
   std::vector<Defined> defined_;
   std::vector<std::pair<const CodeBlock*, DebugRecord::OriginPlace>> origins_;  // file: of files_
 };

@@ -1,8 +1,8 @@
 // The document is built with the JSON library, except for its two large
 // tables: the line entries (numbers and the two memory names only) and the
-// symbols are formatted here directly, every name passed through the
-// library's string escaping unless it is plain printable ASCII. Both give
-// the same text the library would.
+// symbols are formatted here directly into blocks sized for the most they
+// can take, every name passed through the library's string escaping unless
+// it is plain printable ASCII. Both give the same text the library would.
 #include "debuginfo/debug_file.h"
 
 #include <algorithm>
@@ -20,34 +20,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-void put_int(std::string& out, int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-// A JSON string: plain printable ASCII as it is, anything else escaped by
-// the library (which also replaces bytes that are no UTF-8).
-void put_string(std::string& out, std::string_view s) {
-  bool plain = true;
-  for (unsigned char c : s) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  if (plain) {
-    out.push_back('"');
-    out.append(s);
-    out.push_back('"');
-    return;
-  }
-  out += json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-void put_optional(std::string& out, int64_t v, bool present) {
-  if (present) {
-    put_int(out, v);
-  } else {
-    out += "null";
-  }
-}
-
 // Writes the decimal digits of v at p; returns the end.
 char* put_digits(char* p, uint32_t v) {
   char tmp[10];
@@ -61,8 +33,9 @@ char* put_digits(char* p, uint32_t v) {
 }
 
 void format_lines(const DebugInfo& info, size_t from, size_t to, TextBlock& out) {
-  // At most 2 + 7 + 8 * 11 characters an entry.
-  constexpr size_t kMaxEntry = 104;
+  // At most 2 + 7 + 8 * 11 characters an entry, and 32 more for an
+  // .incbin's file and offset.
+  constexpr size_t kMaxEntry = 136;
   const size_t at = out.size();
   out.resize(at + (to - from) * kMaxEntry);
   char* const begin = out.data() + at;
@@ -90,54 +63,124 @@ void format_lines(const DebugInfo& info, size_t from, size_t to, TextBlock& out)
     }
     *p++ = ',';
     p = put_digits(p, l.region);
+    if (l.included != DebugInfo::kNone) {
+      const DebugInfo::Inclusion& from = info.inclusions[static_cast<size_t>(l.included)];
+      *p++ = ',';
+      p = put_digits(p, from.file);
+      *p++ = ',';
+      p = std::to_chars(p, p + 20, from.offset).ptr;
+    }
     *p++ = ']';
   }
   out.resize(at + static_cast<size_t>(p - begin));
 }
 
-void format_symbols(const DebugInfo& info, size_t from, size_t to, std::string& out) {
+// The characters at most that `s` takes as a JSON string: every byte
+// escaped as \u00XX, and the quotes.
+size_t string_room(std::string_view s) { return 6 * s.size() + 2; }
+
+bool plain(std::string_view s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
+  return true;
+}
+
+// Writes `s` at p as a JSON string, as put_string does; returns the end.
+char* put_string(char* p, std::string_view s) {
+  if (plain(s)) {
+    *p++ = '"';
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+    *p++ = '"';
+    return p;
+  }
+  const std::string escaped = json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
+  std::memcpy(p, escaped.data(), escaped.size());
+  return p + escaped.size();
+}
+
+template <size_t N>
+char* put_text(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + (N - 1);
+}
+
+char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* put_number(char* p, int64_t v) { return std::to_chars(p, p + 20, v).ptr; }
+
+char* put_optional(char* p, int64_t v, bool present) {
+  return present ? put_number(p, v) : put_text(p, "null");
+}
+
+void format_symbols(const DebugInfo& info, size_t from, size_t to, TextBlock& out) {
+  // The keys and values besides the names take at most 167 characters
+  // (and 17 for the list of a variable's assignments), an assignment at
+  // most 67.
+  size_t room = 0;
   for (size_t i = from; i < to; ++i) {
     const DebugInfo::Symbol& s = info.symbols[i];
-    out += i == 0 ? "\n{\"name\":" : ",\n{\"name\":";
-    put_string(out, s.name);
-    if (s.kind == DebugInfo::SymbolKind::local_label) {
-      out += ",\"written\":";
-      put_string(out, s.written);
-    }
-    out += ",\"kind\":\"";
-    out += symbol_kind_name(s.kind);
-    out += "\",\"memory\":";
-    if (s.memory) {
-      out.push_back('"');
-      out += memory_name(*s.memory);
-      out.push_back('"');
-    } else {
-      out += "null";
-    }
-    out += ",\"value\":";
-    put_optional(out, s.value.value_or(0), s.value.has_value());
-    out += ",\"size\":";
-    put_optional(out, s.size.value_or(0), s.size.has_value());
-    out += ",\"file\":";
-    put_optional(out, s.file, s.file != DebugInfo::kNone);
-    out += ",\"line\":";
-    put_optional(out, s.line, s.file != DebugInfo::kNone);
-    out += ",\"exported\":";
-    out += s.exported ? "true}" : "false}";
+    room += 200 + string_room(s.name) + string_room(s.written) + 80 * s.assignments.size();
   }
+  const size_t at = out.size();
+  out.resize(at + room);
+  char* const begin = out.data() + at;
+  char* p = begin;
+  for (size_t i = from; i < to; ++i) {
+    const DebugInfo::Symbol& s = info.symbols[i];
+    p = i == 0 ? put_text(p, "\n{\"name\":") : put_text(p, ",\n{\"name\":");
+    p = put_string(p, s.name);
+    if (s.kind == DebugInfo::SymbolKind::local_label) {
+      p = put_text(p, ",\"written\":");
+      p = put_string(p, s.written);
+    }
+    p = put_text(p, ",\"kind\":\"");
+    p = put_text(p, std::string_view(symbol_kind_name(s.kind)));
+    p = put_text(p, "\",\"memory\":");
+    if (s.memory) {
+      *p++ = '"';
+      p = put_text(p, std::string_view(memory_name(*s.memory)));
+      *p++ = '"';
+    } else {
+      p = put_text(p, "null");
+    }
+    p = put_text(p, ",\"value\":");
+    p = put_optional(p, s.value.value_or(0), s.value.has_value());
+    p = put_text(p, ",\"size\":");
+    p = put_optional(p, s.size.value_or(0), s.size.has_value());
+    p = put_text(p, ",\"file\":");
+    p = put_optional(p, s.file, s.file != DebugInfo::kNone);
+    p = put_text(p, ",\"line\":");
+    p = put_optional(p, s.line, s.file != DebugInfo::kNone);
+    p = s.exported ? put_text(p, ",\"exported\":true") : put_text(p, ",\"exported\":false");
+    if (s.kind == DebugInfo::SymbolKind::variable) {
+      p = put_text(p, ",\"assignments\":[");
+      for (size_t k = 0; k < s.assignments.size(); ++k) {
+        const DebugInfo::Assignment& a = s.assignments[k];
+        p = k == 0 ? put_text(p, "{\"file\":") : put_text(p, ",{\"file\":");
+        p = put_number(p, a.file);
+        p = put_text(p, ",\"line\":");
+        p = put_number(p, a.line);
+        p = put_text(p, ",\"value\":");
+        p = put_number(p, a.value);
+        *p++ = '}';
+      }
+      *p++ = ']';
+    }
+    *p++ = '}';
+  }
+  out.resize(at + static_cast<size_t>(p - begin));
 }
 
 // Formats items [0, count) with `format` in pieces, on up to `threads`
 // helper threads and this one, each taking the next piece not taken yet,
 // while this thread writes the pieces in order as they are done. A piece
 // whose thread failed is formatted again here.
-// Text written as a block (TextBlock: moved into the output) or copied
-// (std::string).
+// Each piece is moved into the output as a block.
 inline void put_piece(OutBuf& out, TextBlock& text) { out.write_block(std::move(text)); }
-inline void put_piece(OutBuf& out, std::string& text) {
-  out.write(text);
-  std::string().swap(text);
-}
 
 template <class Text, class Format>
 void write_table(size_t count, int threads, OutBuf& out, Format format) {
@@ -204,6 +247,11 @@ std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_ha
 }  // namespace
 
 void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads) {
+  write_debug_file_to_symbols(info, code_file, out, threads);
+  write_debug_file_symbols(info, out, threads);
+}
+
+void write_debug_file_to_symbols(const DebugInfo& info, const std::string& code_file, OutBuf& out, int threads) {
   json head = json::object();
   head["format"] = kDebugFormat;
   head["version"] = kDebugVersion;
@@ -255,8 +303,11 @@ void write_debug_file(const DebugInfo& info, const std::string& code_file, OutBu
   write_table<TextBlock>(info.lines.size(), threads, out,
                          [&](size_t from, size_t to, TextBlock& s) { format_lines(info, from, to, s); });
   out.write(info.lines.empty() ? "],\n  \"symbols\": [" : "\n],\n  \"symbols\": [");
-  write_table<std::string>(info.symbols.size(), threads, out,
-                           [&](size_t from, size_t to, std::string& s) { format_symbols(info, from, to, s); });
+}
+
+void write_debug_file_symbols(const DebugInfo& info, OutBuf& out, int threads) {
+  write_table<TextBlock>(info.symbols.size(), threads, out,
+                         [&](size_t from, size_t to, TextBlock& s) { format_symbols(info, from, to, s); });
   out.write(info.symbols.empty() ? "]\n}\n" : "\n]\n}\n");
 }
 

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,30 @@
 namespace vorn {
 
 enum class ExpansionKind : uint8_t { macro = 0, repetition = 1 };
+
+// The allocator of a table that is filled at once after it is sized: the
+// elements resize() adds are left unwritten (their type is a plain
+// aggregate, whose objects the allocation creates), so that the pages are
+// first touched where the table is filled, on several threads.
+template <class T>
+struct Unfilled : std::allocator<T> {
+  using value_type = T;
+  Unfilled() = default;
+  template <class U>
+  Unfilled(const Unfilled<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  template <class U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_aggregate_v<U>);
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct DebugInfo {
   static constexpr int32_t kNone = -1;
@@ -53,18 +80,32 @@ struct DebugInfo {
     uint32_t column = 0;
     int32_t expansion = kNone;
     uint32_t region = 0;
+    int32_t included = kNone;  // a block of .incbin: its index in `inclusions`
   };
-  enum class SymbolKind : uint8_t { label, local_label, constant, macro, define };
+  // Where the bytes of an .incbin come from: the file read (an index into
+  // `files`) and the offset in it of the first byte placed.
+  struct Inclusion {
+    uint32_t file = 0;
+    int64_t offset = 0;
+  };
+  // One .assign of a variable: where it is written and the value it gives.
+  struct Assignment {
+    uint32_t file = 0;
+    uint32_t line = 0;
+    int64_t value = 0;
+  };
+  enum class SymbolKind : uint8_t { label, local_label, constant, macro, define, variable };
   struct Symbol {
     std::string name;     // a local label: its generated name
     std::string written;  // the name as the source writes it ("1" for the local label 1:)
     SymbolKind kind = SymbolKind::label;
     std::optional<Section> memory;  // labels only
-    std::optional<int64_t> value;   // labels: the address; constants: the value
+    std::optional<int64_t> value;   // labels: the address; constants: the value; variables: the last one assigned
     std::optional<uint32_t> size;   // labels: the distance to the next label of the region
     int32_t file = kNone;           // none for a -D name
     uint32_t line = 0;
     bool exported = false;          // listed in the code file
+    std::vector<Assignment> assignments;  // a variable's, in the order assembled (file, line: the first)
   };
 
   // The SHA-256 of the code file's contents: its text bytes (four a word)
@@ -74,7 +115,8 @@ struct DebugInfo {
   std::vector<File> files;
   std::vector<Region> regions;
   std::vector<Expansion> expansions;
-  std::vector<Line> lines;  // sorted by memory, address, region
+  std::vector<Line, Unfilled<Line>> lines;  // sorted by memory, address, region
+  std::vector<Inclusion> inclusions;
   std::vector<Symbol> symbols;
 };
 

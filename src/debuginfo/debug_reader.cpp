@@ -95,10 +95,17 @@ void read(const json& doc, DebugInfo& out) {
   const json& fields = key(doc, "line_fields");
   json expected = json::array();
   for (const char* f : kLineFields) expected.push_back(f);
-  if (fields != expected) throw Bad{"line_fields are not " + expected.dump()};
+  // A file of an earlier vornasm names the first values only, and has no
+  // entries of more.
+  json first = json::array();
+  for (size_t i = 0; i < kLineValues; ++i) first.push_back(kLineFields[i]);
+  if (fields != expected && fields != first) throw Bad{"line_fields are not " + expected.dump()};
+  const size_t most = fields.size();
   for (const json& l : array(doc, "lines")) {
-    if (!l.is_array() || l.size() != expected.size()) throw Bad{"a line entry is not an array of " +
-                                                                std::to_string(expected.size()) + " values"};
+    if (!l.is_array() || (l.size() != kLineValues && l.size() != most)) {
+      throw Bad{"a line entry is not an array of " + std::to_string(kLineValues) +
+                (most > kLineValues ? " or " + std::to_string(most) : std::string()) + " values"};
+    }
     DebugInfo::Line line;
     line.memory = memory(l[0]);
     line.address = count(l[1], "address", 0x10000);
@@ -109,6 +116,13 @@ void read(const json& doc, DebugInfo& out) {
     if (!l[6].is_null()) line.expansion = static_cast<int32_t>(count(l[6], "expansion", out.expansions.size()));
     line.region = count(l[7], "region", out.regions.size());
     if (out.regions[line.region].memory != line.memory) throw Bad{"a line's region lies in the other memory"};
+    if (l.size() > kLineValues) {
+      // The bytes of an .incbin: the file read and where in it they start.
+      line.included = static_cast<int32_t>(out.inclusions.size());
+      const int64_t offset = integer(l[9], "incbin_offset");
+      if (offset < 0) throw Bad{"incbin_offset is out of range"};
+      out.inclusions.push_back({file_ref(l[8]), offset});
+    }
     out.lines.push_back(line);
   }
   for (const json& s : array(doc, "symbols")) {
@@ -120,7 +134,7 @@ void read(const json& doc, DebugInfo& out) {
     bool known = false;
     for (DebugInfo::SymbolKind k :
          {DebugInfo::SymbolKind::label, DebugInfo::SymbolKind::local_label, DebugInfo::SymbolKind::constant,
-          DebugInfo::SymbolKind::macro, DebugInfo::SymbolKind::define}) {
+          DebugInfo::SymbolKind::macro, DebugInfo::SymbolKind::define, DebugInfo::SymbolKind::variable}) {
       if (kind == symbol_kind_name(k)) {
         sym.kind = k;
         known = true;
@@ -137,6 +151,13 @@ void read(const json& doc, DebugInfo& out) {
     const json& exported = key(s, "exported");
     if (!exported.is_boolean()) throw Bad{"exported is not true or false"};
     sym.exported = exported.get<bool>();
+    if (sym.kind == DebugInfo::SymbolKind::variable) {
+      for (const json& a : array(s, "assignments")) {
+        sym.assignments.push_back(
+            {file_ref(key(a, "file")), count(key(a, "line"), "line"), integer(key(a, "value"), "value")});
+      }
+      if (sym.assignments.empty()) throw Bad{"a variable without assignments"};
+    }
     out.symbols.push_back(std::move(sym));
   }
 }

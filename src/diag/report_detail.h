@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diag/report.h"
@@ -58,6 +59,12 @@ class ReportExplainer {
  public:
   virtual ~ReportExplainer() = default;
   virtual void explain(int number, ReportText text, int column, ReportDetail& d) = 0;
+  // A report about a directive that the line input carries out itself
+  // (`token`, written `name` without its "."), whose line the explainer
+  // has not seen.
+  virtual void explain_directive(int token, std::string_view name, int number, ReportDetail& d) {
+    (void)token, (void)name, (void)number, (void)d;
+  }
 };
 
 }  // namespace vorn

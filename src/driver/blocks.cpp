@@ -54,10 +54,16 @@ void LineAssembler::space_directive() {
     }
   }
   if (text) {
+    // A word stored as it is, like a data directive's in the text section.
+    if (final_ && block_.count > 0 && static_cast<uint32_t>(value) > 0xFFFFF)
+      warning(msg_text_word_width, std::string_view(std::to_string(value)));
     result_.words = block_.count;
     result_.word = static_cast<uint32_t>(value);
     return;
   }
+  // Each byte is the value cut to 8 bits, as a .byte stores it.
+  if (final_ && block_.count > 0 && (value < -128 || value > 255))
+    warning(msg_byte_range, std::string_view(std::to_string(value)));
   result_.data_count = block_.count;
   result_.bytes = block_.bytes.data();
 }
@@ -176,6 +182,8 @@ void LineAssembler::incbin_directive(std::string_view rest) {
   std::vector<uint8_t> bytes;
   std::string opened;
   if (!read_binary(name, offset, length, bytes, opened)) return;
+  block_.file = opened;
+  block_.offset = offset;
   if (loc_.section == Section::text) {
     const size_t words = bytes.size() / 4;
     uint32_t first = 0;

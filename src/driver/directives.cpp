@@ -297,6 +297,7 @@ void LineAssembler::assign_directive(std::string_view rest) {
     }
     if (products_) products_->variable_names.emplace(name);
   }
+  if (symbol_places_) symbol_places_->symbol(SymbolKind::variable, name, loc_.section, value, line_.origin);
   for (Variable& v : loc_.variables) {
     if (v.name == name) {
       v.value = value;

@@ -282,6 +282,10 @@ void LineAssembler::define_local_label(int d) {
   if (ExpansionLabels* e = input_.macro_labels()) [[unlikely]] {
     local_label_name_in(d, e->number, e->counts[d], scanner_.token_text);
     define_label(kLocalLabel);
+    if (symbol_places_) {
+      symbol_places_->symbol(SymbolKind::local_label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
+                             line_.origin);
+    }
     ++e->counts[d];
     return;
   }
@@ -778,6 +782,9 @@ void LineAssembler::emit() {
     l.byte_count = result_.data_count;
   }
   statement_.origin = &line_.origin;
+  const bool included = block_.active && block_.included;
+  statement_.included_file = included ? &block_.file : nullptr;
+  statement_.included_offset = included ? block_.offset : 0;
   statements_->statement(statement_);
 }
 

@@ -202,6 +202,8 @@ class LineAssembler final : private LineErrors,
     bool included = false;        // read from a file (the listing says so)
     uint32_t count = 0;           // words in the text section, bytes in the data section
     std::vector<uint8_t> bytes;   // the bytes; in the text section four a word, the least significant first
+    std::string file;             // included: the file as opened, and where in it the bytes start
+    int64_t offset = 0;
   };
 
   // SymbolLookup, for the operand parser.
@@ -253,6 +255,7 @@ class LineAssembler final : private LineErrors,
   void report(int number, ReportText text, int flags, int column = 0);
   // The details of a report for the machine channels (report_details.cpp).
   void explain(int number, ReportText text, int column, ReportDetail& d) override;
+  void explain_directive(int token, std::string_view name, int number, ReportDetail& d) override;
   bool explain_range(int number, ReportDetail& d) const;
   bool explain_register_kind(ReportDetail& d) const;
   void explain_forms(ReportDetail& d) const;

@@ -241,27 +241,38 @@ bool LineAssembler::explain_register_kind(ReportDetail& d) const {
   return false;
 }
 
-// The forms the keyword accepts: for a mnemonic those it has an encoding
-// for, for a directive those of its pattern.
-void LineAssembler::explain_forms(ReportDetail& d) const {
-  if (!keyword_) return;
-  const bool directive = kind_ != LineKind::instruction;
-  // The formats the format check accepts, as it reads them.
-  const FormatSet accepted = directive ? directive_formats(keyword_->token) : instruction_formats(keyword_->token);
+namespace {
+
+// "NAME takes 'FORM', 'FORM' or 'FORM'": the forms of the formats the
+// format check accepts, as it reads them; empty for none.
+std::string forms_note(const std::string& name, FormatSet accepted) {
   std::vector<std::string> forms;
   for (int f = 0; f < fmt_count; ++f) {
     if (!(accepted & format_bit(f))) continue;
     for (const std::string& form : operand_form_notation(f)) forms.push_back("'" + form + "'");
   }
-  if (forms.empty()) return;
+  if (forms.empty()) return {};
   std::string list;
   for (size_t i = 0; i < forms.size(); ++i) {
     if (i > 0) list += i + 1 == forms.size() ? " or " : ", ";
     list += forms[i];
   }
+  return name + " takes " + list;
+}
+
+}  // namespace
+
+// The forms the keyword accepts: for a mnemonic those it has an encoding
+// for, for a directive those of its pattern.
+void LineAssembler::explain_forms(ReportDetail& d) const {
+  if (!keyword_) return;
+  const bool directive = kind_ != LineKind::instruction;
   std::string name = directive ? "." : "";
   name += keyword_->name;
-  d.notes.push_back({name + " takes " + list, {}, 0, 0});
+  const std::string note =
+      forms_note(name, directive ? directive_formats(keyword_->token) : instruction_formats(keyword_->token));
+  if (note.empty()) return;
+  d.notes.push_back({note, {}, 0, 0});
   const size_t start = operand_field_start();
   if (d.column == 0) {
     size_t p = start;
@@ -273,6 +284,16 @@ void LineAssembler::explain_forms(ReportDetail& d) const {
       d.end_column = end;
     }
   }
+}
+
+// A directive the line input carries out (.endm, .error, ...): the forms
+// it takes, as for the other directives.
+void LineAssembler::explain_directive(int token, std::string_view name, int number, ReportDetail& d) {
+  if (number != msg_addressing_mode) return;
+  std::string dotted = ".";
+  dotted += name;
+  const std::string note = forms_note(dotted, directive_formats(token));
+  if (!note.empty()) d.notes.push_back({note, {}, 0, 0});
 }
 
 void LineAssembler::explain_unknown_mnemonic(std::string_view name, ReportDetail& d) const {

@@ -53,11 +53,10 @@ bool InstructionChecker::check(std::string_view line, size_t keyword_at, Instruc
   static constexpr int32_t kNoLocalLabels[10] = {};
   errors_ = 0;
   const KeywordSet keywords = keywords_of(isa);
-  line_.assign(line.begin(), line.end());
-  line_.push_back(SourceReader::kEndMark);
-  scanner_.set_line(line_.data(), line_.data() + line.size());
+  const auto* text = reinterpret_cast<const unsigned char*>(line.data());
+  scanner_.set_line(text, text + line.size());
   scanner_.keyword_found = nullptr;
-  scanner_.set_pos(line_.data() + keyword_at);
+  scanner_.set_pos(text + keyword_at);
   const Keyword* keyword = scan_keyword(scanner_, keywords.mnemonics, keywords.mnemonic_count, false, *this);
   if (!keyword) return false;
   scanner_.use_keywords(keywords.registers, keywords.register_count);

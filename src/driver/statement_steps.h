@@ -67,7 +67,8 @@ class InstructionChecker final : private LineErrors, private SymbolLookup {
   InstructionChecker& operator=(const InstructionChecker&) = delete;
 
   // True when the instruction line `line`, whose mnemonic's scan starts at
-  // `keyword_at`, is accepted under `isa` without a report.
+  // `keyword_at`, is accepted under `isa` without a report. The line is
+  // read where it is: an end mark must follow it (line.data()[line.size()]).
   bool check(std::string_view line, size_t keyword_at, InstructionSet isa);
 
  private:
@@ -77,7 +78,6 @@ class InstructionChecker final : private LineErrors, private SymbolLookup {
 
   Scanner scanner_;
   OperandParser parser_;
-  std::vector<unsigned char> line_;
   int errors_ = 0;
 };
 

@@ -37,6 +37,29 @@ uint32_t expansion_first_letters() {
   return letters;
 }
 
+}  // namespace
+
+bool may_bring_lines(std::string_view text) {
+  std::string name;
+  for (size_t at = text.find('.'); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    size_t p = at + 1;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    name.clear();
+    // At most 8 characters: no directive name is longer.
+    while (p < text.size() && kIdentifierChar[static_cast<unsigned char>(text[p])] && name.size() < 9) {
+      const char c = text[p++];
+      name.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    if (name.empty() || name.size() > 8) continue;
+    const Keyword* found = nullptr;
+    const int token = find_keyword(kDirectives, name.c_str(), kDirectiveCount, &found);
+    if (token == tok_macro || token == tok_rept || token == tok_irp || token == tok_include) return true;
+  }
+  return false;
+}
+
+namespace {
+
 std::string line_named(bool in_file, uint32_t n) { return (in_file ? "line " : "body line ") + std::to_string(n); }
 
 }  // namespace
@@ -142,7 +165,14 @@ void LineInput::report(int number, ReportText text, int flags, int column) {
       detail.notes.push_back({"the definition of macro " + recording_.macro.name +
                                   " started here is still open: is its .endm missing?",
                               file_source().name, recording_.line, 0});
-    explainer_->explain(number, text, column, detail);
+    // About a directive carried out here: a report of the line input's own,
+    // or the wrong form of its operand field that the expression parse
+    // found.
+    if (directive_token_ != 0 && (own_report_ || number == msg_addressing_mode)) {
+      explainer_->explain_directive(directive_token_, directive_written_, number, detail);
+    } else {
+      explainer_->explain(number, text, column, detail);
+    }
     // Columns of an expanded line are not those of any line written.
     if (origin_.expanded) detail.column = detail.end_column = 0;
     if (origin_.level) {
@@ -164,7 +194,15 @@ void LineInput::written_place(std::string_view& file, uint32_t& line) const {
   }
 }
 
-void LineInput::error(int number, ReportText text, int column) { report(number, text, kLineError, column); }
+void LineInput::error(int number, ReportText text, int column) {
+  // A report of the line input's own: about the directive it carries out,
+  // if any.
+  struct Own {
+    bool& own;
+    ~Own() { own = false; }
+  } own{own_report_ = true};
+  report(number, text, kLineError, column);
+}
 
 bool LineInput::lines_left() {
   if (halted_ || state_.expansion_reports > max_expansion_reports_) return false;
@@ -284,6 +322,7 @@ void LineInput::body_origin(const LineSource& s) {
 }
 
 void LineInput::set_length() {
+  data_ = line_.data();
   const void* mark = std::memchr(line_.data(), kEndMark, line_.size());
   length_ = static_cast<size_t>(static_cast<const unsigned char*>(mark) - line_.data());
 }
@@ -356,13 +395,12 @@ bool LineInput::read_raw_line() {
       FileSource& f = static_cast<FileSource&>(s);
       if (lines_read_ >= observe_at_ && sources_.size() == 1 && recording_.kind == Recording::Kind::none)
         observe_at_ = observer_->before_main_line(f.reader->offset(), lines_read_);
-      if (f.next_line(line_)) {
+      if (f.next_line(data_, length_)) {
         ++state_.line;
         // Every line counts towards the next checkpoint, also one of an
         // include or an expansion: a part is then about as much work
         // however the lines come about.
         ++lines_read_;
-        set_length();
         // Consecutive lines of a file differ in their line only.
         if (origin_source_ == &f) {
           origin_.line = state_.line;
@@ -435,7 +473,10 @@ void LineInput::record_line() {
   const int token = expansion_token(name);
   if (recording_.kind == Recording::Kind::macro) {
     if (token == tok_endm && recording_.depth == 0) {
-      no_operands(directive_operands(name));
+      {
+        const AboutDirective about(*this, token, name);
+        no_operands(directive_operands(name));
+      }
       if (recording_.define && learning_) learning_->macros.define(std::move(recording_.macro));
       recording_ = Recording{};
     } else {
@@ -464,7 +505,10 @@ void LineInput::record_line() {
   if (token == tok_rept || token == tok_irp) {
     ++recording_.depth;
   } else if (token == tok_endr && recording_.depth-- == 0) {
-    no_operands(directive_operands(name));
+    {
+      const AboutDirective about(*this, token, name);
+      no_operands(directive_operands(name));
+    }
     Recording r = std::move(recording_);
     recording_ = Recording{};
     if (r.iterations == 0 || r.body.empty()) return;  // nothing to assemble
@@ -539,6 +583,7 @@ bool LineInput::carry_out_directive() {
   if (tok == 0) return false;
   // The operand field: what follows the name.
   const std::string_view rest = directive_operands(name);
+  const AboutDirective about(*this, tok, name);
   if (tok == tok_endm || tok == tok_endr || tok == tok_exitm) no_operands(rest);
   switch (tok) {
     case tok_macro: macro_directive(rest); break;
@@ -555,7 +600,7 @@ bool LineInput::carry_out_directive() {
 
 // .error "TEXT": the text is the report's.
 void LineInput::error_directive(std::string_view rest) {
-  scanner_.set_line(line_.data(), line_.data() + length_);
+  scanner_.set_line(data_, data_ + length_);
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
   scanner_.use_keywords(nullptr, 0);
   if (scanner_.scan() && scanner_.token == tok_string) {

@@ -91,6 +91,12 @@ struct Line {
   const unsigned char* end() const { return begin() + text.size(); }
 };
 
+// Whether `text`, the bytes of a source, names a directive that brings
+// lines of its own (a macro definition, a repetition, an include): how many
+// lines such a source produces is not told by its size. A quick look at
+// the bytes, not a parse: a name in a comment or a string counts too.
+bool may_bring_lines(std::string_view text);
+
 // What the input asks of the assembler it feeds.
 class ExpressionSeam {
  public:
@@ -170,7 +176,7 @@ class LineInput {
   // carries it out when it is a directive of this layer or a macro
   // invocation. True then: the line is only listed.
   bool carry_out(const Line& line, const unsigned char* token, bool directive) {
-    if (!directive) return !known_->macros.empty() && macro_invocation(line, token);
+    if (!directive) return known_->macros.may_start(*token) && macro_invocation(line, token);
     // Most directives are not of this layer: told by their first letter.
     const unsigned char* p = token;
     while (*p == ' ' || *p == '\t') ++p;
@@ -272,7 +278,7 @@ class LineInput {
   uint32_t line_in_source() const;
   size_t depth(LineSource::Kind kind) const;
   std::string_view text() const {
-    return std::string_view(reinterpret_cast<const char*>(line_.data()), length_);
+    return std::string_view(reinterpret_cast<const char*>(data_), length_);
   }
 
   ReportSink& reports_;
@@ -302,9 +308,29 @@ class LineInput {
   const LineSource* origin_source_ = nullptr;  // the source origin_ was made for
   std::string context_;                // of the report being made
   std::string directive_buffer_;
+  // The directive being carried out here (0: none), as written, for the
+  // details of its reports; whether the report being made is one of the
+  // line input's own.
+  int directive_token_ = 0;
+  std::string_view directive_written_;
+  bool own_report_ = false;
+  // Makes the line input's own reports, while it lives, reports about the
+  // directive `token` written `name`.
+  struct AboutDirective {
+    AboutDirective(LineInput& input, int token, std::string_view name) : input_(input) {
+      input.directive_token_ = token;
+      input.directive_written_ = name;
+    }
+    ~AboutDirective() { input_.directive_token_ = 0; }
+    AboutDirective(const AboutDirective&) = delete;
+    AboutDirective& operator=(const AboutDirective&) = delete;
+    LineInput& input_;
+  };
   // The current line: its bytes and the end mark at length_ (a 0xFF byte
-  // inside the line ends it early).
+  // inside the line ends it early). A file's line is read in place, in its
+  // reader's buffer; a body's is written into line_.
   std::vector<unsigned char> line_;
+  const unsigned char* data_ = nullptr;
   size_t length_ = 0;
   Line* current_ = nullptr;  // the current line, as the seam is given it
   uint32_t first_letters_;   // bit c - 'a': a directive of this layer starts with letter c

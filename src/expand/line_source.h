@@ -31,8 +31,6 @@ class LineSource {
 
   Kind kind() const { return kind_; }
   bool file() const { return kind_ == Kind::file; }
-  // Writes the next line and its end mark into `line`; false at the end.
-  virtual bool next_line(std::vector<unsigned char>& line) = 0;
   // The number of the line given last: a file line, or a line of a body.
   // A file's lines are counted by the line input (a part of the main source
   // starts at a line number of its own).
@@ -51,7 +49,9 @@ class FileSource final : public LineSource {
  public:
   FileSource(std::unique_ptr<SourceReader> reader, std::string name, uint32_t line_before)
       : LineSource(Kind::file), reader(std::move(reader)), name(std::move(name)), line_before(line_before) {}
-  bool next_line(std::vector<unsigned char>& line) override { return reader->readline(line); }
+  // The next line, in place in the reader's buffer (see
+  // SourceReader::next_line); false at the end.
+  bool next_line(const unsigned char*& text, size_t& length) { return reader->next_line(text, length) != 0; }
 
   std::unique_ptr<SourceReader> reader;
   const std::string name;
@@ -72,7 +72,8 @@ class BodySource final : public LineSource {
   BodySource(std::vector<std::string> body, uint32_t rounds, const std::string& parameter,
              std::vector<std::string> items, std::string number);
 
-  bool next_line(std::vector<unsigned char>& line) override;
+  // Writes the next line and its end mark into `line`; false at the end.
+  bool next_line(std::vector<unsigned char>& line);
   uint32_t body_line() const override { return static_cast<uint32_t>(next_); }
   // At the end of the body: starts the next round; false when there is none.
   bool next_round();

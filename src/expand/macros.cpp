@@ -91,6 +91,10 @@ bool MacroTable::define(Macro m) {
   m.pieces.clear();
   for (const std::string& line : m.body) m.pieces.push_back(body_pieces(line, names));
   lengths_ |= length_bit(m.name.size());
+  if (!m.name.empty()) {
+    const auto first = static_cast<unsigned char>(m.name[0]);
+    first_chars_[first >> 6] |= uint64_t{1} << (first & 63);
+  }
   std::string name = m.name;
   return macros_.emplace(std::move(name), std::make_shared<const Macro>(std::move(m))).second;
 }

@@ -79,6 +79,9 @@ class MacroTable {
   // name exists.
   bool define(Macro m);
   bool empty() const { return macros_.empty(); }
+  // False when no macro's name starts with `c`: most lines looked up are
+  // instructions, answered so without reading their name.
+  bool may_start(unsigned char c) const { return (first_chars_[c >> 6] >> (c & 63)) & 1; }
   // Calls f(macro) for every macro, in no particular order.
   template <class F>
   void for_each(F f) const {
@@ -96,6 +99,7 @@ class MacroTable {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   static uint64_t length_bit(size_t n) { return uint64_t{1} << (n < 63 ? n : 63); }
+  uint64_t first_chars_[4] = {};  // bit c: a macro's name starts with the byte c
   std::unordered_map<std::string, std::shared_ptr<const Macro>, NameHash, std::equal_to<>> macros_;
   uint64_t lengths_ = 0;  // bit n: a macro name of n characters (63: of 63 or more)
 };

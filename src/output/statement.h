@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "output/code_sink.h"
 #include "output/listing.h"
@@ -55,6 +56,10 @@ struct Statement {
   // Where the line comes from; valid for the call only (a consumer that
   // keeps it copies what it needs).
   const Origin* origin = nullptr;
+  // A block read from a file (.incbin): the file as opened and the offset
+  // in it of the block's first byte; null otherwise. Valid for the call.
+  const std::string* included_file = nullptr;
+  int64_t included_offset = 0;
 };
 
 class StatementSink {

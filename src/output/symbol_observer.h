@@ -12,14 +12,15 @@ namespace vorn {
 
 struct Origin;
 
-enum class SymbolKind : uint8_t { label = 0, local_label = 1, constant = 2 };
+enum class SymbolKind : uint8_t { label = 0, local_label = 1, constant = 2, variable = 3 };
 
 class SymbolObserver {
  public:
   virtual ~SymbolObserver() = default;
   // A symbol defined by the line of `at`: a label (its section and
-  // address; a local label by its generated name) or a constant (its
-  // value).
+  // address; a local label by its generated name), a constant (its
+  // value) or a variable (the value this line assigns it; told at every
+  // .assign).
   virtual void symbol(SymbolKind kind, std::string_view name, Section section, int64_t value, const Origin& at) = 0;
 };
 

@@ -60,11 +60,19 @@ std::unique_ptr<SourceReader> Assembler::open_source(Diagnostics* diag) {
   return reader;
 }
 
-bool Assembler::workers_pay_in_first_pass(const SourceReader& source) const {
+// Decided by the lines the source will produce: a source of kMinParts
+// parts of short lines, or a smaller one that has that many lines, or whose
+// macros, repetitions or includes may make them (the trial starts its
+// threads only once it has a batch of lines for them).
+bool Assembler::workers_pay_in_first_pass(SourceReader& source) const {
   if (worker_count(settings.worker_threads) == 0) return false;
+  const uint64_t lines = kMinParts * std::max<uint32_t>(settings.part_lines, 1);
   const int64_t size = source.size();
-  return size >= 0 && static_cast<uint64_t>(size) >= kMinParts * std::max<uint32_t>(settings.part_lines, 1) *
-                                                          kShortLineBytes;
+  if (size < 0) return false;
+  if (static_cast<uint64_t>(size) >= lines * kShortLineBytes) return true;
+  source.read_all();  // a small source: read whole, as the trial would
+  const std::string_view bytes = source.buffered();
+  return static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) >= lines || may_bring_lines(bytes);
 }
 
 // What every pass of this run shares.
@@ -85,7 +93,8 @@ void Assembler::first_pass(Diagnostics& diag, OutBuf& log, std::unique_ptr<Sourc
   if (workers_pay_in_first_pass(*reader)) {
     facts_.pass1_workers = true;
     auto trial = first_pass_on_workers(fs_, std::move(reader), source_, settings.part_lines,
-                                       worker_count(settings.worker_threads), run_setup(), predefined_);
+                                       worker_count(settings.worker_threads), run_setup(), predefined_, diag,
+                                       !options_.max_errors.has_value());
     if (trial) {
       products_ = std::move(*trial);
       log.put('\n');  // the end of the source
@@ -424,14 +433,16 @@ void Assembler::start_debug_outputs(Diagnostics& diag) {
   auto work = [this, collector, digests = std::move(digests)] {
     // Files read that gave no line (an empty include) are listed too.
     for (const std::string& inc : products_.included) collector->included(inc);
-    DebugInfo info = collector->finish(code_, predefined_, products_.macros);
-    for (DebugInfo::File& f : info.files) {
-      auto at = digests.find(f.path);
-      if (at != digests.end()) f.sha256 = at->second;
-    }
-    if (debug_output_.out) {
-      write_debug_file(info, output("code file")->name, *debug_output_.out, worker_count(settings.worker_threads));
-    }
+    const int threads = worker_count(settings.worker_threads);
+    // The file up to its symbols is written while they are being made.
+    DebugInfo info = collector->finish(code_, predefined_, products_.macros, threads, [&](DebugInfo& lines) {
+      for (DebugInfo::File& f : lines.files) {
+        auto at = digests.find(f.path);
+        if (at != digests.end()) f.sha256 = at->second;
+      }
+      if (debug_output_.out) write_debug_file_to_symbols(lines, output("code file")->name, *debug_output_.out, threads);
+    });
+    if (debug_output_.out) write_debug_file_symbols(info, *debug_output_.out, threads);
     if (map_output_.out) write_memory_map(info, *map_output_.out);
   };
   try {

@@ -137,7 +137,7 @@ class Assembler {
   void start_debug_outputs(Diagnostics& diag);
   void finish_debug_outputs(Diagnostics& diag);
   void out_of_memory(Diagnostics& diag);
-  bool workers_pay_in_first_pass(const SourceReader& source) const;
+  bool workers_pay_in_first_pass(SourceReader& source) const;
 
   FileSystem& fs_;
   OutBuf& console_;

@@ -5,10 +5,12 @@
 // in the first pass only move the location by one word (or two bytes) and
 // may have something to report, are deferred (InstructionDeferral) and go
 // in batches to the workers, whose InstructionChecker scans, parses and
-// format-checks them as the line assembler would. If any line has anything to report, the trial
-// is dropped and the caller runs the first pass again in one thread, so
-// that reports come out in order; a clean source (the case that matters for
-// speed) never pays for it.
+// format-checks them as the line assembler would. The warnings this
+// thread's lines give are kept in order and handed on at the end; if a
+// deferred line has anything to report, or a line an error, the trial is
+// dropped and the caller runs the first pass again in one thread, so that
+// reports come out in order; a source without errors (the case that
+// matters for speed) never pays for it.
 //
 // Second pass: the source is cut at the checkpoints the first pass noted
 // into parts, and worker threads assemble the parts at once, each from the
@@ -52,10 +54,14 @@ inline constexpr size_t kMinParts = 5;
 // The first pass with instruction lines checked on `workers` threads, over
 // `source` (named `name`, opened and primed), with the symbols `predefined`
 // defined before its first line and what `run` sets for every pass (see
-// RunSetup): the products when nothing was reported, nothing otherwise.
+// RunSetup). The products when no error was reported and no deferred line
+// had anything to report, after the warnings of the pass (kept only when
+// `keep_warnings`; otherwise any warning drops the trial) have gone to
+// `reports` in order; nothing otherwise (nothing went to `reports` then).
 std::optional<Pass1Products> first_pass_on_workers(FileSystem& fs, std::unique_ptr<SourceReader> source,
                                                    const std::string& name, uint32_t part_lines, int workers,
-                                                   const RunSetup& run, const SymbolTable& predefined);
+                                                   const RunSetup& run, const SymbolTable& predefined,
+                                                   ReportSink& reports, bool keep_warnings);
 
 struct SecondPassResult {
   Statistics stats;

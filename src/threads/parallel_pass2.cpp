@@ -222,6 +222,8 @@ struct Job final : PoolTask {
   void run(WorkerState& worker) override { assemble_part(part, worker.core, worker.reports, shared); }
   const PassShared& shared;
   Part part;
+  bool here = false;    // taken back and assembled by this thread, from the guessed start
+  bool failed = false;  // taken back, and this thread could not do it (as a worker could not)
 };
 
 // Prints and performs what a part produced, line by line. Its listing text
@@ -324,9 +326,13 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
   };
   auto part_end = [&](size_t i) { return i + 1 < parts ? checkpoints[i].offset : UINT64_MAX; };
 
-  const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2;
+  // Two parts a worker, and two for this thread to take back.
+  const size_t window = static_cast<size_t>(std::max(workers, 1)) * 2 + 2;
   std::deque<std::unique_ptr<Job>> inflight;
   std::unique_ptr<WorkerState> local;  // assembles parts whose start was wrong
+  // Assembles parts ahead while the workers have the first one.
+  std::unique_ptr<WorkerFileSystem> helper_fs;
+  std::unique_ptr<WorkerState> helper;
   PassState truth;
   bool ahead = true;  // parts are still assembled ahead by the workers
   bool source_left = true;
@@ -359,19 +365,42 @@ SecondPassResult second_pass_on_workers(FileSystem& fs, SourceReader& source, co
     }
     if (inflight.empty()) break;
     Job* job = inflight.front().get();
+    // While a worker has the first part, this thread takes back the next
+    // part no worker has started and assembles it, as a worker would: its
+    // file system fails an open for want of resources rather than report
+    // it, and such a part is left to be done in order below.
+    while (job->queued && !pool.finished(job)) {
+      Job* spare = nullptr;
+      for (size_t k = 1; k < inflight.size() && !spare; ++k)
+        if (inflight[k]->queued && pool.take_back(inflight[k].get())) spare = inflight[k].get();
+      if (!spare) break;
+      if (!helper) {
+        helper_fs = std::make_unique<WorkerFileSystem>(fs);
+        helper = std::make_unique<WorkerState>(*helper_fs);
+      }
+      try {
+        assemble_part(spare->part, helper->core, helper->reports, shared);
+        spare->here = true;
+      } catch (...) {
+        helper->core.release_files();
+        helper->reports.to = nullptr;
+        spare->failed = true;
+      }
+    }
     if (job->queued) pool.wait(job);
     const bool start_held = job->part.start == truth;
-    if (job->queued && !job->ok) {
-      // A worker could not do its part (no descriptor, no memory): the
-      // others may hold what this thread now needs, so none is given more
-      // work, and this thread waits for what they have before it does the
-      // part itself.
+    const bool assembled = job->here || (job->queued && job->ok);
+    if ((job->queued && !job->ok) || job->failed) {
+      // A worker (or this thread, ahead) could not do its part (no
+      // descriptor, no memory): the others may hold what this thread now
+      // needs, so none is given more work, and this thread waits for what
+      // they have before it does the part itself.
       ahead = false;
       for (auto& other : inflight)
         if (other->queued) pool.wait(other.get());
     }
-    if (!job->queued || !job->ok || !start_held) {
-      if (job->queued && !start_held) ahead = false;
+    if (!assembled || !start_held) {
+      if ((job->queued || job->here) && !start_held) ahead = false;
       if (!local) local = std::make_unique<WorkerState>(fs);
       job->part.kept_words = start_held;
       job->part.start = truth;

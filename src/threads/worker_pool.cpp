@@ -47,6 +47,20 @@ void WorkerPool::wait(PoolTask* task) {
   done_cv_.wait(lock, [task] { return task->done; });
 }
 
+bool WorkerPool::take_back(PoolTask* task) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto it = std::find(queue_.begin(), queue_.end(), task);
+  if (it == queue_.end()) return false;
+  queue_.erase(it);
+  task->queued = false;
+  return true;
+}
+
+bool WorkerPool::finished(PoolTask* task) {
+  std::lock_guard<std::mutex> lock(m_);
+  return task->done;
+}
+
 void WorkerPool::work() {
   // Without memory for its own state the thread takes tasks only to fail
   // them: the submitting thread does them itself.

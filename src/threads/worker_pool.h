@@ -74,6 +74,11 @@ class WorkerPool {
   size_t size() const { return threads_.size(); }
   void submit(PoolTask* task);
   void wait(PoolTask* task);
+  // Takes `task` back when no worker has started it: true then, and it is
+  // no longer queued (the caller does it, or not).
+  bool take_back(PoolTask* task);
+  // Whether a worker has finished `task`.
+  bool finished(PoolTask* task);
 
  private:
   void work();

@@ -43,8 +43,9 @@ constexpr const char* kHelp =
     "         the source line that made it (\"; FILE:LINE: TEXT\"; \";+\" for a line\n"
     "         of a macro expansion or repetition, with where it was invoked).\n"
     "  symbols  One line per symbol, \"ADDRESS KIND MEMORY NAME\", sorted by\n"
-    "         address: the address (a constant's value) in 8 hex digits, the kind\n"
-    "         (label, local, constant, define), text, data or -. Without a\n"
+    "         address: the address (a constant's value, a variable's last) in 8\n"
+    "         hex digits, the kind (label, local, constant, define, variable),\n"
+    "         text, data or -. Without a\n"
     "         debug-info file the code file's labels and constants. --format json\n"
     "         gives a JSON array of the symbols with every detail.\n"
     "  image  Write a memory image of the text section (20-bit words, word\n"
@@ -405,6 +406,12 @@ std::string symbol_list(const CodeFile& file, const DebugInfo* info, bool json_f
                                                 : nlohmann::ordered_json(info->files[s->file].path);
         o["line"] = s->file == DebugInfo::kNone ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s->line);
         o["exported"] = s->exported;
+        if (s->kind == DebugInfo::SymbolKind::variable) {
+          nlohmann::ordered_json assignments = nlohmann::ordered_json::array();
+          for (const DebugInfo::Assignment& a : s->assignments)
+            assignments.push_back({{"file", info->files[a.file].path}, {"line", a.line}, {"value", a.value}});
+          o["assignments"] = std::move(assignments);
+        }
       }
       list.push_back(std::move(o));
     }

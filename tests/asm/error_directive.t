@@ -26,6 +26,7 @@ e.s:14: error: error reported by .error: check failed [160]
 e.s:10: note: in macro check, defined at e.s:8
 e.s:14:9: note: expanded from e.s:14:9
 e.s:15: error: illegal addressing mode [119]
+e.s:15: note: .error takes 's'
 === log
 #1 error(160) in line 6 of file: e.s
   error reported by .error

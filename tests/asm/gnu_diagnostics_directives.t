@@ -13,5 +13,7 @@
 d.s:2:19: error: syntax error: illegal operand field syntax: : [59]
 d.s:4:21: error: syntax error: unexpected ')' [35]
 d.s:4: error: illegal addressing mode [119]
+d.s:4: note: .rept takes 'e'
 d.s:6: error: illegal addressing mode [119]
+d.s:6: note: .error takes 's'
 === no-cod

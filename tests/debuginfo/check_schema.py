@@ -4,7 +4,8 @@
     check_schema.py VORNASM SOURCE_DIR
 
 Assembles every example and a program with macros, repetitions, includes,
-local labels, overlapping origins and a -D name with -g in a scratch folder,
+local labels, overlapping origins, variables, included binary files and a
+-D name with -g in a scratch folder,
 validates each debug-info file, checks that documents broken in known ways
 are refused, and that the example in docs/debug-info.md is what vornasm
 writes for examples/blink.s. Exit status 77 (skipped) when the jsonschema
@@ -49,9 +50,15 @@ start:
         .endr
 1:      subf 1, r4
         brnz 1b
+        .assign N, 1
+        .rept 2
+        .assign N, N * 3
+        .endr
+        .incbin "words.bin"
         .org 2
         stop
         .data
+        .incbin "bytes.bin", 1, 2
         .org 0x40
 text:
         .ascii "ab"
@@ -66,6 +73,11 @@ text:
         .endm
         twice
 """,
+}
+
+BINARIES = {
+    "words.bin": bytes([1, 0, 0, 0, 2, 0, 0, 0]),
+    "bytes.bin": b"xyz",
 }
 
 
@@ -103,6 +115,9 @@ def main():
         for name, body in PROGRAM.items():
             with open(os.path.join(work, name), "w") as f:
                 f.write(body)
+        for name, body in BINARIES.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(body)
         runs = [["examples/" + n] for n in sorted(os.listdir(os.path.join(work, "examples"))) if n.endswith(".s")]
         runs.append(["-D", "MODE=3", "prog.s"])
         documents = {}
@@ -125,12 +140,17 @@ def main():
         # The program has what the schema is about.
         prog = documents.get("prog.s", ({}, ""))[0]
         kinds = {s["kind"] for s in prog.get("symbols", [])}
-        for kind in ("label", "local", "constant", "define", "macro"):
+        for kind in ("label", "local", "constant", "define", "macro", "variable"):
             if kind not in kinds:
                 print(f"FAIL prog.s: no symbol of kind {kind}")
                 failures += 1
         if not any(e["kind"] == "repetition" for e in prog.get("expansions", [])):
             print("FAIL prog.s: no repetition")
+            failures += 1
+        paths = [f["path"] for f in prog.get("files", [])]
+        included = [entry for entry in prog.get("lines", []) if len(entry) == 10]
+        if sorted(paths[entry[8]] for entry in included) != ["bytes.bin", "words.bin"]:
+            print(f"FAIL prog.s: the .incbin entries do not name both binary files: {included}")
             failures += 1
         # Broken documents are refused.
         base = prog
@@ -151,6 +171,12 @@ def main():
             "a global label with a written name": lambda d: next(s for s in d["symbols"] if s["kind"] == "label")
             .update(written="x"),
             "an expansion without parent": lambda d: d["expansions"][0].pop("parent"),
+            "a variable without assignments": lambda d: next(s for s in d["symbols"] if s["kind"] == "variable")
+            .pop("assignments"),
+            "a constant with assignments": lambda d: next(s for s in d["symbols"] if s["kind"] == "constant")
+            .update(assignments=[{"file": 0, "line": 1, "value": 0}]),
+            "a line entry of 9 values": lambda d: next(e for e in d["lines"] if len(e) == 10).pop(),
+            "a negative incbin offset": lambda d: next(e for e in d["lines"] if len(e) == 10).__setitem__(9, -1),
         }
         for what, damage in broken.items():
             d = copy.deepcopy(base)

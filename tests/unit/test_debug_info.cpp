@@ -123,10 +123,12 @@ DebugInfo check_coverage(const std::string& cod, const std::string& dbg, const s
 }
 
 // A deterministic program with everything that makes line entries: macros
-// (with \@ labels, one invoking another), .rept and .irp (one inside a
-// macro), include files with code, data and a macro of their own, data
-// directives of every size, alignment fill, origins that go back over
-// earlier code in both memories, an address offset, local labels.
+// (with \@ labels and local labels of their own, one invoking another),
+// .rept and .irp (one inside a macro), include files with code, data and a
+// macro of their own, data directives of every size, alignment fill,
+// blocks (.space, .incbin) in both memories, origins that go back over
+// earlier code in both memories, an address offset, local labels, a
+// variable assigned all along.
 std::map<std::string, std::string> generated_program(uint32_t seed, int blocks) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -144,6 +146,8 @@ std::map<std::string, std::string> generated_program(uint32_t seed, int blocks) 
       "        .byte 1, 2, 3\n"
       "        .text\n";
   files["gen_body.inc"] = inc;
+  files["gen_words.bin"] = std::string("\x01\x00\x00\x00\x02\x00\x0F\x00\x03\x00\x00\x00", 12);
+  files["gen_bytes.bin"] = "binary bytes";
   std::string s =
       "        .include \"gen_defs.inc\"\n"
       "        .macro count reg, from=10\n"
@@ -155,13 +159,16 @@ std::map<std::string, std::string> generated_program(uint32_t seed, int blocks) 
       "        .rept 2\n"
       "        xorb 1, \\reg\n"
       "        .endr\n"
+      "1:      subf 1, \\reg\n"
+      "        brnz 1b\n"
       "        .endm\n"
+      "        .assign V, 0\n"
       "        .text\n";
   for (int b = 0; b < blocks; ++b) {
     s += "f" + std::to_string(b) + ":\n";
     const int n = 3 + pick(6);
     for (int i = 0; i < n; ++i) {
-      switch (pick(9)) {
+      switch (pick(12)) {
         case 0: s += "        count r" + std::to_string(1 + pick(6)) + "\n"; break;
         case 1: s += "        count r3, " + std::to_string(pick(50)) + "\n"; break;
         case 2: s += "        .rept " + std::to_string(pick(3)) + "\n        move 1, r1\n        bump r1\n        .endr\n"; break;
@@ -172,6 +179,15 @@ std::map<std::string, std::string> generated_program(uint32_t seed, int blocks) 
           s += "        .data\n        .ascii \"abc\"\n        .p2align 2\n        .long 0x12345678, -1\n        .text\n";
           break;
         case 7: s += "        move 5, r4 ; comment\n        xorb 1, r4\n"; break;
+        case 8:
+          s += "        .assign V, V + " + std::to_string(pick(5)) + "\n        .space " + std::to_string(pick(4)) +
+               ", V & 0xFF\n        .data\n        .space 3, V\n        .text\n";
+          break;
+        case 9:
+          s += "        .incbin \"gen_words.bin\"" + std::string(pick(2) ? ", 4" : "") +
+               "\n        .data\n        .incbin \"gen_bytes.bin\", " + std::to_string(pick(6)) + "\n        .text\n";
+          break;
+        case 10: s += "        .rept 2\n        .assign V, (V * 2) & 0xFFFF\n        .endr\n        move V & 0xFF, r2\n"; break;
         default: s += "        bral f" + std::to_string(b - pick(std::min(b, 2) + 1)) + "\n"; break;
       }
     }
@@ -257,6 +273,22 @@ TEST(DebugInfoFile, CoversGeneratedProgramsAndIsTheSameOnWorkers) {
   }
 }
 
+// A program of more line entries and symbols than the sorting and the
+// formatting take on their own: its table is sorted in slices and written
+// in pieces on several threads, and gives the same file as in one thread.
+TEST(DebugInfoFile, LargeProgramIsTheSameOnWorkers) {
+  const auto files = generated_program(5, 5000);
+  DebugRun one = assemble_debug(fs_of(files), "gen.s");
+  ASSERT_EQ(one.status, 0) << one.log;
+  const DebugInfo info = check_coverage(one.cod, one.dbg, "seed 5, 5000 blocks");
+  EXPECT_GT(info.lines.size(), 40000u);  // more than two pieces of the writer and past the sort's threshold
+  EXPECT_GT(info.symbols.size(), 16384u);  // more than one piece of symbols
+  DebugRun parts = assemble_debug(fs_of(files), "gen.s", 3, 500);
+  ASSERT_EQ(parts.cod, one.cod);
+  EXPECT_EQ(parts.dbg, one.dbg);
+  EXPECT_EQ(parts.map, one.map);
+}
+
 // Where one line of a nested expansion comes from: its body line, then
 // every call site out to the main source.
 TEST(DebugInfoFile, ExpansionLinesNameBodyLineAndCallSites) {
@@ -303,8 +335,8 @@ TEST(DebugInfoFile, Symbols) {
   fs.files["s.s"] =
       "        .set LIMIT, -5\n"      // 1
       "        .macro twice\n"        // 2
-      "        xorb 1, r1\n"                 // 3
-      "        xorb 1, r1\n"                 // 4
+      "        xorb 1, r1\n"          // 3
+      "1:      xorb 1, r1\n"          // 4: the expansion's own local label
       "        .endm\n"               // 5
       "start:\n"                     // 6
       "        xorb 1, r1\n"                 // 7
@@ -315,7 +347,11 @@ TEST(DebugInfoFile, Symbols) {
       "        .data\n"               // 12
       "        .org 0x20\n"           // 13
       "buf:    \n"                    // 14
-      "        .byte 1, 2, 3\n";      // 15
+      "        .byte 1, 2, 3\n"       // 15
+      "        .assign N, 4\n"        // 16
+      "        .rept 2\n"             // 17
+      "        .assign N, N + LIMIT\n"  // 18
+      "        .endr\n";              // 19
   DebugRun r = assemble_debug(fs, "s.s", 0, 4096, {"-D", "MODE=2"});
   ASSERT_EQ(r.status, 0) << r.log;
   DebugInfo info = check_coverage(r.cod, r.dbg, "s.s");
@@ -331,13 +367,59 @@ TEST(DebugInfoFile, Symbols) {
   const std::vector<std::string> want = {
       "MODE/MODE define - 2 - - exported",
       "LIMIT/LIMIT constant - -5 - s.s:1 exported",
-      "start/start label text 0 4 s.s:6 exported",  // to next:, past the local label
-      "L1I0000/1 local text 1 3 s.s:8",             // to next:
+      "start/start label text 0 4 s.s:6 exported",  // to next:, past the local labels
+      "L1I0000/1 local text 1 1 s.s:8",             // to the expansion's label
+      "L1M0I0000/1 local text 2 2 s.s:4",           // at its body line; to next:
       "next/next label text 4 1 s.s:10 exported",   // to the end of its region
       "buf/buf label data 32 3 s.s:14 exported",
+      "N/N variable - -6 - s.s:16",                 // the last value; where first assigned
       "twice/twice macro - - - s.s:2",
   };
   EXPECT_EQ(got, want);
+  // The variable's every assignment, a repetition's once a round.
+  const DebugInfo::Symbol& n = info.symbols[info.symbols.size() - 2];
+  std::vector<std::string> assigned;
+  for (const DebugInfo::Assignment& a : n.assignments)
+    assigned.push_back(info.files[a.file].path + ":" + std::to_string(a.line) + "=" + std::to_string(a.value));
+  EXPECT_EQ(assigned, (std::vector<std::string>{"s.s:16=4", "s.s:18=-1", "s.s:18=-6"}));
+}
+
+// The words and bytes of an .incbin name the file they were read from and
+// where in it they start; the file is listed with its digest.
+TEST(DebugInfoFile, IncludedBinaryFiles) {
+  MemoryFileSystem fs;
+  fs.files["w.bin"] = std::string("\x05\x00\x00\x00\x06\x00\x00\x00\x07\x00\x00\x00", 12);
+  fs.files["b.bin"] = "0123456789";
+  fs.files["b.s"] =
+      "        stop\n"                       // 1
+      "        .incbin \"w.bin\", 4\n"        // 2
+      "        .space 2, 1\n"                 // 3
+      "        .data\n"                       // 4
+      "        .incbin \"b.bin\", 3, 4\n"     // 5
+      "        .incbin \"w.bin\"\n";           // 6
+  DebugRun r = assemble_debug(fs, "b.s");
+  ASSERT_EQ(r.status, 0) << r.log;
+  DebugInfo info = check_coverage(r.cod, r.dbg, "b.s");
+  std::vector<std::string> got;
+  for (const DebugInfo::Line& l : info.lines) {
+    std::string t = std::string(memory_name(l.memory)) + " " + std::to_string(l.address) + "+" +
+                    std::to_string(l.size) + " " + info.files[l.file].path + ":" + std::to_string(l.line);
+    if (l.included != DebugInfo::kNone) {
+      const DebugInfo::Inclusion& from = info.inclusions[static_cast<size_t>(l.included)];
+      t += " from " + info.files[from.file].path + "@" + std::to_string(from.offset);
+    }
+    got.push_back(t);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"text 0+1 b.s:1", "text 1+2 b.s:2 from w.bin@4", "text 3+2 b.s:3",
+                                           "data 0+4 b.s:5 from b.bin@3", "data 4+12 b.s:6 from w.bin@0"}));
+  ASSERT_EQ(info.files.size(), 3u);
+  EXPECT_EQ(info.files[1].path, "w.bin");
+  EXPECT_EQ(info.files[1].sha256, sha256_hex(fs.files["w.bin"]));
+  EXPECT_EQ(info.files[2].path, "b.bin");
+  EXPECT_EQ(info.files[2].sha256, sha256_hex(fs.files["b.bin"]));
+  // The same from parts of one line on workers.
+  DebugRun parts = assemble_debug(fs, "b.s", 3, 1);
+  EXPECT_EQ(parts.dbg, r.dbg);
 }
 
 TEST(DebugInfoFile, MemoryMap) {
@@ -439,6 +521,48 @@ TEST(DebugInfoFile, RefusesAnotherFormatOrVersion) {
   EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":2})", info).value_or(""), "version 2 is not 1");
   EXPECT_EQ(read_debug_file(R"({"format":"vorn-debug","version":1,"code_sha256":"","files":{"path":"a"}})", info).value_or(""),
             "\"files\" is not an array");
+}
+
+// The line entries the reader takes: eight values, or ten (an .incbin's)
+// where line_fields names ten; a file of an earlier vornasm, whose
+// line_fields name eight, is read too.
+TEST(DebugInfoFile, ReadsLineEntriesOfEightOrTenValues) {
+  MemoryFileSystem fs;
+  fs.files["w.bin"] = std::string("\x05\x00\x00\x00", 4);
+  fs.files["r.s"] = "        stop\n        .incbin \"w.bin\"\n";
+  DebugRun r = assemble_debug(fs, "r.s");
+  ASSERT_EQ(r.status, 0) << r.log;
+  const std::string ten = R"("line_fields": ["memory","address","size","file","line","column","expansion","region","incbin_file","incbin_offset"])";
+  const std::string eight = R"("line_fields": ["memory","address","size","file","line","column","expansion","region"])";
+  ASSERT_NE(r.dbg.find(ten), std::string::npos) << r.dbg;
+  ASSERT_NE(r.dbg.find("[\"text\",1,1,0,2,9,null,0,1,0]"), std::string::npos) << r.dbg;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = r.dbg;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string without_incbin = replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0]");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"as written", r.dbg, true},
+      {"eight names, eight values", without_incbin.substr(0, without_incbin.find(ten)) + eight +
+                                        without_incbin.substr(without_incbin.find(ten) + ten.size()),
+       true},
+      {"eight names, ten values", replaced(ten, eight), false},
+      {"nine values", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,1]"), false},
+      {"an incbin file past the list", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,7,0]"),
+       false},
+      {"a negative offset", replaced("[\"text\",1,1,0,2,9,null,0,1,0]", "[\"text\",1,1,0,2,9,null,0,1,-4]"), false},
+  };
+  for (const Case& c : cases) {
+    DebugInfo info;
+    const std::optional<std::string> bad = read_debug_file(c.text, info);
+    EXPECT_EQ(!bad, c.taken) << c.what << ": " << bad.value_or("taken");
+  }
 }
 
 // vorncod over an assembly's outputs in `fs`.
@@ -560,7 +684,9 @@ TEST(VorncodDebugInfo, Symbols) {
        "        .text\n"
        "go:     \n"
        "1:      stop\n"
-       "        brnz 1b\n"}};
+       "        brnz 1b\n"
+       "        .assign V, 0x31\n"
+       "        .assign V, V + 1\n"}};
   MemoryFileSystem fs = fs_of(files);
   DebugRun r = assemble_debug(fs, "y.s");
   ASSERT_EQ(r.status, 0);
@@ -575,12 +701,17 @@ TEST(VorncodDebugInfo, Symbols) {
             "00000000 label text go\n"
             "00000000 local text L1I0000\n"
             "00000030 label data tab\n"
-            "00000030 constant - K\n");
+            "00000030 constant - K\n"
+            "00000032 variable - V\n");
   auto [status, json] = vorncod(fs, {"symbols", "--format", "json", "y.cod"});
   EXPECT_EQ(status, 0);
   EXPECT_NE(json.find("\"name\": \"L1I0000\",\n  \"kind\": \"local\",\n  \"memory\": \"text\",\n  \"value\": 0,\n"
                       "  \"written\": \"1\",\n  \"size\": 2,\n  \"file\": \"y.s\",\n  \"line\": 8,\n"
                       "  \"exported\": false"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"assignments\": [\n   {\n    \"file\": \"y.s\",\n    \"line\": 10,\n    \"value\": 49\n   },\n"
+                      "   {\n    \"file\": \"y.s\",\n    \"line\": 11,\n    \"value\": 50\n   }\n  ]"),
             std::string::npos)
       << json;
   EXPECT_EQ(vorncod(fs, {"symbols", "--format", "xml", "y.cod"}).first, 2);
@@ -650,6 +781,33 @@ TEST(Sha256, KnownDigests) {
     at += k;
   }
   EXPECT_EQ(h.hex_digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // The same with the plain code, where the processor's SHA instructions
+  // would otherwise be used.
+  Sha256 plain(true);
+  plain.update(a.data(), a.size());
+  EXPECT_EQ(plain.hex_digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// The processor's SHA instructions (where it has them) and the plain code
+// agree on inputs of every length around the block size and on long ones,
+// fed whole and in uneven pieces.
+TEST(Sha256, FastPathAgreesWithPlainCode) {
+  std::mt19937 rng(7);
+  std::string bytes(70000, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t n : {1000u, 4095u, 4096u, 65537u, 70000u}) lengths.push_back(n);
+  for (size_t n : lengths) {
+    Sha256 plain(true), fast, pieces;
+    plain.update(bytes.data(), n);
+    fast.update(bytes.data(), n);
+    for (size_t at = 0, k = 1; at < n; at += k, k = k * 7 % 130 + 1) pieces.update(bytes.data() + at, std::min(k, n - at));
+    const std::string want = plain.hex_digest();
+    EXPECT_EQ(fast.hex_digest(), want) << n << " bytes";
+    EXPECT_EQ(pieces.hex_digest(), want) << n << " bytes in pieces";
+  }
+  if (!Sha256::accelerated()) GTEST_SKIP() << "no SHA instructions: only the plain code was run";
 }
 
 TEST(DebugInfoFile, FilesWithTheirDigests) {

@@ -82,6 +82,28 @@ TEST(MacroSubstitution, ParametersAndTheExpansionNumber) {
   }
 }
 
+TEST(MacroText, SourcesThatMayBringLinesOfTheirOwn) {
+  // The directives that make lines (a definition, a repetition, an
+  // include) in any letter case, with blanks after the "."; names that only
+  // begin like one, other directives and none.
+  const struct {
+    const char* text;
+    bool may;
+  } cases[] = {
+      {"        .macro step reg\n", true},
+      {"        .REPT 3\n", true},
+      {"        . irp r, r1, r2\n", true},
+      {"        .include \"defs.inc\"\n", true},
+      {"        move 1, r1\n        .Macro", true},
+      {"        .macros\n        .repeat 2\n        .irpx\n", false},
+      {"        .endm\n        .endr\n        .byte 1, 2\n", false},
+      {"        bral . - 1\nx:      .set A, 2\n", false},
+      {"", false},
+      {".", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_bring_lines(c.text), c.may) << c.text;
+}
+
 TEST(MacroText, DirectiveNameOfALine) {
   struct Case {
     const char* line;

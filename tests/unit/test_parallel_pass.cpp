@@ -486,16 +486,20 @@ std::string language_source(const std::string& bad, int at) {
 }  // namespace
 
 TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
-  // Clean; a warning (a report of the first pass, which drops its trial on
-  // workers); an assertion that fails in pass 2.
+  // Clean; a warning (a report of the first pass, which its trial on
+  // workers keeps and hands on in order); an error of the first pass
+  // (which drops the trial); an assertion that fails in pass 2.
   const struct {
     const char* bad;
     int at;
     int status;
+    bool rerun;
   } cases[] = {
-      {"", -1, 0},
-      {"        .warning \"halfway\"", 300, 0},
-      {"        .assert TOTAL < 10, \"small total\"", 500, 1},
+      {"", -1, 0, false},
+      {"        .warning \"halfway\"", 300, 0, false},
+      {"        .error \"halfway\"", 300, 1, true},
+      {"        .org 0", 300, 0, false},  // warning 170: address 0 written twice
+      {"        .assert TOTAL < 10, \"small total\"", 500, 1, false},
   };
   const std::string words("\x01\x00\x00\x00\x45\x23\x01\x00", 8);
   for (const auto& c : cases) {
@@ -507,11 +511,40 @@ TEST(ParallelPasses, LanguageAdditionsGiveTheOneThreadRun) {
     for (int threads : {1, 4}) {
       Outcome par = assemble(files, threads, 64);
       EXPECT_TRUE(par.pass1_workers);
-      EXPECT_EQ(par.pass1_rerun, c.at == 300);
+      EXPECT_EQ(par.pass1_rerun, c.rerun);
       EXPECT_EQ(par.status, one.status);
       EXPECT_EQ(par.console, one.console);
       EXPECT_EQ(par.files, one.files);
     }
+  }
+}
+
+TEST(ParallelPass1, WorkersDecidedByTheLinesASourceProduces) {
+  // Parts of 64 lines: a source of at least five parts' worth of short
+  // lines (5,120 bytes) goes to the workers. So does a smaller one with as
+  // many lines, or with a macro that makes them; a small one of few lines
+  // and no expansion does not.
+  std::string many_short;
+  for (int i = 0; i < 400; ++i) many_short += "\trtsr\n";
+  std::string expanding = "        .macro four reg\n        move 1, \\reg\n        addt \\reg, r2\n"
+                          "        subf 1, \\reg\n        rtsr\n        .endm\n";
+  for (int i = 0; i < 200; ++i) expanding += "        four r" + std::to_string(i % 8) + "\n";
+  std::string few;
+  for (int i = 0; i < 50; ++i) few += "        move 1, r1\n";
+  const struct {
+    const std::string& text;
+    bool workers;
+  } cases[] = {{many_short, true}, {expanding, true}, {few, false}};
+  for (const auto& c : cases) {
+    ASSERT_LT(c.text.size(), 5120u);
+    Outcome one = assemble({{"main.s", c.text}}, 0, 64);
+    EXPECT_EQ(one.status, 0) << one.console.substr(0, 2000);
+    Outcome par = assemble({{"main.s", c.text}}, 3, 64);
+    EXPECT_EQ(par.pass1_workers, c.workers) << c.text.substr(0, 80);
+    EXPECT_FALSE(par.pass1_rerun);
+    EXPECT_EQ(par.status, one.status);
+    EXPECT_EQ(par.console, one.console);
+    EXPECT_EQ(par.files, one.files);
   }
 }
 
