@@ -62,13 +62,26 @@ inline bool may_hold_line_break(std::string_view source) {
   return false;
 }
 
-// Assembles `main_name` in `fs` and checks the outcome. `sources` are the
-// names and contents of the files the run was given.
 // Expansions may produce this many lines per run: a runaway repetition ends
 // in error 163 within the fuzzer's time per input, as the real limit ends
 // it within seconds.
 inline constexpr uint64_t kFuzzExpandedLines = 20000;
 
+// The two ways a run is made here: in one thread, or with pass 2 cut into
+// parts of one line for two worker threads.
+inline void in_one_thread(vorn::Assembler& a) {
+  a.settings.worker_threads = 0;
+  a.settings.max_expanded_lines = kFuzzExpandedLines;
+}
+
+inline void in_parts(vorn::Assembler& a) {
+  a.settings.worker_threads = 2;
+  a.settings.part_lines = 1;
+  a.settings.max_expanded_lines = kFuzzExpandedLines;
+}
+
+// Assembles `main_name` in `fs` and checks the outcome. `sources` are the
+// names and contents of the files the run was given.
 inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& main_name,
                                const std::string& base, const SourceFiles& sources) {
   vorn::MemoryFileSystem fs_parts = fs;  // for the same run with pass 2 in parts
@@ -77,8 +90,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   vorn::MemoryFileSystem fs_again = fs;  // and for the run with no words kept from pass 1
   vorn::OutBuf console;
   vorn::Assembler a(fs, console);
-  a.settings.worker_threads = 0;
-  a.settings.max_expanded_lines = kFuzzExpandedLines;
+  in_one_thread(a);
   const int status = a.run_source(main_name);
   const int errors = a.facts().errors;
   const int warnings = a.facts().warnings;
@@ -89,9 +101,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   {
     vorn::OutBuf console_parts;
     vorn::Assembler b(fs_parts, console_parts);
-    b.settings.worker_threads = 2;
-    b.settings.part_lines = 1;
-    b.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_parts(b);
     const int status_parts = b.run_source(main_name);
     check(status_parts == status, "pass 2 in parts: other exit status");
     check(console_parts.str() == console.str(), "pass 2 in parts: other console output");
@@ -104,9 +114,8 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   {
     vorn::OutBuf console_again;
     vorn::Assembler c(fs_again, console_again);
-    c.settings.worker_threads = 0;
+    in_one_thread(c);
     c.settings.keep_words = false;
-    c.settings.max_expanded_lines = kFuzzExpandedLines;
     check(c.run_source(main_name) == status, "no words kept: other exit status");
     check(console_again.str() == console.str(), "no words kept: other console output");
     check(fs_again.files == fs.files, "no words kept: other files");
@@ -121,8 +130,7 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
   if (errors <= 500) {
     vorn::OutBuf console_json, errors_json;
     vorn::Assembler j(fs_json, console_json, &errors_json);
-    j.settings.worker_threads = 0;
-    j.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_one_thread(j);
     const char* argv[] = {"vornasm", "--diagnostics=json", main_name.c_str(), nullptr};
     const int status_json = j.main(3, argv);
     check(status_json == status, "--diagnostics=json: other exit status");
@@ -155,12 +163,9 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     vorn::MemoryFileSystem fs_fault_parts = fs_fault;
     vorn::OutBuf console_one, console_parts;
     vorn::Assembler one(fs_fault, console_one);
-    one.settings.worker_threads = 0;
-    one.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_one_thread(one);
     vorn::Assembler parts(fs_fault_parts, console_parts);
-    parts.settings.worker_threads = 2;
-    parts.settings.part_lines = 1;
-    parts.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_parts(parts);
     const int status_one = one.run_source(main_name);
     const int status_parts = parts.run_source(main_name);
     if (!parts.facts().pass1_rerun) {
@@ -180,12 +185,9 @@ inline void assemble_and_check(vorn::MemoryFileSystem& fs, const std::string& ma
     const char* argv[] = {"vornasm", "-g", "--map", map.c_str(), main_name.c_str()};
     vorn::OutBuf console_one, console_parts;
     vorn::Assembler one(fs_debug, console_one);
-    one.settings.worker_threads = 0;
-    one.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_one_thread(one);
     vorn::Assembler parts(fs_debug_parts, console_parts);
-    parts.settings.worker_threads = 2;
-    parts.settings.part_lines = 1;
-    parts.settings.max_expanded_lines = kFuzzExpandedLines;
+    in_parts(parts);
     check(one.main(5, argv) == 0, "-g: errors where the run without it had none");
     check(parts.main(5, argv) == 0, "-g in parts: errors where the run without it had none");
     check(fs_debug_parts.files == fs_debug.files, "-g in parts: other files");

@@ -417,19 +417,17 @@ if os.path.isfile(blink):
     case("cmdline", "blank-in-names", [("a folder/blink prog.s", read(blink))],
          "a folder/blink prog.s")
 
-for sub, group, make in (("seeds-source", "seeds-source", single),
-                         ("seeds-include", "seeds-include", with_include)):
-    folder = os.path.join(corpus, sub)
+# The fuzz seeds, and with --grown what the fuzzer has grown from them.
+sets = [(corpus, "seeds-source", "seeds-source", single),
+        (corpus, "seeds-include", "seeds-include", with_include)]
+if grown:
+    sets += [(grown_dir, "fuzz_source", "grown-source", single),
+             (grown_dir, "fuzz_include", "grown-include", with_include)]
+for top, sub, group, make in sets:
+    folder = os.path.join(top, sub)
     if os.path.isdir(folder):
         for n in sample(os.listdir(folder)):
             make(group, n, read(os.path.join(folder, n)))
-if grown:
-    for sub, group, make in (("fuzz_source", "grown-source", single),
-                             ("fuzz_include", "grown-include", with_include)):
-        folder = os.path.join(grown_dir, sub)
-        if os.path.isdir(folder):
-            for n in sample(os.listdir(folder)):
-                make(group, n, read(os.path.join(folder, n)))
 
 for job in jobs:
     sys.stdout.buffer.write(b"".join(os.fsencode(x) + b"\0" for x in job))

@@ -133,6 +133,13 @@ test('go to definition: constant, local label, macro, include name, label backwa
     // the body's 1:, the caller's 1b after the invocation its own 1:.
     [spot(more, moreText, '1b'), 'inc/more.inc:3:0-1'],
     [spot(main, mainText, 'bral 1b', 5), 'main.s:27:0-1'],
+    // A variable assigned in a macro body: the body line that assigns it
+    // (for a use after the invocations, for the name it assigns); what the
+    // body line reads is the value in force before the first expansion.
+    [spot(main, mainText, 'TALLY == 2'), 'inc/more.inc:8:16-21'],
+    [spot(more, moreText, 'TALLY, TALLY'), 'inc/more.inc:8:16-21'],
+    [spot(more, moreText, 'TALLY + 1'), 'main.s:31:16-21'],
+    [spot(more, moreText, 'TALLY > 0'), 'inc/more.inc:8:16-21'],
   ];
   for (const [at, expected] of cases) {
     const r = await c.request(lsp.DefinitionRequest.type, at);
@@ -175,6 +182,11 @@ test('references and document highlight', async () => {
     { ...spot(main, mainText, 'move STEP', 5), context: { includeDeclaration: true } });
   assert.deepEqual(step.map(where).sort(),
     ['main.s:20:16-20', 'main.s:21:16-20', 'main.s:21:22-26', 'main.s:22:13-17', 'main.s:23:16-20', 'main.s:24:12-16']);
+  // A variable assigned in a macro body: the body's assignment and use too.
+  const tally = await c.request(lsp.ReferencesRequest.type,
+    { ...spot(main, mainText, 'TALLY == 2'), context: { includeDeclaration: true } });
+  assert.deepEqual(tally.map(where).sort(),
+    ['inc/more.inc:8:16-21', 'inc/more.inc:8:23-28', 'inc/more.inc:9:16-21', 'main.s:31:16-21', 'main.s:34:16-21']);
 });
 
 test('rename across files; keywords and defined names refused', async () => {
@@ -237,6 +249,16 @@ test('hover: instruction word field by field, symbol, macro, directive, local la
     [spot(main, mainText, '"table.bin"', 1), /binary file.*table\.bin[^]*6 bytes/],
     [spot(more, moreText, '1b'), /local label\*\* `1b` of each expansion of macro settle\n\nDefined at more\.inc:4/],
     [spot(main, mainText, 'bral 1b', 5), /L1I0001/],
+    // Assigned in a macro body: the body line, with the invocation that ran it.
+    [spot(main, mainText, 'TALLY == 2'), /Value here: 2 .* assigned at more\.inc:9 in the expansion at main\.s:34\n/],
+    [spot(more, moreText, 'TALLY, TALLY'),
+      /Value assigned here: 1 .* assigned at more\.inc:9 in the expansion at main\.s:33; 2 expansions assign on this line\n\nFirst assigned at main\.s:32; the value changes on 3 lines/],
+    // A body line that reads it: as the first expansion does, after the
+    // assignment of an earlier line of that expansion.
+    [spot(more, moreText, 'TALLY + 1'),
+      /Value here: 0 .* assigned at main\.s:32\n\nAs the first of 2 expansions of this line reads it, at main\.s:33\n/],
+    [spot(more, moreText, 'TALLY > 0'),
+      /Value here: 1 .* assigned at more\.inc:9 in the expansion at main\.s:33\n\nAs the first of 2 expansions/],
   ]) {
     const h = await c.request(lsp.HoverRequest.type, at);
     assert.match(h.contents.value, expected, JSON.stringify(at.position));
@@ -298,11 +320,15 @@ test('document symbols, workspace symbols, folding ranges', async () => {
   assert.deepEqual(doc.map((s) => [s.name, s.kind]), [['COUNT', 14], ['LIMIT', 14], ['count_down', 6]]);
   assert.equal(doc[2].range.end.line, find(defsText, '.endm')[0], 'the macro spans its body');
   const mainSyms = await c.request(lsp.DocumentSymbolRequest.type, { textDocument: { uri: uri(main) } });
-  assert.deepEqual(mainSyms.map((s) => [s.name, s.kind]), [['start', 12], ['done', 12], ['STEP', 13]], 'a variable once');
+  assert.deepEqual(mainSyms.map((s) => [s.name, s.kind]), [['start', 12], ['done', 12], ['STEP', 13], ['TALLY', 13]], 'a variable once');
   const ws = await c.request(lsp.WorkspaceSymbolRequest.type, { query: 'lim' });
   assert.deepEqual(ws.map((s) => where(s.location)), ['inc/defs.inc:2:13-18']);
   const wsStep = await c.request(lsp.WorkspaceSymbolRequest.type, { query: 'step' });
   assert.deepEqual(wsStep.map((s) => [where(s.location), s.kind]), [['main.s:20:16-20', 13]], 'a variable once');
+  // Assigned in main.s and in a macro body of more.inc: once in each file.
+  const wsTally = await c.request(lsp.WorkspaceSymbolRequest.type, { query: 'tally' });
+  assert.deepEqual(wsTally.filter((s) => s.kind === 13).map((s) => where(s.location)).sort(),
+    ['inc/more.inc:8:16-21', 'main.s:31:16-21']);
   const folds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(defs) } });
   assert.deepEqual(folds.map((f) => [f.startLine, f.endLine]), [[3, 8]]);
   const mainFolds = await c.request(lsp.FoldingRangeRequest.type, { textDocument: { uri: uri(main) } });

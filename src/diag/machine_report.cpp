@@ -146,6 +146,18 @@ void put_key(std::string& out, const char* key) {
   out += "\":";
 }
 
+// The members "file", "line" and, when known, "column".
+void put_place(std::string& out, std::string_view file, uint32_t line, int column) {
+  put_key(out, "file");
+  put_string(out, file);
+  put_key(out, "line");
+  out += std::to_string(line);
+  if (column > 0) {
+    put_key(out, "column");
+    out += std::to_string(column);
+  }
+}
+
 }  // namespace
 
 // The object is written member by member, in the documented order; the
@@ -164,14 +176,7 @@ std::string json_line(const MachineReport& m) {
     put_string(out, *m.text);
   }
   if (!m.file.empty()) {
-    put_key(out, "file");
-    put_string(out, m.file);
-    put_key(out, "line");
-    out += std::to_string(m.line);
-    if (m.column > 0) {
-      put_key(out, "column");
-      out += std::to_string(m.column);
-    }
+    put_place(out, m.file, m.line, m.column);
     if (m.end_column > 0) {
       put_key(out, "end_column");
       out += std::to_string(m.end_column);
@@ -184,16 +189,7 @@ std::string json_line(const MachineReport& m) {
     if (i > 0) out += ',';
     out += "{\"message\":";
     put_string(out, n.text);
-    if (!n.file.empty() && n.line > 0) {
-      put_key(out, "file");
-      put_string(out, n.file);
-      put_key(out, "line");
-      out += std::to_string(n.line);
-      if (n.column > 0) {
-        put_key(out, "column");
-        out += std::to_string(n.column);
-      }
-    }
+    if (!n.file.empty() && n.line > 0) put_place(out, n.file, n.line, n.column);
     out += '}';
   }
   out += ']';

@@ -143,15 +143,7 @@ bool LineAssembler::read_binary(const std::string& name, int64_t offset, int64_t
 void LineAssembler::incbin_directive(std::string_view rest) {
   scanner_.set_line(line_.begin(), line_.end());
   scanner_.set_pos(reinterpret_cast<const unsigned char*>(rest.data()));
-  scanner_.use_keywords(nullptr, 0);
-  if (!scanner_.scan()) {
-    error(scanner_.error, scanner_.token_text, scanner_.token_column());
-    return;
-  }
-  if (scanner_.token != tok_string) {
-    error(msg_addressing_mode, scanner_.token_text, scanner_.token_column());
-    return;
-  }
+  if (!scan_token(tok_string, msg_addressing_mode)) return;
   const std::string name = scanner_.token_text;
   int64_t offset = 0, length = -1;
   if (!scanner_.scan()) {

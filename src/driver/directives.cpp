@@ -10,6 +10,7 @@
 #include "diag/messages.h"
 #include "driver/line_assembler.h"
 #include "lex/charclass.h"
+#include "parse/operand_spans.h"
 
 namespace vorn {
 
@@ -198,24 +199,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The field up to a comment: a ";" outside strings and character constants.
-std::string_view before_comment(std::string_view s) {
-  char quote = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quote) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == ';') {
-      return s.substr(0, i);
-    }
-  }
-  return s;
-}
+std::string_view before_comment(std::string_view s) { return s.substr(0, comment_start(s)); }
 
 // A value as a report shows it: hexadecimal, with a sign when negative.
 std::string shown_value(int32_t v) {

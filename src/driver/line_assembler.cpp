@@ -373,15 +373,7 @@ void LineAssembler::finish_line() {
 }
 
 void LineAssembler::label_line() {
-  scanner_.use_keywords(nullptr, 0);
-  if (!scanner_.scan()) {
-    error(scanner_.error, scanner_.token_text, scanner_.token_column());
-    return;
-  }
-  if (scanner_.token != tok_ident) {
-    error(msg_identifier_expected, scanner_.token_text, scanner_.token_column());
-    return;
-  }
+  if (!scan_token(tok_ident, msg_identifier_expected)) return;
   if (symbol_places_) {
     symbol_places_->symbol(SymbolKind::label, scanner_.token_text, loc_.section, loc_.address() & 0xFFFF,
                            line_.origin);

@@ -232,6 +232,22 @@ class LineAssembler final : private LineErrors,
   void start_line();
   void select_isa(InstructionSet isa);
   void label_line();
+  // Scans the next token of the current line, no keywords known: true when
+  // it is a `token`; otherwise false, and the scanner's error reported, or
+  // error `other` when it read another token.
+  // Inline: every label line calls it.
+  bool scan_token(int token, int other) {
+    scanner_.use_keywords(nullptr, 0);
+    if (!scanner_.scan()) {
+      error(scanner_.error, scanner_.token_text, scanner_.token_column());
+      return false;
+    }
+    if (scanner_.token != token) {
+      error(other, scanner_.token_text, scanner_.token_column());
+      return false;
+    }
+    return true;
+  }
   bool scan_keyword();
   [[gnu::always_inline]] inline void parse_operands();
   void carry_out();

@@ -98,6 +98,16 @@ Slot* find_slot(const char* path) {
   return nullptr;
 }
 
+// Sets what `sig` does to `handler` (SIG_DFL, SIG_IGN), no signal blocked
+// meanwhile. Safe in a signal handler.
+void set_signal_action(int sig, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
 extern "C" void on_interrupt(int sig) {
   // Clean up once; a handler on a second thread waits until that is done,
   // so that neither ends the process while files are still being removed.
@@ -117,11 +127,7 @@ extern "C" void on_interrupt(int sig) {
   }
   // End as the signal would have ended the process without a handler, so
   // that the parent sees death by this signal.
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
+  set_signal_action(sig, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
@@ -144,14 +150,6 @@ bool open_standard_descriptors() {
     }
   }
   return true;
-}
-
-void ignore_file_size_signal() {
-  struct sigaction ign;
-  std::memset(&ign, 0, sizeof ign);
-  ign.sa_handler = SIG_IGN;
-  sigemptyset(&ign.sa_mask);
-  sigaction(SIGXFSZ, &ign, nullptr);
 }
 
 // Under a limit on the address space (ulimit -v) every thread allocates
@@ -188,16 +186,14 @@ bool start_up(const char* program) {
     }
     return false;
   }
-  ignore_file_size_signal();
+  // Past a limit on file sizes (ulimit -f) a write fails with EFBIG and
+  // takes the error path, instead of the signal ending the process.
+  set_signal_action(SIGXFSZ, SIG_IGN);
   share_memory_arena_under_limit();
   // A console that is a pipe closed by its reader (vornasm ... | head -1):
   // the write fails with EPIPE and takes the error path, instead of the
   // process ending with its temporaries left behind.
-  struct sigaction ign;
-  std::memset(&ign, 0, sizeof ign);
-  ign.sa_handler = SIG_IGN;
-  sigemptyset(&ign.sa_mask);
-  sigaction(SIGPIPE, &ign, nullptr);
+  set_signal_action(SIGPIPE, SIG_IGN);
   install_interrupt_handlers();
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "diag/machine_report.h"
 #include "diag/messages.h"
@@ -100,6 +102,93 @@ RunSetup shared_setup(const Options& options) {
   return run;
 }
 
+// The first pass again, line by line, for the facts of every line and the
+// place where each symbol is defined.
+void replay_first_pass(Analysis& a, FileSystem& fs) {
+  auto reader = open_main(fs, a.main);
+  if (!reader) return;
+  try {
+    Pass1Products replay;
+    for (const CommandLineConstant& c : a.options.constants) {
+      auto [s, created] = replay.symbols.define(c.name);
+      if (!created) continue;
+      s->kind = kConstant;
+      s->value = static_cast<uint32_t>(c.value);
+      a.symbol_places.emplace(c.name, SymbolPlace{});
+    }
+    Silent silent;
+    LineAssembler core(fs, silent);
+    FirstPass pass{&replay, 0};
+    pass.keep_words = false;  // the facts of the lines are wanted, not their words
+    core.begin(pass, shared_setup(a.options), std::move(reader), a.main, PassState{});
+    std::string file_key, last_file;
+    uint32_t visit = 0, step = 0;
+    size_t known = replay.symbols.nodes().size();
+    while (core.next_line()) {
+      // The line's origin and the location before it (its local label, if
+      // any, is already defined).
+      const Origin& origin = core.origin();
+      if (origin.file != last_file) {
+        last_file = std::string(origin.file);
+        file_key = normal_path(last_file);
+      }
+      const uint32_t line = origin.line;
+      const bool expanded = origin.expanded;
+      SymbolPlace written;  // of a line an expansion produced
+      if (expanded && origin.level && !origin.level->body_file.empty()) {
+        written.file = normal_path(std::string(origin.level->body_file));
+        written.line = origin.level->body_start + origin.body_line;
+      }
+      const Location before = core.location();
+      core.finish_line();
+      auto& file_lines = a.lines[file_key];
+      auto [it, fresh] = file_lines.try_emplace(line);
+      LineFacts& f = it->second;
+      if (fresh) {
+        f.isa = before.isa;
+        f.section = before.section;
+        f.address = before.address();
+        f.visit = visit++;
+      }
+      if (expanded) f.expansion = true;
+      const Location& after = core.location();
+      std::memcpy(f.local_counts, after.local_label_counts, sizeof f.local_counts);
+      // Variables keep the order of their first assignment: a new one is
+      // at the end, a changed one where it was.
+      // A line an expansion produced is placed where it is written in the
+      // body, with the file line that started the expansion.
+      for (size_t i = 0; i < after.variables.size(); ++i) {
+        const Variable& v = after.variables[i];
+        if (i < before.variables.size() && before.variables[i] == v) continue;
+        VariableAssignment x{file_key, line, f.visit, v.value, {}, 0, step};
+        if (written.line > 0) {
+          x.via_file = file_key;
+          x.via_line = line;
+          x.file = written.file;
+          x.line = written.line;
+        }
+        a.variables[v.name].push_back(std::move(x));
+      }
+      if (written.line > 0) {
+        auto [e, first] = a.expanded[written.file].try_emplace(written.line);
+        if (first) e->second = {step, file_key, line, 0};
+        ++e->second.times;
+      }
+      ++step;
+      for (int d = 0; d < 10; ++d) {
+        while (static_cast<int32_t>(a.local_definitions[d].size()) < after.local_label_counts[d])
+          a.local_definitions[d].push_back({file_key, line});
+      }
+      const auto& nodes = replay.symbols.nodes();
+      for (; known < nodes.size(); ++known)
+        a.symbol_places.emplace(std::string(replay.symbols.name(nodes[known])), SymbolPlace{file_key, line});
+    }
+    a.symbols = std::move(replay.symbols);
+  } catch (const std::bad_alloc&) {
+    a.lines.clear();
+  }
+}
+
 }  // namespace
 
 bool Analysis::reads(const std::string& path) const {
@@ -114,12 +203,30 @@ const VariableAssignment* Analysis::assignment_at(const std::string& name, const
                                                   bool own_line) const {
   auto v = variables.find(name);
   if (v == variables.end() || v->second.empty()) return nullptr;
+  // A body line that expansions produced: the assignment the first of them
+  // made on the line, or the one in force before that first expansion read
+  // it (an earlier line of the same expansion included).
+  if (const ExpandedLine* e = expanded_line(path, line)) {
+    const VariableAssignment* in_force = nullptr;
+    for (const VariableAssignment& x : v->second) {
+      if (own_line && x.via_line > 0 && x.line == line && x.file == path) return &x;
+      if (x.step < e->step) in_force = &x;
+    }
+    return in_force;
+  }
   const LineFacts* f = facts(path, line);
   if (!f) return nullptr;
   const VariableAssignment* in_force = nullptr;
   for (const VariableAssignment& x : v->second)
     if (x.visit < f->visit || (own_line && x.visit == f->visit)) in_force = &x;
   return in_force;
+}
+
+const ExpandedLine* Analysis::expanded_line(const std::string& path, uint32_t line) const {
+  auto f = expanded.find(path);
+  if (f == expanded.end()) return nullptr;
+  auto l = f->second.find(line);
+  return l == f->second.end() ? nullptr : &l->second;
 }
 
 const LineFacts* Analysis::facts(const std::string& path, uint32_t line) const {
@@ -130,21 +237,25 @@ const LineFacts* Analysis::facts(const std::string& path, uint32_t line) const {
 }
 
 const std::map<std::string, std::map<uint32_t, LineCode>>& Analysis::code(FileSystem& fs) {
-  if (code_) return *code_;
-  code_.emplace();
-  if (!reached_second_pass) return *code_;
+  if (!code_) code_ = replay_second_pass(fs);
+  return *code_;
+}
+
+std::map<std::string, std::map<uint32_t, LineCode>> Analysis::replay_second_pass(FileSystem& fs) const {
+  std::map<std::string, std::map<uint32_t, LineCode>> out;
+  if (!reached_second_pass) return out;
   auto reader = open_main(fs, main);
-  if (!reader) return *code_;
+  if (!reader) return out;
   try {
     Silent silent;
-    CodeByLine sink(*code_);
+    CodeByLine sink(out);
     LineAssembler core(fs, silent);
     core.begin(SecondPass::over(products, sink), shared_setup(options), std::move(reader), main, PassState{});
     core.run();
   } catch (const std::bad_alloc&) {
-    code_->clear();
+    out.clear();
   }
-  return *code_;
+  return out;
 }
 
 std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main, const std::vector<std::string>& args,
@@ -189,70 +300,41 @@ std::unique_ptr<Analysis> analyse(OverlayFileSystem& fs, const std::string& main
     }
   }
 
-  // The first pass again, line by line, for the facts of every line and the
-  // place where each symbol is defined.
-  auto reader = open_main(fs, main);
-  if (!reader) return a;
-  try {
-    Pass1Products replay;
-    for (const CommandLineConstant& c : a->options.constants) {
-      auto [s, created] = replay.symbols.define(c.name);
-      if (!created) continue;
-      s->kind = kConstant;
-      s->value = static_cast<uint32_t>(c.value);
-      a->symbol_places.emplace(c.name, SymbolPlace{});
+  // The words of the second pass are made before the analysis is handed
+  // out, so that a hover sent the moment its diagnostics arrive finds them
+  // (they are never taken from an older analysis, which may have had other
+  // symbol values). That replay reads only the products, the options and the
+  // files, and the replay of the first pass writes none of them: the two run
+  // side by side, unless the run is to use no worker threads.
+  std::map<std::string, std::map<uint32_t, LineCode>> words;
+  std::thread word_replay;
+  if (a->reached_second_pass && worker_threads != 0 && std::thread::hardware_concurrency() > 1) {
+    try {
+      word_replay = std::thread([&words, &a = *a, &fs] {
+        try {
+          words = a.replay_second_pass(fs);
+        } catch (...) {
+          // An exception cannot leave a thread: the analysis has no words.
+          words.clear();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the words are made after the facts.
     }
-    Silent silent;
-    LineAssembler core(fs, silent);
-    FirstPass pass{&replay, 0};
-    pass.keep_words = false;  // the facts of the lines are wanted, not their words
-    core.begin(pass, shared_setup(a->options), std::move(reader), main, PassState{});
-    std::string file_key, last_file;
-    uint32_t visit = 0;
-    size_t known = replay.symbols.nodes().size();
-    while (core.next_line()) {
-      // The line's origin and the location before it (its local label, if
-      // any, is already defined).
-      const Origin& origin = core.origin();
-      if (origin.file != last_file) {
-        last_file = std::string(origin.file);
-        file_key = normal_path(last_file);
-      }
-      const uint32_t line = origin.line;
-      const bool expanded = origin.expanded;
-      const Location before = core.location();
-      core.finish_line();
-      auto& file_lines = a->lines[file_key];
-      auto [it, fresh] = file_lines.try_emplace(line);
-      LineFacts& f = it->second;
-      if (fresh) {
-        f.isa = before.isa;
-        f.section = before.section;
-        f.address = before.address();
-        f.visit = visit++;
-      }
-      if (expanded) f.expansion = true;
-      const Location& after = core.location();
-      std::memcpy(f.local_counts, after.local_label_counts, sizeof f.local_counts);
-      // Variables keep the order of their first assignment: a new one is
-      // at the end, a changed one where it was.
-      for (size_t i = 0; i < after.variables.size(); ++i) {
-        const Variable& v = after.variables[i];
-        if (i < before.variables.size() && before.variables[i] == v) continue;
-        a->variables[v.name].push_back({file_key, line, f.visit, v.value});
-      }
-      for (int d = 0; d < 10; ++d) {
-        while (static_cast<int32_t>(a->local_definitions[d].size()) < after.local_label_counts[d])
-          a->local_definitions[d].push_back({file_key, line});
-      }
-      const auto& nodes = replay.symbols.nodes();
-      for (; known < nodes.size(); ++known)
-        a->symbol_places.emplace(std::string(replay.symbols.name(nodes[known])), SymbolPlace{file_key, line});
-    }
-    a->symbols = std::move(replay.symbols);
-  } catch (const std::bad_alloc&) {
-    a->lines.clear();
   }
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  };
+  const bool on_thread = word_replay.joinable();
+  {
+    Join join{word_replay};
+    replay_first_pass(*a, fs);
+  }
+  if (on_thread) a->set_code(std::move(words));
+  else a->code(fs);
   return a;
 }
 

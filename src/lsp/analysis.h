@@ -68,12 +68,28 @@ struct SymbolPlace {
 };
 
 // A line that gave a variable (.assign) a new value, in the order the
-// first pass read the lines (`visit` as in LineFacts).
+// first pass read the lines (`visit` as in LineFacts: for a line an
+// expansion produced, that of the file line that started it).
 struct VariableAssignment {
-  std::string file;  // normal path
+  std::string file;  // normal path; a line an expansion produced: where it is written in the body
   uint32_t line = 0;
   uint32_t visit = 0;
   int32_t value = 0;
+  // A line an expansion produced: the file line that started the expansion
+  // (the outermost one); line 0 for a line of a file.
+  std::string via_file;
+  uint32_t via_line = 0;
+  uint32_t step = 0;  // the lines the pass had read before it, expanded lines too
+};
+
+// A line of a macro body or repetition as expansions produced it: the first
+// time (the lines the pass had read before it, and the file line that
+// started that expansion), and how many times.
+struct ExpandedLine {
+  uint32_t step = 0;
+  std::string via_file;
+  uint32_t via_line = 0;
+  uint32_t times = 0;
 };
 
 class Analysis {
@@ -99,19 +115,28 @@ class Analysis {
   std::vector<SymbolPlace> local_definitions[10];
   // The variables by name: each line that changed its value, in order.
   std::unordered_map<std::string, std::vector<VariableAssignment>> variables;
+  // The body lines that expansions produced, by normal path, by line number.
+  std::map<std::string, std::map<uint32_t, ExpandedLine>> expanded;
 
-  // The code of each line of the second pass; computed at the first call
-  // (empty when the run did not reach the second pass).
+  // The code of each line of the second pass (empty when the run did not
+  // reach the second pass). analyse() makes it before it returns; computed
+  // here when not yet made.
   const std::map<std::string, std::map<uint32_t, LineCode>>& code(FileSystem& fs);
   bool has_code() const { return code_.has_value(); }
+  void set_code(std::map<std::string, std::map<uint32_t, LineCode>> code) { code_ = std::move(code); }
+  // The second pass replayed through `fs` for the code of each line.
+  std::map<std::string, std::map<uint32_t, LineCode>> replay_second_pass(FileSystem& fs) const;
 
   bool reads(const std::string& path) const;
   bool reads_binary(const std::string& path) const;
   // The assignment of variable `name` in force before line `line` (1-based)
-  // of `path` is read (that line's own when `own_line`), or null.
+  // of `path` is read (that line's own when `own_line`), or null. For a
+  // body line that expansions produced: as the first expansion reads it
+  // (that expansion's own assignment on the line when `own_line`).
   const VariableAssignment* assignment_at(const std::string& name, const std::string& path, uint32_t line,
                                           bool own_line) const;
   const LineFacts* facts(const std::string& path, uint32_t line) const;
+  const ExpandedLine* expanded_line(const std::string& path, uint32_t line) const;
 
  private:
   std::optional<std::map<std::string, std::map<uint32_t, LineCode>>> code_;

@@ -596,9 +596,23 @@ json Server::hover(const json& params) {
       md += "\n\nValue " + std::string(e.at_assignment ? "assigned here" : "here") + ": " + std::to_string(v->value) +
             " (`" + hex(static_cast<uint32_t>(v->value), 4) + "`), assigned at " +
             std::filesystem::path(v->file).filename().string() + ":" + std::to_string(v->line);
+      if (v->via_line > 0)
+        md += " in the expansion at " + std::filesystem::path(v->via_file).filename().string() + ":" +
+              std::to_string(v->via_line);
+      if (e.at_assignment) {
+        size_t here = 0;
+        for (const VariableAssignment& x : all) here += x.via_line > 0 && x.file == path && x.line == line + 1;
+        if (here > 1) md += "; " + std::to_string(here) + " expansions assign on this line";
+      }
     } else {
       md += "\n\nNot assigned above this line";
     }
+    // A line of a macro body or repetition: each expansion reads the value
+    // in force where it runs; the one shown is the first's.
+    if (const ExpandedLine* x = a->expanded_line(path, line + 1); x && !e.at_assignment)
+      md += "\n\nAs the first of " + std::to_string(x->times) + (x->times == 1 ? " expansion" : " expansions") +
+            " of this line reads it, at " + std::filesystem::path(x->via_file).filename().string() + ":" +
+            std::to_string(x->via_line);
     md += "\n\nFirst assigned at " + std::filesystem::path(all.front().file).filename().string() + ":" +
           std::to_string(all.front().line) + "; the value changes on " + std::to_string(all.size()) +
           (all.size() == 1 ? " line" : " lines");

@@ -10,27 +10,43 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// The length of the field up to its comment (a ";" outside strings and
-// character constants) or the line's end mark.
-size_t field_length(std::string_view field) {
+// Takes the character at `i` when it belongs to a string or character
+// constant: its opening quote, a character inside (an escape pair whole,
+// when its second character comes before `end`) or its closing quote.
+// `quote` is the quote of the one open, 0 outside. False, and nothing
+// taken, for a character outside them.
+bool step_quoted(std::string_view text, size_t& i, size_t end, char& quote) {
+  const char c = text[i];
+  if (quote) {
+    if (c == '\\' && i + 1 < end) {
+      ++i;
+    } else if (c == quote) {
+      quote = 0;
+    }
+    return true;
+  }
+  if (c == '"' || c == '\'') {
+    quote = c;
+    return true;
+  }
+  return false;
+}
+
+// The length of `field` up to its comment; with `end_mark_ends`, up to an
+// end mark before that too (one taken along by an escape pair does not
+// count).
+size_t length_before_comment(std::string_view field, bool end_mark_ends) {
   char quote = 0;
   for (size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    if (static_cast<unsigned char>(c) == 0xFF) return i;
-    if (quote) {
-      if (c == '\\' && i + 1 < field.size()) {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == ';') {
-      return i;
-    }
+    if (end_mark_ends && static_cast<unsigned char>(field[i]) == 0xFF) return i;
+    if (step_quoted(field, i, field.size(), quote)) continue;
+    if (field[i] == ';') return i;
   }
   return field.size();
 }
+
+// The length of the field up to its comment or the line's end mark.
+size_t field_length(std::string_view field) { return length_before_comment(field, true); }
 
 // Cuts [begin, end) of `field` at the commas of parenthesis depth `depth`
 // (counted from the start of the range), strings left whole.
@@ -40,16 +56,9 @@ std::vector<std::pair<size_t, size_t>> split_at_commas(std::string_view field, s
   char quote = 0;
   size_t start = begin;
   for (size_t i = begin; i < end; ++i) {
+    if (step_quoted(field, i, end, quote)) continue;
     const char c = field[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < end) {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
+    if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
@@ -72,16 +81,9 @@ size_t closing(std::string_view field, size_t open, size_t end) {
   int depth = 0;
   char quote = 0;
   for (size_t i = open; i < end; ++i) {
+    if (step_quoted(field, i, end, quote)) continue;
     const char c = field[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < end) {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(') {
+    if (c == '(') {
       ++depth;
     } else if (c == ')' && --depth == 0) {
       return i;
@@ -103,6 +105,8 @@ bool is_register(std::string_view text, const Keyword* registers, int count) {
 }
 
 }  // namespace
+
+size_t comment_start(std::string_view field) { return length_before_comment(field, false); }
 
 int operand_field_end(std::string_view field, int field_column) {
   size_t end = field_length(field);

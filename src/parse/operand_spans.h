@@ -30,6 +30,11 @@ struct OperandSpan {
 std::vector<OperandSpan> operand_spans(std::string_view field, int field_column, const Keyword* registers,
                                        int count);
 
+// Where the comment of `field` starts: its first ";" outside strings and
+// character constants (a backslash inside one takes the character after
+// it along); the size of `field` when it has none.
+size_t comment_start(std::string_view field);
+
 // The end of the operand field: the column just past its last character
 // that is not a blank or part of the comment.
 int operand_field_end(std::string_view field, int field_column);

@@ -213,10 +213,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       }
       continue;
     }
-    // Short options: -o, -I and -D take a value, -q, -h and -w none.
+    // Short options: -o, -I and -D take a value, -q, -h, -g and -w none.
     const char letter = arg[1];
     const std::string_view joined = arg.substr(2);
     const std::string option = std::string("-") + letter;
+    // An option with no value: anything joined to its letter makes another
+    // option, which there is none of.
+    auto set_flag = [&](bool& flag) {
+      if (!joined.empty()) fail("unknown option " + std::string(arg));
+      else flag = true;
+    };
     switch (letter) {
       case 'o':
         if (value_of(option, joined, value)) {
@@ -246,20 +252,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         }
         break;
       case 'q':
-        if (!joined.empty()) fail("unknown option " + std::string(arg));
-        else o.quiet = true;
+        set_flag(o.quiet);
         break;
       case 'h':
-        if (!joined.empty()) fail("unknown option " + std::string(arg));
-        else o.help = true;
+        set_flag(o.help);
         break;
       case 'g':
-        if (!joined.empty()) fail("unknown option " + std::string(arg));
-        else o.debug_info = true;
+        set_flag(o.debug_info);
         break;
       case 'w':
-        if (!joined.empty()) fail("unknown option " + std::string(arg));
-        else o.no_warnings = true;
+        set_flag(o.no_warnings);
         break;
       default:
         fail("unknown option " + std::string(arg));

@@ -278,6 +278,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--bogus", "p.s"}, "unknown option --bogus"},
       {{"-x", "p.s"}, "unknown option -x"},
       {{"-qx", "p.s"}, "unknown option -qx"},
+      {{"-gq", "p.s"}, "unknown option -gq"},
+      {{"-w0", "p.s"}, "unknown option -w0"},
       {{"p.s", "-o"}, "option -o needs a value"},
       {{"p.s", "-I"}, "option -I needs a value"},
       {{"--log"}, "option --log needs a value"},

@@ -57,5 +57,32 @@ TEST(OperandSpans, FieldEnd) {
   EXPECT_EQ(operand_field_end("", 10), 10);
 }
 
+// The comment starts at the first ";" outside strings and character
+// constants; an escape pair inside one is taken whole, so an escaped quote
+// does not close it.
+TEST(OperandSpans, CommentStart) {
+  struct Case {
+    std::string_view field;
+    size_t start;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"no comment", 10},
+      {" r1, r2 ; x", 8},
+      {";", 0},
+      {" \"a;b\" ; c", 7},
+      {" ';' ; c", 5},
+      {" '\\'' ; c", 6},
+      {" \"a\\\";\" ; x", 8},
+      {" \"left open ; to the end", 24},
+      {" \"ends in a backslash\\", 22},
+      {" 3\\ ; x", 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(comment_start(c.field), c.start) << c.field;
+  // An end mark is text here; the operand field ends at it.
+  EXPECT_EQ(comment_start(std::string_view(" r1\xFF r2 ; x", 11)), 8u);
+  EXPECT_EQ(operand_field_end(std::string_view(" r1\xFF r2 ; x", 11), 10), 13);
+}
+
 }  // namespace
 }  // namespace vorn
