@@ -43,7 +43,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNASM_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target unit_tests asm_runner
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R 'ParallelPass|OutBuf|SymbolTable|DebugInfo|asm_cases'
+  -R 'ParallelPass|OutBuf|SymbolTable|DebugInfo|KeptWords|asm_cases'
 # The language server's reader thread and the assemblies on workers, through
 # the protocol tests (a race stops the server, and the tests fail).
 cmake --build build-tsan -j"$jobs" --target vornasm vornasm-lsp
