@@ -56,16 +56,27 @@ bool SourceReader::fill() {
   return true;
 }
 
+void SourceReader::keep_unread() {
+  if (pos_ == 0) return;
+  std::memmove(buf_, buf_ + pos_, len_ - pos_);
+  base_ += pos_;
+  len_ -= pos_;
+  pos_ = 0;
+}
+
+void SourceReader::make_room_for_rest(uint64_t size) {
+  // The unread bytes, the rest of the file, and one more byte: it shows
+  // the file's end (or that it has grown) without a second buffer.
+  const size_t want = len_ - pos_ + static_cast<size_t>(size - (base_ + len_)) + 1;
+  keep_unread();
+  if (want > room_) resize(want);
+}
+
 bool SourceReader::fill_keeping(size_t& scan) {
   if (eof_) return false;
   if (behind_) return wait_behind();
-  if (pos_ > 0) {
-    std::memmove(buf_, buf_ + pos_, len_ - pos_);
-    base_ += pos_;
-    len_ -= pos_;
-    scan -= pos_;
-    pos_ = 0;
-  }
+  scan -= pos_;
+  keep_unread();
   if (len_ == room_) resize(2 * room_);  // one line fills the buffer
   const size_t got = read_into(len_);
   len_ += got;
@@ -75,16 +86,7 @@ bool SourceReader::fill_keeping(size_t& scan) {
 bool SourceReader::read_all() {
   const int64_t size = stream_->size();
   if (!eof_ && size > 0 && static_cast<uint64_t>(size) > base_ + pos_) {
-    // The rest of the file, and one more byte to see its end without a
-    // second buffer.
-    const size_t want = len_ - pos_ + static_cast<size_t>(static_cast<uint64_t>(size) - (base_ + len_)) + 1;
-    if (pos_ > 0) {
-      std::memmove(buf_, buf_ + pos_, len_ - pos_);
-      base_ += pos_;
-      len_ -= pos_;
-      pos_ = 0;
-    }
-    if (want > room_) resize(want);
+    make_room_for_rest(static_cast<uint64_t>(size));
   }
   size_t scan = 0;
   while (fill_keeping(scan)) {
@@ -98,16 +100,7 @@ void SourceReader::read_behind() {
     read_all();
     return;
   }
-  // Room for the rest of the file and one more byte, which tells a file
-  // that has grown.
-  const size_t want = len_ - pos_ + static_cast<size_t>(static_cast<uint64_t>(size) - (base_ + len_)) + 1;
-  if (pos_ > 0) {
-    std::memmove(buf_, buf_ + pos_, len_ - pos_);
-    base_ += pos_;
-    len_ -= pos_;
-    pos_ = 0;
-  }
-  if (want > room_) resize(want);
+  make_room_for_rest(static_cast<uint64_t>(size));
   behind_len_ = len_;
   behind_ = true;
   try {

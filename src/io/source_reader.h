@@ -103,6 +103,11 @@ class SourceReader {
   static constexpr size_t kPad = 64;
   // Makes the buffer `room` bytes (and the padding), keeping its bytes.
   void resize(size_t room);
+  // Moves the unread bytes (from pos_ on) to the front of the buffer.
+  void keep_unread();
+  // keep_unread(), and room for the rest of a file of `size` bytes and one
+  // byte more.
+  void make_room_for_rest(uint64_t size);
   // Reads the next chunk into the buffer, whose bytes are all consumed.
   bool fill();
   // Keeps the bytes from pos_ on (moved to the front) and reads more after
