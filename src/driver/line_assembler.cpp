@@ -480,10 +480,7 @@ void LineAssembler::encode_keeping(uint64_t index, uint64_t reports_before) {
   const uint32_t word = encode_instruction(instruction, true, &errors);
   if (errors.count != 0) return report_lists();
   if (reports_made_ != reports_before || index >= KeptWords::kMax || word > 0xFFFFF) return;
-  // The lines between the last one kept and this one are assembled again.
-  std::vector<uint32_t>& entries = keep_words_->entries;
-  if (entries.size() < index) entries.resize(index, 0);
-  entries.push_back(KeptWords::entry(word, line()));
+  keep_words_->keep(index, KeptWords::entry(word, line()));
 }
 
 // First pass: keeps what data line `index` gives, after store(), when the
@@ -506,9 +503,7 @@ void LineAssembler::keep_data(uint64_t index, uint64_t reports_before) {
     bytes.push_back(static_cast<uint8_t>(count));
     bytes.insert(bytes.end(), result_.bytes, result_.bytes + count);
   }
-  std::vector<uint32_t>& entries = keep_words_->entries;
-  if (entries.size() < index) entries.resize(index, 0);
-  entries.push_back(KeptWords::entry(kept, line()));
+  keep_words_->keep(index, KeptWords::entry(kept, line()));
 }
 
 // Second pass: the data line takes what the first pass kept for it, as

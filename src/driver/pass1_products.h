@@ -69,6 +69,12 @@ struct KeptWords {
     return c != 0 ? c : 1;
   }
   static uint32_t entry(uint32_t word, std::string_view line) { return check(line) << 20 | word; }
+  // Keeps `entry` for line `index`; the lines between the last one kept
+  // and it keep nothing (they are assembled again).
+  void keep(uint64_t index, uint32_t entry) {
+    if (entries.size() < index) entries.resize(index, 0);
+    entries.push_back(entry);
+  }
   // What was kept for line `index`, if its text is `line`.
   bool find(uint64_t index, std::string_view line, uint32_t& word) const {
     if (index >= entries.size()) return false;
